@@ -1,0 +1,19 @@
+// The command-line tool as a function of its arguments and streams, so tests
+// can run it in-process.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Exit statuses of the tool.
+enum TExitStatus : int {
+  ExitSuccess = 0,
+  ExitRejected = 1,  // wrong password, wrong setting or damaged file
+  ExitUsage = 2,     // usage error or refused input
+  ExitIoFailure = 3,
+};
+
+// args excludes the program name; all texts are UTF-8.
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err);

@@ -1,0 +1,144 @@
+// The integer model of extended-precision rounding, checked against the x87
+// hardware where the build has it, and against hand-worked cases everywhere.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <random>
+
+#include "crypto/RandomToolz.h"
+#include "util/Extended.h"
+#include "util/Toolz.h"
+
+namespace {
+
+struct RangeCase {
+  uint32_t value, low, high, expected;
+};
+
+// Worked out by hand from the rounding rules; the 49151 case is where a
+// binary64 product would give 16384.
+const RangeCase kRangeCases[] = {
+    {0, 5, 5, 5},
+    {0xFFFFFFFFu, 5, 5, 6},
+    {0, 0, 255, 0},
+    {0xFFFFFFFFu, 0, 255, 256},
+    {0xFFFFFFFEu, 0, 255, 255},
+    {1431655765u, 0, 49151, 16383},
+    {0x80000000u, 0, 1, 1},
+    {0x7FFFFFFFu, 0, 1, 0},
+    {12345, 0, 0xFFFFFFFFu, 0},
+    {0xFFFFFFFFu, 0, 0xFFFFFFFFu, 0},
+    {0xFFFFFFFFu, 1, 8, 9},
+    {0, 0xFFFFFFF0u, 0xFFFFFFFFu, 0xFFFFFFF0u},
+};
+
+TEST(HashRandomRangeOf, HandWorkedCases) {
+  for (const auto& c : kRangeCases)
+    EXPECT_EQ(HashRandomRangeOf(c.value, c.low, c.high), c.expected)
+        << c.value << " in " << c.low << ".." << c.high;
+}
+
+TEST(HashRandomRangeOf, StaysInsideRangeExceptForTheTopValue) {
+  std::mt19937 rng(7);
+  for (int i = 0; i < 20000; ++i) {
+    const uint32_t a = rng(), b = rng();
+    const uint32_t low = a < b ? a : b, high = a < b ? b : a;
+    const uint32_t value = rng() == 0xFFFFFFFFu ? 0 : rng() % 0xFFFFFFFFu;
+    const uint32_t r = HashRandomRangeOf(value, low, high);
+    if (high - low + 1 != 0) {
+      EXPECT_GE(r, low);
+      EXPECT_LE(r, high);
+    }
+  }
+}
+
+TEST(CalcPercent, RoundsTiesToEvenAndGuardsZero) {
+  struct {
+    int64_t whole, part, expected;
+  } const cases[] = {
+      {8, 1, 12},  {8, 2, 25},  {8, 3, 38},       {8, 4, 50},  {8, 5, 62},
+      {8, 6, 75},  {8, 7, 88},  {8, 8, 100},      {0, 0, 0},   {0, 5, 0},
+      {10000, 4096, 41}, {10000, 8192, 82}, {10000, 10000, 100}, {3, 1, 33},
+      {200, 1, 0}, {200, 3, 2}, {-8, 1, -12},     {int64_t(1) << 40, int64_t(1) << 39, 50},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(CalcPercent(100, c.whole, c.part), c.expected) << c.part << "/" << c.whole;
+}
+
+#if defined(__x86_64__) && defined(__linux__) && LDBL_MANT_DIG == 64
+
+// On x86-64 Linux, long double is the x87 extended format with 64-bit
+// precision, so the hardware gives the reference bits.
+uint32_t HardwareRange(uint32_t value, uint32_t low, uint32_t high) {
+  volatile long double x = static_cast<long double>(value) / 4294967295.0L;
+  volatile double stored = static_cast<double>(x);
+  const uint32_t width = high - low + 1;
+  volatile long double r = static_cast<long double>(width) * static_cast<long double>(stored);
+  r = r + static_cast<long double>(low);
+  return static_cast<uint32_t>(static_cast<uint64_t>(r));
+}
+
+TEST(HashRandomRangeOf, MatchesX87ExtendedArithmetic) {
+  // Widths that share a factor with 2^32 - 1 (3, 5, 17, 257, 65537) are where
+  // a different rounding would show; random widths cover the rest.
+  const uint32_t widths[] = {1, 2, 3, 5, 15, 17, 48, 51, 85, 255, 256, 257, 771, 16384, 49152,
+                             65535, 65537, 196611, 0x55555555u, 0xFFFFFFFFu};
+  std::mt19937 rng(2026);
+  for (uint32_t width : widths) {
+    for (int i = 0; i < 4000; ++i) {
+      const uint32_t value = rng();
+      const uint32_t low = (i % 4 == 0) ? 0 : rng() % 1000;
+      const uint32_t high = low + width - 1;
+      ASSERT_EQ(HashRandomRangeOf(value, low, high), HardwareRange(value, low, high))
+          << value << " " << low << " " << high;
+    }
+  }
+  for (int i = 0; i < 200000; ++i) {
+    const uint32_t a = rng(), b = rng(), value = rng();
+    const uint32_t low = a < b ? a : b, high = a < b ? b : a;
+    ASSERT_EQ(HashRandomRangeOf(value, low, high), HardwareRange(value, low, high))
+        << value << " " << low << " " << high;
+  }
+  // Multiples of (2^32 - 1) / 3, / 5, / 17 ... give quotients with short periods.
+  const uint32_t divisors[] = {3, 5, 15, 17, 51, 85, 255, 257, 65537};
+  for (uint32_t d : divisors)
+    for (uint32_t k = 0; k <= d; ++k)
+      for (uint32_t width : widths) {
+        const uint32_t value = uint32_t(uint64_t(0xFFFFFFFFu) / d * k);
+        ASSERT_EQ(HashRandomRangeOf(value, 0, width - 1), HardwareRange(value, 0, width - 1));
+      }
+}
+
+TEST(CalcPercent, MatchesX87ExtendedArithmetic) {
+  std::mt19937_64 rng(99);
+  for (int i = 0; i < 100000; ++i) {
+    const int64_t whole = int64_t(rng() % 1000000) + 1;
+    const int64_t part = int64_t(rng() % uint64_t(whole + 1));
+    volatile long double q = static_cast<long double>(part) / static_cast<long double>(whole);
+    volatile long double p = q * 100.0L;
+    const int64_t expected = static_cast<int64_t>(__builtin_rintl(p));
+    ASSERT_EQ(CalcPercent(100, whole, part), expected) << part << "/" << whole;
+  }
+}
+
+TEST(Extended, AddAndSubtractMatchHardware) {
+  std::mt19937_64 rng(5);
+  for (int i = 0; i < 100000; ++i) {
+    const int64_t a = int64_t(rng() >> (rng() % 64)) * ((rng() & 1) ? 1 : -1);
+    const int64_t b = int64_t(rng() >> (rng() % 64)) * ((rng() & 1) ? 1 : -1);
+    const int64_t c = int64_t(rng() % 1000) + 1;
+    // (a / c) + b exercises alignment, cancellation and sticky bits.
+    volatile long double h = static_cast<long double>(a) / static_cast<long double>(c);
+    h = h + static_cast<long double>(b);
+    const TExtended e = ExtendedAdd(
+        ExtendedDivide(ExtendedFromInt64(a), ExtendedFromInt64(c)), ExtendedFromInt64(b));
+    long double back = static_cast<long double>(e.Mantissa);
+    back = __builtin_ldexpl(back, e.Exponent);
+    if (e.Negative) back = -back;
+    ASSERT_EQ(back, h) << a << "/" << c << " + " << b;
+  }
+}
+
+#endif
+
+}  // namespace

@@ -1,0 +1,282 @@
+// SHA-1, SHA-256, SHA-384 and SHA-512 against published vectors, and the
+// streaming contract of the contexts: pieces, padding, clearing, bit count.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+#include "crypto/SHAToolz.h"
+
+namespace {
+
+struct Sha1 {
+  using Context = TSHA1Context;
+  static constexpr unsigned kDigestSize = SHA1DigestSize;
+  static constexpr unsigned kBlockSize = 64;
+  static void Init(Context& ctx) { SHA1Init(ctx); }
+  static void Update(Context& ctx, const void* data, uint32_t n) { SHA1Update(ctx, data, n); }
+  static void Final(Context& ctx, uint8_t* digest) { SHA1Final(ctx, digest); }
+};
+
+struct Sha256 {
+  using Context = TSHA256Context;
+  static constexpr unsigned kDigestSize = SHA256DigestSize;
+  static constexpr unsigned kBlockSize = 64;
+  static void Init(Context& ctx) { SHA256Init(ctx); }
+  static void Update(Context& ctx, const void* data, uint32_t n) { SHA256Update(ctx, data, n); }
+  static void Final(Context& ctx, uint8_t* digest) { SHA256Final(ctx, digest); }
+};
+
+struct Sha384 {
+  using Context = TSHA512Context;
+  static constexpr unsigned kDigestSize = SHA384DigestSize;
+  static constexpr unsigned kBlockSize = 128;
+  static void Init(Context& ctx) { SHA384Init(ctx); }
+  static void Update(Context& ctx, const void* data, uint32_t n) { SHA512Update(ctx, data, n); }
+  static void Final(Context& ctx, uint8_t* digest) { SHA384Final(ctx, digest); }
+};
+
+struct Sha512 {
+  using Context = TSHA512Context;
+  static constexpr unsigned kDigestSize = SHA512DigestSize;
+  static constexpr unsigned kBlockSize = 128;
+  static void Init(Context& ctx) { SHA512Init(ctx); }
+  static void Update(Context& ctx, const void* data, uint32_t n) { SHA512Update(ctx, data, n); }
+  static void Final(Context& ctx, uint8_t* digest) { SHA512Final(ctx, digest); }
+};
+
+// Digest of `message` fed as one update of `first` bytes, then updates of at
+// most `piece` bytes each.
+template <typename Algo>
+Bytes Hash(const Bytes& message, std::size_t first, std::size_t piece) {
+  typename Algo::Context ctx;
+  Algo::Init(ctx);
+  std::size_t offset = std::min(first, message.size());
+  Algo::Update(ctx, message.data(), uint32_t(offset));
+  while (offset < message.size()) {
+    const std::size_t n = std::min(piece, message.size() - offset);
+    Algo::Update(ctx, message.data() + offset, uint32_t(n));
+    offset += n;
+  }
+  Bytes digest(Algo::kDigestSize);
+  Algo::Final(ctx, digest.data());
+  return digest;
+}
+
+template <typename Algo>
+Bytes Hash(const Bytes& message) {
+  return Hash<Algo>(message, message.size(), message.size());
+}
+
+struct Algorithm {
+  const char* name;
+  Bytes (*hash)(const Bytes& message, std::size_t first, std::size_t piece);
+};
+
+const Algorithm kAlgorithms[] = {
+    {"SHA-1", &Hash<Sha1>},
+    {"SHA-256", &Hash<Sha256>},
+    {"SHA-384", &Hash<Sha384>},
+    {"SHA-512", &Hash<Sha512>},
+};
+
+const Algorithm& Find(const std::string& name) {
+  for (const Algorithm& algorithm : kAlgorithms)
+    if (name == algorithm.name) return algorithm;
+  throw std::invalid_argument(name);
+}
+
+Bytes AsBytes(const std::string& text) {
+  return Bytes(text.begin(), text.end());
+}
+
+Bytes Pattern(std::size_t size) {
+  Bytes message(size);
+  for (std::size_t i = 0; i < size; ++i) message[i] = uint8_t(i * 151 + 7);
+  return message;
+}
+
+// Every field of the context, whichever of the three record types it is.
+template <typename Context>
+bool AllFieldsZero(const Context& ctx) {
+  const auto zero = [](auto v) { return v == 0; };
+  return ctx.HighCount == 0 && ctx.LowCount == 0 && ctx.Fill == 0 &&
+         std::all_of(std::begin(ctx.H), std::end(ctx.H), zero) &&
+         std::all_of(std::begin(ctx.Buffer), std::end(ctx.Buffer), zero);
+}
+
+// Messages of FIPS 180-2, appendices A to D (the empty message added).
+const std::string kEmpty;
+const std::string kAbc = "abc";
+const std::string k448Bits = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
+const std::string k896Bits =
+    "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqr"
+    "lmnopqrsmnopqrstnopqrstu";
+const std::string kMillionA(1000000, 'a');
+
+TEST(SHA, Fips180MessagesGiveTheStandardDigests) {
+  struct Case {
+    const char* algorithm;
+    const std::string* message;
+    const char* digest;
+  };
+  const Case cases[] = {
+      {"SHA-1", &kEmpty, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"SHA-1", &kAbc, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"SHA-1", &k448Bits, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {"SHA-1", &k896Bits, "a49b2446a02c645bf419f995b67091253a04a259"},
+      {"SHA-1", &kMillionA, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+      {"SHA-256", &kEmpty, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"SHA-256", &kAbc, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"SHA-256", &k448Bits, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"SHA-256", &k896Bits, "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {"SHA-256", &kMillionA, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {"SHA-384", &kEmpty,
+       "38b060a751ac96384cd9327eb1b1e36a21fdb71114be0743"
+       "4c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
+      {"SHA-384", &kAbc,
+       "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded163"
+       "1a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+      {"SHA-384", &k448Bits,
+       "3391fdddfc8dc7393707a65b1b4709397cf8b1d162af05ab"
+       "fe8f450de5f36bc6b0455a8520bc4e6f5fe95b1fe3c8452b"},
+      {"SHA-384", &k896Bits,
+       "09330c33f71147e83d192fc782cd1b4753111b173b3b05d2"
+       "2fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+      {"SHA-384", &kMillionA,
+       "9d0e1809716474cb086e834e310a4a1ced149e9c00f24852"
+       "7972cec5704c2a5b07b8b3dc38ecc4ebae97ddd87f3d8985"},
+      {"SHA-512", &kEmpty,
+       "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
+       "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+      {"SHA-512", &kAbc,
+       "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+       "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+      {"SHA-512", &k448Bits,
+       "204a8fc6dda82f0a0ced7beb8e08a41657c16ef468b228a8279be331a703c335"
+       "96fd15c13b1b07f9aa1d3bea57789ca031ad85c7a71dd70354ec631238ca3445"},
+      {"SHA-512", &k896Bits,
+       "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018"
+       "501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
+      {"SHA-512", &kMillionA,
+       "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
+       "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.algorithm) + " of " + std::to_string(c.message->size()) + " bytes");
+    const Bytes message = AsBytes(*c.message);
+    EXPECT_EQ(ToHex(Find(c.algorithm).hash(message, message.size(), 0)), c.digest);
+  }
+}
+
+// NIST CAVP SHAVS byte-oriented files: every length from 0 to 64 (SHA-1, SHA-256)
+// or 128 bytes (SHA-384, SHA-512), so every padding boundary, plus long messages.
+TEST(SHA, CavpShortAndLongMessages) {
+  const struct {
+    const char* algorithm;
+    const char* file;
+  } files[] = {
+      {"SHA-1", "hashes/SHA1/SHA1ShortMsg.rsp"},     {"SHA-1", "hashes/SHA1/SHA1LongMsg.rsp"},
+      {"SHA-256", "hashes/SHA2/SHA256ShortMsg.rsp"}, {"SHA-256", "hashes/SHA2/SHA256LongMsg.rsp"},
+      {"SHA-384", "hashes/SHA2/SHA384ShortMsg.rsp"}, {"SHA-384", "hashes/SHA2/SHA384LongMsg.rsp"},
+      {"SHA-512", "hashes/SHA2/SHA512ShortMsg.rsp"}, {"SHA-512", "hashes/SHA2/SHA512LongMsg.rsp"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const std::vector<RspRecord> records = ReadRspFile(VectorsPath(f.file));
+    ASSERT_FALSE(records.empty()) << "cannot read " << VectorsPath(f.file);
+    for (const RspRecord& r : records) {
+      ASSERT_EQ(r.count("Len") + r.count("Msg") + r.count("MD"), 3u);
+      Bytes message = FromHex(r.at("Msg"));
+      message.resize(std::stoul(r.at("Len")) / 8);  // "Len = 0" comes with "Msg = 00"
+      EXPECT_EQ(ToHex(Find(f.algorithm).hash(message, message.size(), 0)), r.at("MD"))
+          << "Len = " << r.at("Len");
+    }
+  }
+}
+
+TEST(SHA, MessageInPiecesEqualsOneUpdate) {
+  const Bytes message = Pattern(300);
+  for (const Algorithm& algorithm : kAlgorithms) {
+    SCOPED_TRACE(algorithm.name);
+    const Bytes whole = algorithm.hash(message, message.size(), 0);
+    for (std::size_t split = 0; split <= message.size(); ++split)
+      EXPECT_EQ(algorithm.hash(message, split, message.size()), whole) << "split at " << split;
+    for (std::size_t piece : {1, 2, 63, 64, 65, 127, 128, 129})
+      EXPECT_EQ(algorithm.hash(message, 0, piece), whole) << "pieces of " << piece;
+  }
+}
+
+TEST(SHA, Sha384IsNotTruncatedSha512) {
+  for (const std::string* text : {&kEmpty, &kAbc}) {
+    const Bytes message = AsBytes(*text);
+    const Bytes sha512 = Hash<Sha512>(message);
+    EXPECT_NE(Hash<Sha384>(message), Bytes(sha512.begin(), sha512.begin() + SHA384DigestSize));
+  }
+}
+
+template <typename Algo>
+class SHAContext : public ::testing::Test {};
+
+using AllAlgorithms = ::testing::Types<Sha1, Sha256, Sha384, Sha512>;
+TYPED_TEST_SUITE(SHAContext, AllAlgorithms);
+
+// Around the padding boundaries: one block, marker and length in a second block,
+// and a full block compressed during update.
+TYPED_TEST(SHAContext, FinalWritesOnlyTheDigestAndClearsEveryField) {
+  const unsigned b = TypeParam::kBlockSize;
+  const Bytes message = Pattern(2 * b + 1);
+  for (unsigned size : {0u, b - 17, b - 16, b - 9, b - 8, b - 1, b, b + 1, 2 * b + 1}) {
+    SCOPED_TRACE("message of " + std::to_string(size) + " bytes");
+    const Bytes part(message.begin(), message.begin() + size);
+    typename TypeParam::Context ctx;
+    TypeParam::Init(ctx);
+    TypeParam::Update(ctx, part.data(), size);
+    uint8_t area[SHA512DigestSize + 16];
+    std::memset(area, 0xA5, sizeof area);
+    TypeParam::Final(ctx, area);
+    EXPECT_EQ(Bytes(area, area + TypeParam::kDigestSize), Hash<TypeParam>(part));
+    EXPECT_TRUE(std::all_of(area + TypeParam::kDigestSize, std::end(area),
+                            [](uint8_t v) { return v == 0xA5; }));
+    EXPECT_TRUE(AllFieldsZero(ctx));
+  }
+}
+
+TYPED_TEST(SHAContext, BufferBeyondFillStaysZero) {
+  const unsigned b = TypeParam::kBlockSize;
+  const Bytes message = Pattern(4 * b);
+  typename TypeParam::Context ctx;
+  std::memset(&ctx, 0xFF, sizeof ctx);  // init must not depend on a zeroed record
+  TypeParam::Init(ctx);
+  std::size_t consumed = 0;
+  for (std::size_t piece : {std::size_t(1), std::size_t(b - 2), std::size_t(b), std::size_t(3),
+                            std::size_t(b + 5), std::size_t(0), std::size_t(b - 7)}) {
+    TypeParam::Update(ctx, message.data() + consumed, uint32_t(piece));
+    consumed += piece;
+    ASSERT_EQ(ctx.Fill, consumed % b);
+    EXPECT_EQ(ctx.LowCount, 8 * consumed);
+    EXPECT_EQ(ctx.HighCount, 0u);
+    EXPECT_TRUE(
+        std::all_of(ctx.Buffer + ctx.Fill, std::end(ctx.Buffer), [](uint8_t v) { return v == 0; }))
+        << "after " << consumed << " bytes";
+  }
+}
+
+TYPED_TEST(SHAContext, BitCountCarriesIntoTheHighWord) {
+  typename TypeParam::Context ctx;
+  TypeParam::Init(ctx);
+  using Low = decltype(ctx.LowCount);
+  ctx.LowCount = std::numeric_limits<Low>::max() - 7;  // one byte short of wrapping
+  const uint8_t two[2] = {1, 2};
+  TypeParam::Update(ctx, two, 2);
+  EXPECT_EQ(ctx.LowCount, 8u);
+  EXPECT_EQ(ctx.HighCount, 1u);
+}
+
+}  // namespace
