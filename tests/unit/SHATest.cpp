@@ -16,6 +16,7 @@
 namespace {
 
 struct Sha1 {
+  static constexpr const char* kName = "SHA1";
   using Context = TSHA1Context;
   static constexpr unsigned kDigestSize = SHA1DigestSize;
   static constexpr unsigned kBlockSize = 64;
@@ -25,6 +26,7 @@ struct Sha1 {
 };
 
 struct Sha256 {
+  static constexpr const char* kName = "SHA256";
   using Context = TSHA256Context;
   static constexpr unsigned kDigestSize = SHA256DigestSize;
   static constexpr unsigned kBlockSize = 64;
@@ -34,6 +36,7 @@ struct Sha256 {
 };
 
 struct Sha384 {
+  static constexpr const char* kName = "SHA384";
   using Context = TSHA512Context;
   static constexpr unsigned kDigestSize = SHA384DigestSize;
   static constexpr unsigned kBlockSize = 128;
@@ -43,6 +46,7 @@ struct Sha384 {
 };
 
 struct Sha512 {
+  static constexpr const char* kName = "SHA512";
   using Context = TSHA512Context;
   static constexpr unsigned kDigestSize = SHA512DigestSize;
   static constexpr unsigned kBlockSize = 128;
@@ -80,10 +84,10 @@ struct Algorithm {
 };
 
 const Algorithm kAlgorithms[] = {
-    {"SHA-1", &Hash<Sha1>},
-    {"SHA-256", &Hash<Sha256>},
-    {"SHA-384", &Hash<Sha384>},
-    {"SHA-512", &Hash<Sha512>},
+    {Sha1::kName, &Hash<Sha1>},
+    {Sha256::kName, &Hash<Sha256>},
+    {Sha384::kName, &Hash<Sha384>},
+    {Sha512::kName, &Hash<Sha512>},
 };
 
 const Algorithm& Find(const std::string& name) {
@@ -127,44 +131,44 @@ TEST(SHA, Fips180MessagesGiveTheStandardDigests) {
     const char* digest;
   };
   const Case cases[] = {
-      {"SHA-1", &kEmpty, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
-      {"SHA-1", &kAbc, "a9993e364706816aba3e25717850c26c9cd0d89d"},
-      {"SHA-1", &k448Bits, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-      {"SHA-1", &k896Bits, "a49b2446a02c645bf419f995b67091253a04a259"},
-      {"SHA-1", &kMillionA, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
-      {"SHA-256", &kEmpty, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"SHA-256", &kAbc, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      {"SHA-256", &k448Bits, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {"SHA-256", &k896Bits, "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
-      {"SHA-256", &kMillionA, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-      {"SHA-384", &kEmpty,
+      {"SHA1", &kEmpty, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"SHA1", &kAbc, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"SHA1", &k448Bits, "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {"SHA1", &k896Bits, "a49b2446a02c645bf419f995b67091253a04a259"},
+      {"SHA1", &kMillionA, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+      {"SHA256", &kEmpty, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+      {"SHA256", &kAbc, "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+      {"SHA256", &k448Bits, "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+      {"SHA256", &k896Bits, "cf5b16a778af8380036ce59e7b0492370b249b11e8f07a51afac45037afee9d1"},
+      {"SHA256", &kMillionA, "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+      {"SHA384", &kEmpty,
        "38b060a751ac96384cd9327eb1b1e36a21fdb71114be0743"
        "4c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
-      {"SHA-384", &kAbc,
+      {"SHA384", &kAbc,
        "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded163"
        "1a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
-      {"SHA-384", &k448Bits,
+      {"SHA384", &k448Bits,
        "3391fdddfc8dc7393707a65b1b4709397cf8b1d162af05ab"
        "fe8f450de5f36bc6b0455a8520bc4e6f5fe95b1fe3c8452b"},
-      {"SHA-384", &k896Bits,
+      {"SHA384", &k896Bits,
        "09330c33f71147e83d192fc782cd1b4753111b173b3b05d2"
        "2fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
-      {"SHA-384", &kMillionA,
+      {"SHA384", &kMillionA,
        "9d0e1809716474cb086e834e310a4a1ced149e9c00f24852"
        "7972cec5704c2a5b07b8b3dc38ecc4ebae97ddd87f3d8985"},
-      {"SHA-512", &kEmpty,
+      {"SHA512", &kEmpty,
        "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce"
        "47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
-      {"SHA-512", &kAbc,
+      {"SHA512", &kAbc,
        "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
        "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
-      {"SHA-512", &k448Bits,
+      {"SHA512", &k448Bits,
        "204a8fc6dda82f0a0ced7beb8e08a41657c16ef468b228a8279be331a703c335"
        "96fd15c13b1b07f9aa1d3bea57789ca031ad85c7a71dd70354ec631238ca3445"},
-      {"SHA-512", &k896Bits,
+      {"SHA512", &k896Bits,
        "8e959b75dae313da8cf4f72814fc143f8f7779c6eb9f7fa17299aeadb6889018"
        "501d289e4900f7e4331b99dec4b5433ac7d329eeb6dd26545e96e55b874be909"},
-      {"SHA-512", &kMillionA,
+      {"SHA512", &kMillionA,
        "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
        "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
   };
@@ -182,10 +186,10 @@ TEST(SHA, CavpShortAndLongMessages) {
     const char* algorithm;
     const char* file;
   } files[] = {
-      {"SHA-1", "hashes/SHA1/SHA1ShortMsg.rsp"},     {"SHA-1", "hashes/SHA1/SHA1LongMsg.rsp"},
-      {"SHA-256", "hashes/SHA2/SHA256ShortMsg.rsp"}, {"SHA-256", "hashes/SHA2/SHA256LongMsg.rsp"},
-      {"SHA-384", "hashes/SHA2/SHA384ShortMsg.rsp"}, {"SHA-384", "hashes/SHA2/SHA384LongMsg.rsp"},
-      {"SHA-512", "hashes/SHA2/SHA512ShortMsg.rsp"}, {"SHA-512", "hashes/SHA2/SHA512LongMsg.rsp"},
+      {"SHA1", "hashes/SHA1/SHA1ShortMsg.rsp"},     {"SHA1", "hashes/SHA1/SHA1LongMsg.rsp"},
+      {"SHA256", "hashes/SHA2/SHA256ShortMsg.rsp"}, {"SHA256", "hashes/SHA2/SHA256LongMsg.rsp"},
+      {"SHA384", "hashes/SHA2/SHA384ShortMsg.rsp"}, {"SHA384", "hashes/SHA2/SHA384LongMsg.rsp"},
+      {"SHA512", "hashes/SHA2/SHA512ShortMsg.rsp"}, {"SHA512", "hashes/SHA2/SHA512LongMsg.rsp"},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.file);
@@ -225,7 +229,13 @@ template <typename Algo>
 class SHAContext : public ::testing::Test {};
 
 using AllAlgorithms = ::testing::Types<Sha1, Sha256, Sha384, Sha512>;
-TYPED_TEST_SUITE(SHAContext, AllAlgorithms);
+struct AlgorithmName {
+  template <typename Algo>
+  static std::string GetName(int) {
+    return Algo::kName;
+  }
+};
+TYPED_TEST_SUITE(SHAContext, AllAlgorithms, AlgorithmName);
 
 // Around the padding boundaries: one block, marker and length in a second block,
 // and a full block compressed during update.
