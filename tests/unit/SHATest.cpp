@@ -115,7 +115,9 @@ bool AllFieldsZero(const Context& ctx) {
          std::all_of(std::begin(ctx.Buffer), std::end(ctx.Buffer), zero);
 }
 
-// Messages of FIPS 180-2, appendices A to D (the empty message added).
+// Messages of FIPS 180-2, appendices A to D, plus the empty message. Each runs
+// through all four digests; the pairs the standard does not print were checked
+// against Python's hashlib.
 const std::string kEmpty;
 const std::string kAbc = "abc";
 const std::string k448Bits = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";

@@ -1,0 +1,29 @@
+// The CBC file transform engine: turns a plain stream into the body of an
+// encrypted file and back, one chunk of 4096 bytes at a time.
+#pragma once
+
+#include <cstdint>
+
+#include "util/FileSystem.h"
+
+constexpr int ChunkSize = 4096;
+
+// Kinds of work a progress report belongs to.
+enum TProgressKind : int { ProgressDigest = 0, ProgressEncrypt = 1, ProgressDecrypt = 2 };
+
+// Receives percentages (0..100); the window turns them into WM_PROGRESS and
+// processes its pending messages. A null pointer means no reporting.
+class TProgress {
+ public:
+  virtual ~TProgress() = default;
+  virtual void Report(int percent, int kind) = 0;
+};
+
+// source stands at startOffset; its data runs to its end. The output is
+// appended to destination. encrypt: exactly 1 encrypts, anything else decrypts.
+void TransformStreamBlowfish(TProgress* progress, TByteSource& source, TByteSink& destination,
+                             const uint8_t* key, int32_t keyLength, uint8_t encrypt,
+                             int32_t startOffset);
+void TransformStreamAES(TProgress* progress, TByteSource& source, TByteSink& destination,
+                        const uint8_t* key, int32_t keyLength, uint8_t encrypt,
+                        int32_t startOffset);
