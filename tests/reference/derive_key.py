@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Independent model of the password key derivation, used to make golden keys.
 
-It is written from the algorithm's description alone, with the standard library only, so
-that the C++ code and this model fail in different ways. Digests come from hashlib. The
-range draw reproduces the x87 extended-precision arithmetic of the original build with
-exact rational arithmetic and explicit rounding, so every bit of a derived key matches.
+It shares no code with the C++ implementation and uses the standard library only, so the
+two are unlikely to share a fault. Digests come from hashlib. The range draw is defined by
+80-bit extended-precision arithmetic; it is modelled here with exact rationals and explicit
+rounding, so every bit of a derived key matches.
 
 Usage:
   derive_key.py --bits 128|256|384 --password-hex HEX   print the key in lowercase hex
