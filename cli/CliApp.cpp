@@ -1,12 +1,15 @@
 #include "cli/CliApp.h"
 
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
+#include "cli/CliSupport.h"
+#include "cli/FileCommands.h"
 #include "cli/Password.h"
 #include "crypto/CipherItems.h"
 #include "crypto/Wipe.h"
+#include "util/Language.h"
+#include "util/Toolz.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -14,32 +17,47 @@ const char kUsage[] =
     "usage: sealwright <command> [options]\n"
     "\n"
     "commands:\n"
+    "  encrypt  lock a file with a password\n"
+    "  decrypt  unlock a file\n"
+    "  verify   check that a password and setting unlock a file, writing nothing\n"
+    "  info     tell whether a file is encrypted\n"
     "  key      print the key that a password derives for a cipher setting\n"
     "\n"
+    "sealwright encrypt [--cipher NAME] [--password-file PATH] [-o OUT] [--yes] FILE\n"
+    "sealwright decrypt [--cipher NAME] [--password-file PATH] [-o OUT] [--yes] FILE\n"
+    "  Without -o the file is replaced in place, as the window does: the result is\n"
+    "  written to FILE's temporary file (extension .TMP), verified, and only then\n"
+    "  replaces FILE. Encryption overwrites the original with random bytes before it\n"
+    "  removes it, after asking (--yes answers yes). With -o OUT, FILE is left as it\n"
+    "  is and the result goes to OUT, which must not exist.\n"
+    "sealwright verify [--cipher NAME] [--password-file PATH] FILE\n"
+    "  Decrypts without writing and reports whether password, setting and file agree.\n"
+    "sealwright info FILE\n"
+    "  Says whether FILE is encrypted and the size of its body. The cipher setting\n"
+    "  is not recorded in a file: the same setting must be given to decrypt it.\n"
     "sealwright key --cipher NAME --password-file PATH\n"
-    "  --cipher NAME         aes128, aes256, blowfish128, blowfish256 or blowfish384\n"
-    "  --password-file PATH  the password is the first line of this UTF-8 file, without\n"
-    "                        its line ending; '-' reads it from standard input.\n"
-    "                        Characters above U+00FF cannot be used in a password.\n"
-    "  The key is printed in lowercase hexadecimal on one line.\n"
+    "  Prints the key in lowercase hexadecimal on one line.\n"
     "\n"
+    "options:\n"
+    "  --cipher NAME         aes128, aes256 (default), blowfish128, blowfish256 or\n"
+    "                        blowfish384. The blowfish settings give almost no secrecy;\n"
+    "                        they can be read, but 'encrypt' refuses them unless\n"
+    "  --legacy-blowfish     is given.\n"
+    "  --password-file PATH  the password is the first line of this UTF-8 file, without\n"
+    "                        its line ending; '-' reads it from standard input. Without\n"
+    "                        it the password is asked on the terminal (twice to encrypt).\n"
+    "                        Characters above U+00FF cannot be used in a password.\n"
+    "  -o OUT                write the result to the new file OUT\n"
+    "  --yes                 answer yes to the questions\n"
+    "  --swedish, --english  the language of the messages (also /SWEDISH, /ENGLISH);\n"
+    "                        by default the language of the system\n"
     "  --help                show this help\n"
     "\n"
     "Passwords are never taken as command-line arguments, where other users and the\n"
     "shell history could read them.\n"
     "\n"
-    "exit status: 0 success, 1 wrong password or damaged file, 2 usage error or\n"
-    "refused input, 3 input/output failure\n";
-
-int Fail(std::ostream& err, int status, const std::string& message, const std::string& hint = "") {
-  err << "sealwright: error: " << message << "\n";
-  if (!hint.empty()) err << "sealwright: hint: " << hint << "\n";
-  return status;
-}
-
-int UsageError(std::ostream& err, const std::string& message) {
-  return Fail(err, ExitUsage, message, "run 'sealwright --help' for the options");
-}
+    "exit status: 0 success, 1 wrong password, wrong setting or damaged file,\n"
+    "2 usage error or refused input, 3 input/output failure\n";
 
 struct KeyOptions {
   std::string cipher;
@@ -54,39 +72,6 @@ std::string ToHexLower(const uint8_t* bytes, unsigned count) {
     text += digits[bytes[i] & 15];
   }
   return text;
-}
-
-int ReportPasswordProblem(std::ostream& err, TPasswordStatus status, const std::string& source) {
-  switch (status) {
-    case TPasswordStatus::Unreadable:
-      return Fail(err, ExitIoFailure, "cannot read the password from " + source);
-    case TPasswordStatus::NotUtf8:
-      return Fail(err, ExitUsage, "the password in " + source + " is not valid UTF-8",
-                  "save the file as UTF-8");
-    case TPasswordStatus::OutsideLatin1:
-      return Fail(err, ExitUsage,
-                  "the password in " + source + " holds a character above U+00FF",
-                  "use letters, digits and signs of Western European languages only");
-    case TPasswordStatus::Ok:
-      break;
-  }
-  return ExitSuccess;
-}
-
-int LoadPassword(const std::string& path, std::istream& in, std::ostream& err,
-                 TByteString& password) {
-  TPasswordStatus status;
-  std::string source;
-  if (path == "-") {
-    source = "standard input";
-    status = ReadPassword(in, password);
-  } else {
-    source = "'" + path + "'";
-    std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-    if (!file) return Fail(err, ExitIoFailure, "cannot open the password file " + source);
-    status = ReadPassword(file, password);
-  }
-  return ReportPasswordProblem(err, status, source);
 }
 
 int RunKey(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
@@ -123,13 +108,32 @@ int RunKey(const std::vector<std::string>& args, std::istream& in, std::ostream&
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {
-  for (const auto& arg : args)
+  // Language switches may stand anywhere; the first one decides.
+  std::vector<std::string> rest;
+  std::vector<TText> languageArguments;
+  for (const auto& arg : args) {
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       out << kUsage;
       return ExitSuccess;
     }
-  if (args.empty()) return UsageError(err, "no command given");
-  const std::vector<std::string> rest(args.begin() + 1, args.end());
-  if (args[0] == "key") return RunKey(rest, in, out, err);
-  return UsageError(err, "unknown command '" + args[0] + "'");
+    const TText upper = UpperText(TextFromUtf8(arg));
+    if (arg == "--swedish" || upper == u"/SWEDISH")
+      languageArguments.push_back(u"/SWEDISH");
+    else if (arg == "--english" || upper == u"/ENGLISH")
+      languageArguments.push_back(u"/ENGLISH");
+    else
+      rest.push_back(arg);
+  }
+  SetLanguageArguments(languageArguments);
+  SetLanguageLocaleId(PlatformLocaleId());
+
+  if (rest.empty()) return UsageError(err, "no command given");
+  const std::string command = rest[0];
+  rest.erase(rest.begin());
+  if (command == "key") return RunKey(rest, in, out, err);
+  if (command == "encrypt") return RunEncryptCli(rest, in, out, err);
+  if (command == "decrypt") return RunDecryptCli(rest, in, out, err);
+  if (command == "verify") return RunVerifyCli(rest, in, out, err);
+  if (command == "info") return RunInfoCli(rest, in, out, err);
+  return UsageError(err, "unknown command '" + command + "'");
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "cli/CliApp.h"
+#include "cli/Terminal.h"
 #include "util/Utf8.h"
 
 #ifdef _WIN32
@@ -11,6 +12,7 @@ int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i)
     args.push_back(Utf8FromText(reinterpret_cast<const char16_t*>(argv[i])));
+  PrepareConsole();
   return RunCli(args, std::cin, std::cout, std::cerr);
 }
 #else

@@ -6,6 +6,8 @@
 
 #include "util/Types.h"
 
+class TSystemFacts;
+
 constexpr unsigned SnapshotByteCount = 128;
 
 // Lines separated by CR LF, no CR LF at the end.
@@ -14,3 +16,7 @@ TText SystemSnapshotText();
 void SystemSnapshotBytes(uint8_t bytes[SnapshotByteCount]);
 // CRC-32 (zip, PNG) over the low 8 bits of each code unit; the empty text gives 0.
 uint32_t TextCrc32(const TText& text);
+
+// As above, from the given readings instead of those of the platform (SystemFacts.h).
+TText SystemSnapshotTextFrom(TSystemFacts& facts);
+void SystemSnapshotBytesFrom(TSystemFacts& facts, uint8_t bytes[SnapshotByteCount]);

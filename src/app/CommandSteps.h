@@ -1,0 +1,53 @@
+// Steps shared by the encrypt and decrypt commands.
+#pragma once
+
+#include <cstdint>
+
+#include "app/CommandUi.h"
+#include "app/Commands.h"
+#include "crypto/CipherItems.h"
+#include "util/FileSystem.h"
+
+// The key of one command, wiped when the command ends.
+struct TCommandKey {
+  const TCipherItem* Item = nullptr;
+  uint8_t Bytes[48] = {};
+  ~TCommandKey();
+};
+
+// Verify reads an encrypted file and writes nothing.
+enum class TCommandKind { Encrypt, Decrypt, Verify };
+
+// The checks every command makes before it touches anything, in their fixed
+// order; the first failure is shown and true is returned.
+bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
+                          TCommandKind kind);
+
+// Where the result is written first, and where it finally goes.
+TText ResultName(const TCommandRequest& request);
+TText WorkFileName(const TCommandRequest& request);
+
+// "Creating key..." phase.
+void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
+
+void ClearLines(TCommandUi& ui);
+void ShowPhase(TCommandUi& ui, const TText& swedish, const TText& english);
+
+// Runs the engine of the key's cipher item.
+void RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
+               bool encrypt, int32_t startOffset);
+
+// Decrypts an encrypted file without writing anything and tells whether its
+// content matches its check block under this key.
+bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
+                          const TCommandKey& key);
+
+// "Done! Speed for the ..." box.
+void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t endTick,
+                     TCommandKind kind);
+
+// Removes a file the command made; false (and nothing thrown) when that fails.
+bool RemoveQuietly(TFileSystem& fs, const TText& name);
+
+// "An error occurred." with the technical cause.
+void ShowGeneralError(TCommandUi& ui, const std::string& detail);

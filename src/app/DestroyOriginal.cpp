@@ -1,0 +1,89 @@
+#include "app/DestroyOriginal.h"
+
+#include <vector>
+
+#include "util/Language.h"
+#include "util/ProcessRandom.h"
+#include "util/Toolz.h"
+
+namespace {
+
+constexpr int OverwriteBufferSize = 4096;
+
+// One pass over the whole file with the same random 4096-byte buffer; its
+// length is fixed when the file is opened.
+void OverwritePass(TCommandUi& ui, TFile& file) {
+  SeedProcessRandom();
+  std::vector<uint8_t> buffer(OverwriteBufferSize);
+  for (auto& byte : buffer) byte = uint8_t(RandomBetween(0, 255));
+  ShuffleBytes(buffer.data(), OverwriteBufferSize - 1);
+
+  const int64_t size = file.Size();
+  int64_t position = 0;
+  int64_t lastPercent = 0;
+  do {
+    const int64_t remaining = size - position;
+    const int64_t count = remaining < OverwriteBufferSize ? remaining : OverwriteBufferSize;
+    file.Write(buffer.data(), std::size_t(count));
+    position += count;
+    const int64_t percent = CalcPercent(100, size, position);
+    if (percent != lastPercent) {
+      lastPercent = percent;
+      ui.SetPercentText(IntText(int32_t(percent)) + u" %");
+      ui.PumpMessages();
+    }
+  } while (position < size);
+  file.Flush();
+  file.Close();
+}
+
+TText RandomNameBeside(TFileSystem& fs, const TText& fileName) {
+  const TText text = RandomText(16, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"0123456789", u"", true, true,
+                                true);
+  TText folder = FolderOf(fileName);
+  // A folder that ends in "/" already ends in a separator; "C:" gets its backslash.
+  if (!folder.empty() && folder.back() != u'/') folder = AddTrailingBackslash(folder);
+  const TText nameTemplate = folder + text + u"-?.TMP";
+  return UniqueFileName(nameTemplate, 1, [&fs](const TText& name) { return fs.FileExists(name); });
+}
+
+}  // namespace
+
+TText FolderOf(const TText& path) {
+  const auto end = path.find_last_of(u"\\/:");
+  return end == TText::npos ? TText() : path.substr(0, end + 1);
+}
+
+TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, const TText& fileName,
+                                 const TText& encryptedName) {
+  TDestroyResult result;
+  ui.SetStatus(PickText(u"Förstör...", u"Destroying..."));
+  ui.SetPercentText(u"");
+  ui.PumpMessages();
+
+  TDestroyStage stage = TDestroyStage::NotStarted;
+  try {
+    auto file = fs.Open(fileName, TOpenMode::WriteExisting);
+    stage = TDestroyStage::Overwriting;
+    OverwritePass(ui, *file);
+    stage = TDestroyStage::Renaming;
+    result.RandomName = RandomNameBeside(fs, fileName);
+    fs.Move(fileName, result.RandomName, false);
+    // A failed delete leaves only overwritten bytes behind: the encrypted file
+    // still goes into place, and the leftover is reported.
+    bool deleted = true;
+    try {
+      fs.Delete(result.RandomName);
+    } catch (const TFileError& error) {
+      deleted = false;
+      result.Detail = error.what();
+    }
+    stage = TDestroyStage::Replacing;
+    fs.Move(encryptedName, fileName, false);
+    stage = deleted ? TDestroyStage::Done : TDestroyStage::Deleting;
+  } catch (const TFileError& error) {
+    result.Detail = error.what();
+  }
+  result.FailedAt = stage;
+  return result;
+}

@@ -1,0 +1,32 @@
+#include "crypto/FileFormat.h"
+
+#include <cstring>
+#include <exception>
+
+bool IsEncryptedFile(TFileSystem& fs, const TText& name) {
+  if (name.empty()) return false;
+  // A locked file or missing rights make the file "not encrypted" for the button
+  // rule; the command that follows reports the real problem.
+  try {
+    if (!fs.FileExists(name)) return false;
+    const std::unique_ptr<TFile> file = fs.Open(name, TOpenMode::Read);
+    char head[SignatureSize];
+    const std::size_t n = file->Read(head, sizeof head);
+    return n == sizeof head && std::memcmp(head, EncryptedSignature, sizeof head) == 0;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+TText TemporaryFileName(const TText& name) {
+  const TText::size_type dot = name.find_last_of(u'.');
+  const TText::size_type separator = name.find_last_of(u"\\/:");
+  const bool hasExtension =
+      dot != TText::npos && (separator == TText::npos || dot > separator);
+  return (hasExtension ? name.substr(0, dot) : name) + u".TMP";
+}
+
+int64_t EncryptedFileSize(int64_t plainSize, int blockSize) {
+  if (plainSize <= 0) return HeaderSize;
+  return HeaderSize + blockSize + blockSize * (plainSize / blockSize + 1);
+}

@@ -1,0 +1,215 @@
+// One engine for both ciphers; a cipher enters only through the small traits
+// records below (block size, set-up, single block, CBC step, random block).
+
+#include "crypto/Transform.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "crypto/RandomBlock.h"
+#include "crypto/SecurityToolz.h"
+#include "crypto/Wipe.h"
+#include "util/SystemSnapshot.h"
+#include "util/Toolz.h"
+
+namespace {
+
+struct TBlowfishCipher {
+  static constexpr int BlockSize = BlowfishBlockSize;
+  static constexpr TRandomBlockRecipe Recipe = BlowfishRandomBlock;
+
+  TBlowfishContext Ctx;
+  uint8_t Direction;
+
+  void Init(const uint8_t* key, int32_t keyLength, uint8_t encrypt) {
+    BlowfishInit(key, keyLength, Ctx);
+    Direction = encrypt;
+  }
+  void EncipherSingle(uint8_t* block) const { BlowfishBlock(Ctx, block, 1); }
+  void Step(const uint8_t* chain, uint8_t* block) const {
+    BlowfishCBCStep(Ctx, chain, block, Direction);
+  }
+};
+
+struct TAESCipher {
+  static constexpr int BlockSize = AESBlockSize;
+  static constexpr TRandomBlockRecipe Recipe = AESRandomBlock;
+
+  TAESContext Ctx;
+
+  // The direction is fixed in the key schedule.
+  void Init(const uint8_t* key, int32_t keyLength, uint8_t encrypt) {
+    AESInit(key, keyLength, Ctx, encrypt);
+  }
+  void EncipherSingle(uint8_t* block) const { AESBlock(Ctx, block); }
+  void Step(const uint8_t* chain, uint8_t* block) const { AESCBCStep(Ctx, chain, block); }
+};
+
+// Hands out the blocks of one chunk. A block that runs past the end of the chunk
+// receives only the bytes that are there; the rest keeps its earlier content.
+class TChunkReader {
+ public:
+  void Reset(const uint8_t* data, std::size_t size) {
+    data_ = data;
+    size_ = size;
+    position_ = 0;
+  }
+  void Read(uint8_t* block, std::size_t blockSize) {
+    const std::size_t n = std::min(blockSize, size_ - position_);
+    std::memcpy(block, data_ + position_, n);
+    position_ += n;
+  }
+
+ private:
+  const uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t position_ = 0;
+};
+
+// Fills buffer with exactly `count` bytes. The source was measured before the
+// first chunk, so fewer bytes mean that the file shrank under the engine.
+void ReadChunk(TByteSource& source, uint8_t* buffer, std::size_t count) {
+  std::size_t got = 0;
+  while (got < count) {
+    const std::size_t n = source.Read(buffer + got, count - got);
+    if (n == 0)
+      throw TFileError(TFileErrorKind::Other, 0, TText(), "the file changed while it was read");
+    got += n;
+  }
+}
+
+// Everything secret a call holds; wiped on every way out, exceptions included.
+template <typename Cipher>
+struct TEngineState {
+  static constexpr int B = Cipher::BlockSize;
+
+  Cipher cipher;
+  uint8_t block[B] = {};
+  uint8_t chain[B] = {};
+  uint8_t saved[B] = {};
+  std::vector<uint8_t> input = std::vector<uint8_t>(ChunkSize);
+  std::vector<uint8_t> output = std::vector<uint8_t>(ChunkSize);
+
+  ~TEngineState() {
+    SecureWipeObject(cipher);
+    SecureWipe(block, sizeof block);
+    SecureWipe(chain, sizeof chain);
+    SecureWipe(saved, sizeof saved);
+    SecureWipe(input.data(), input.size());
+    SecureWipe(output.data(), output.size());
+  }
+};
+
+template <typename Cipher>
+void MakeChainingBlock(const Cipher& cipher, uint8_t* block) {
+  uint8_t seed[SnapshotByteCount];
+  SystemSnapshotBytes(seed);
+  MakeRandomBlock(Cipher::Recipe, seed, block);
+  SecureWipe(seed, sizeof seed);
+  cipher.EncipherSingle(block);
+}
+
+template <typename Cipher>
+void TransformStream(TProgress* progress, TByteSource& source, TByteSink& destination,
+                     const uint8_t* key, int32_t keyLength, uint8_t encrypt,
+                     int32_t startOffset) {
+  constexpr int b = Cipher::BlockSize;
+  const bool encrypting = encrypt == 1;
+  const int kind = ChooseInt(encrypting, ProgressEncrypt, ProgressDecrypt);
+
+  // A source shorter than its start offset (an encrypted file cut inside the
+  // header) has no body: nothing is written, and the check of the output fails.
+  const int64_t length = source.Size() - startOffset;
+  if (length <= 0) return;
+
+  int lastPercent = 0;
+  if (progress) progress->Report(0, kind);
+
+  TEngineState<Cipher> s;
+  s.cipher.Init(key, keyLength, encrypt);
+
+  const int64_t chunks = (length + ChunkSize - 1) / ChunkSize;
+  std::size_t chunkBytes = 0;
+  TChunkReader in;
+  for (int64_t i = 1; i <= chunks; ++i) {
+    // All chunks but the last are full, so every chunk starts on a block boundary.
+    chunkBytes = i < chunks ? std::size_t(ChunkSize) : std::size_t(length - (i - 1) * ChunkSize);
+    ReadChunk(source, s.input.data(), chunkBytes);
+    in.Reset(s.input.data(), chunkBytes);
+
+    if (progress) {
+      const int percent = int(CalcPercent(100, chunks, i));
+      if (percent != lastPercent) {
+        lastPercent = percent;
+        progress->Report(percent, kind);
+      }
+    }
+
+    int32_t k = int32_t(chunkBytes / b);
+    if (i == 1) {
+      if (encrypting) {
+        MakeChainingBlock(s.cipher, s.block);
+        destination.Write(s.block, b);
+      } else {
+        // C0 is only ever a chaining value; it is never deciphered.
+        in.Read(s.block, b);
+        --k;
+      }
+      std::memcpy(s.chain, s.block, b);
+    }
+    // The last block of a body belongs to the final step.
+    if (i == chunks && !encrypting) --k;
+
+    std::size_t outBytes = 0;
+    for (; k > 0; --k) {
+      in.Read(s.block, b);
+      if (encrypting) {
+        s.cipher.Step(s.chain, s.block);
+        std::memcpy(s.chain, s.block, b);
+      } else {
+        std::memcpy(s.saved, s.block, b);
+        s.cipher.Step(s.chain, s.block);
+        std::memcpy(s.chain, s.saved, b);
+      }
+      std::memcpy(s.output.data() + outBytes, s.block, b);
+      outBytes += b;
+    }
+    if (outBytes > 0) destination.Write(s.output.data(), outBytes);
+  }
+
+  // The final block, from what the loop left of the last chunk: the r = L mod b
+  // trailing plain bytes, or the last whole cipher block.
+  if (encrypting) {
+    std::memset(s.block, 0, b);
+    in.Read(s.block, b);
+    s.block[b - 1] = uint8_t(chunkBytes % b);
+    s.cipher.Step(s.chain, s.block);
+    destination.Write(s.block, b);
+  } else {
+    in.Read(s.block, b);
+    s.cipher.Step(s.chain, s.block);
+    // A wrong key or a damaged body yields any count up to 255; only 0..b-1 are
+    // real, and a count beyond the block must not reach past it.
+    const int count = s.block[b - 1];
+    if (count > 0 && count < b) destination.Write(s.block, std::size_t(count));
+  }
+
+  if (progress) progress->Report(100, kind);
+}
+
+}  // namespace
+
+void TransformStreamBlowfish(TProgress* progress, TByteSource& source, TByteSink& destination,
+                             const uint8_t* key, int32_t keyLength, uint8_t encrypt,
+                             int32_t startOffset) {
+  TransformStream<TBlowfishCipher>(progress, source, destination, key, keyLength, encrypt,
+                                   startOffset);
+}
+
+void TransformStreamAES(TProgress* progress, TByteSource& source, TByteSink& destination,
+                        const uint8_t* key, int32_t keyLength, uint8_t encrypt,
+                        int32_t startOffset) {
+  TransformStream<TAESCipher>(progress, source, destination, key, keyLength, encrypt,
+                              startOffset);
+}

@@ -1,0 +1,245 @@
+// Files through the Win32 API. Paths are UTF-16 and go to the wide calls as
+// they are; offsets and sizes are 64-bit, so files over 4 GiB work.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "util/FileSystem.h"
+#include "util/Utf8.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
+
+namespace {
+
+const wchar_t* WidePath(const TText& path) {
+  return reinterpret_cast<const wchar_t*>(path.c_str());
+}
+
+TFileErrorKind KindOf(DWORD code) {
+  switch (code) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME: return TFileErrorKind::NotFound;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_WRITE_PROTECT: return TFileErrorKind::AccessDenied;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS: return TFileErrorKind::AlreadyExists;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: return TFileErrorKind::DiskFull;
+    default: return TFileErrorKind::Other;
+  }
+}
+
+std::string Reason(TFileErrorKind kind, DWORD code) {
+  switch (kind) {
+    case TFileErrorKind::NotFound: return "not found";
+    case TFileErrorKind::AccessDenied:
+      if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
+        return "the file is in use";
+      }
+      return "access denied";
+    case TFileErrorKind::AlreadyExists: return "the name is already taken";
+    case TFileErrorKind::DiskFull: return "the disk is full";
+    case TFileErrorKind::Other: break;
+  }
+  return "system error " + std::to_string(code);
+}
+
+// operation reads as a verb phrase: "cannot <operation> '<path>': <reason>".
+[[noreturn]] void ThrowFileError(DWORD code, const char* operation, const TText& path,
+                                 const TText& secondPath = TText()) {
+  const TFileErrorKind kind = KindOf(code);
+  std::string what = std::string("cannot ") + operation + " '" + Utf8FromText(path) + "'";
+  if (!secondPath.empty()) what += " to '" + Utf8FromText(secondPath) + "'";
+  what += ": " + Reason(kind, code);
+  throw TFileError(kind, static_cast<int>(code), path, what);
+}
+
+[[noreturn]] void ThrowLastError(const char* operation, const TText& path,
+                                 const TText& secondPath = TText()) {
+  ThrowFileError(GetLastError(), operation, path, secondPath);
+}
+
+// Owns one kernel handle.
+class THandle {
+ public:
+  explicit THandle(HANDLE handle) : handle_(handle) {}
+  ~THandle() {
+    if (IsOpen()) CloseHandle(handle_);
+  }
+  THandle(const THandle&) = delete;
+  THandle& operator=(const THandle&) = delete;
+
+  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+  HANDLE Get() const { return handle_; }
+  // The handle is given up even when CloseHandle fails; it is not valid afterwards.
+  bool Close() {
+    const HANDLE handle = handle_;
+    handle_ = INVALID_HANDLE_VALUE;
+    return CloseHandle(handle) != FALSE;
+  }
+
+ private:
+  HANDLE handle_;
+};
+
+// ReadFile and WriteFile count in 32 bits; larger requests go in pieces.
+constexpr std::size_t MaxTransfer = std::size_t(1) << 30;
+
+class TWinFile : public TFile {
+ public:
+  TWinFile(HANDLE handle, const TText& path) : handle_(handle), path_(path) {}
+
+  std::size_t Read(void* buffer, std::size_t size) override {
+    CheckOpen("read");
+    char* out = static_cast<char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+      const DWORD want = static_cast<DWORD>(std::min(size - done, MaxTransfer));
+      DWORD got = 0;
+      if (!ReadFile(handle_.Get(), out + done, want, &got, nullptr)) {
+        ThrowLastError("read", path_);
+      }
+      if (got == 0) break;  // end of file
+      done += got;
+    }
+    return done;
+  }
+
+  void Write(const void* data, std::size_t size) override {
+    CheckOpen("write");
+    const char* in = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+      const DWORD want = static_cast<DWORD>(std::min(size - done, MaxTransfer));
+      DWORD put = 0;
+      if (!WriteFile(handle_.Get(), in + done, want, &put, nullptr)) {
+        ThrowLastError("write", path_);
+      }
+      // A successful call that moves nothing would loop for ever.
+      if (put == 0) ThrowFileError(ERROR_WRITE_FAULT, "write", path_);
+      done += put;
+    }
+  }
+
+  int64_t Size() override {
+    CheckOpen("get the size of");
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(handle_.Get(), &size)) ThrowLastError("get the size of", path_);
+    return size.QuadPart;
+  }
+
+  int64_t Position() override {
+    CheckOpen("get the position in");
+    LARGE_INTEGER zero;
+    zero.QuadPart = 0;
+    LARGE_INTEGER position;
+    if (!SetFilePointerEx(handle_.Get(), zero, &position, FILE_CURRENT)) {
+      ThrowLastError("get the position in", path_);
+    }
+    return position.QuadPart;
+  }
+
+  void Seek(int64_t position) override {
+    CheckOpen("seek in");
+    LARGE_INTEGER target;
+    target.QuadPart = position;
+    if (!SetFilePointerEx(handle_.Get(), target, nullptr, FILE_BEGIN)) {
+      ThrowLastError("seek in", path_);
+    }
+  }
+
+  void Flush() override {
+    CheckOpen("flush");
+    if (!FlushFileBuffers(handle_.Get())) ThrowLastError("flush", path_);
+  }
+
+  // A second Close has nothing left to do.
+  void Close() override {
+    if (!handle_.IsOpen()) return;
+    if (!handle_.Close()) ThrowLastError("close", path_);
+  }
+
+ private:
+  void CheckOpen(const char* operation) const {
+    if (!handle_.IsOpen()) ThrowFileError(ERROR_INVALID_HANDLE, operation, path_);
+  }
+
+  THandle handle_;
+  TText path_;
+};
+
+class TWinFileSystem : public TFileSystem {
+ public:
+  std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
+    DWORD access = GENERIC_READ;
+    DWORD disposition = OPEN_EXISTING;
+    switch (mode) {
+      case TOpenMode::Read: break;
+      case TOpenMode::WriteExisting: access = GENERIC_WRITE; break;
+      case TOpenMode::CreateNew:
+        // Read access too, so a new file can be checked through the same handle.
+        access = GENERIC_READ | GENERIC_WRITE;
+        disposition = CREATE_NEW;
+        break;
+    }
+    const HANDLE handle = CreateFileW(WidePath(path), access, FILE_SHARE_READ, nullptr, disposition,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) ThrowLastError("open", path);
+    return std::unique_ptr<TFile>(new TWinFile(handle, path));
+  }
+
+  bool FileExists(const TText& path) override {
+    const DWORD attributes = GetFileAttributesW(WidePath(path));
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      return (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    }
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+        code == ERROR_INVALID_NAME) {
+      return false;
+    }
+    // A file held open by some programs refuses its attributes (a sharing
+    // violation) but is still listed in its folder.
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(WidePath(path), &found);
+    if (search == INVALID_HANDLE_VALUE) return false;
+    FindClose(search);
+    return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  }
+
+  void Move(const TText& from, const TText& to, bool replace) override {
+    // Without MOVEFILE_COPY_ALLOWED a move to another volume fails instead of
+    // leaving a half-made copy; write-through returns only once it is on disk.
+    DWORD flags = MOVEFILE_WRITE_THROUGH;
+    if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
+    if (!MoveFileExW(WidePath(from), WidePath(to), flags)) ThrowLastError("move", from, to);
+  }
+
+  void Delete(const TText& path) override {
+    if (!DeleteFileW(WidePath(path))) ThrowLastError("delete", path);
+  }
+};
+
+}  // namespace
+
+TFileSystem& SystemFileSystem() {
+  static TWinFileSystem fileSystem;
+  return fileSystem;
+}
+
+uint32_t SystemTickCount() {
+  return static_cast<uint32_t>(GetTickCount());
+}

@@ -1,0 +1,8 @@
+#include <windows.h>
+
+#include "util/Language.h"
+
+uint32_t PlatformLocaleId() {
+  const LCID id = GetThreadLocale();
+  return id == 0 ? LocaleEnglishUS : uint32_t(id);
+}

@@ -1,0 +1,303 @@
+#include "util/FileSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "util/Utf8.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test works in a folder of its own under the system's temporary folder.
+// Files are prepared and checked with the standard library, so a fault in the
+// code under test cannot hide behind a matching fault on the other side.
+class FileSystemTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      dir_ = fs::temp_directory_path() /
+             ("sealwright-fs-" + test + "-" + std::to_string(random() % 1000000000u));
+      if (fs::create_directory(dir_)) return;
+    }
+    FAIL() << "no temporary folder";
+  }
+
+  void TearDown() override {
+    std::error_code error;
+    // Read-only files would keep the folder on Windows.
+    for (const auto& entry : fs::recursive_directory_iterator(dir_, error)) {
+      fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add, error);
+    }
+    fs::remove_all(dir_, error);
+  }
+
+  fs::path Native(const TText& name) const { return dir_ / fs::path(name); }
+  TText PathOf(const TText& name) const { return Native(name).u16string(); }
+
+  void Put(const TText& name, const std::string& content) const {
+    std::ofstream out(Native(name), std::ios::binary);
+    out << content;
+    ASSERT_TRUE(out.good());
+  }
+
+  std::string Get(const TText& name) const {
+    std::ifstream in(Native(name), std::ios::binary);
+    EXPECT_TRUE(in.good()) << Utf8FromText(name) << " missing";
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  fs::path dir_;
+  TFileSystem& system_ = SystemFileSystem();
+};
+
+void ExpectFileError(const std::function<void()>& action, TFileErrorKind kind,
+                     const std::string& label) {
+  try {
+    action();
+    ADD_FAILURE() << label << ": no error";
+  } catch (const TFileError& error) {
+    EXPECT_EQ(static_cast<int>(kind), static_cast<int>(error.Kind))
+        << label << ": " << error.what() << " (code " << error.SystemCode << ")";
+  }
+}
+
+std::string Pattern(std::size_t size) {
+  std::string data(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) data[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+  return data;
+}
+
+// The name is not ASCII, so the path must reach the system intact.
+TEST_F(FileSystemTest, RoundTripOfWriteFlushReadSizeAndSeek) {
+  const TText name = u"r\u00e4ksm\u00f6rg\u00e5s \u20ac.bin";
+  const std::string data = Pattern(10000);
+  {
+    auto file = system_.Open(PathOf(name), TOpenMode::CreateNew);
+    file->Write(data.data(), 6000);
+    file->Write(data.data() + 6000, data.size() - 6000);
+    file->Flush();
+    EXPECT_EQ(10000, file->Size());
+    EXPECT_EQ(10000, file->Position());
+    file->Close();
+    file->Close();  // nothing left to close
+  }
+  ASSERT_TRUE(fs::exists(Native(name)));
+  EXPECT_EQ(data, Get(name));
+
+  auto file = system_.Open(PathOf(name), TOpenMode::Read);
+  EXPECT_EQ(10000, file->Size());
+  std::string buffer(4096, '\0');
+  ASSERT_EQ(4096u, file->Read(&buffer[0], 4096));
+  EXPECT_EQ(data.substr(0, 4096), buffer);
+  EXPECT_EQ(4096, file->Position());
+
+  // Fewer bytes only at the end of the file, then none.
+  file->Seek(9990);
+  ASSERT_EQ(10u, file->Read(&buffer[0], 4096));
+  EXPECT_EQ(data.substr(9990), buffer.substr(0, 10));
+  EXPECT_EQ(0u, file->Read(&buffer[0], 4096));
+
+  std::string all(12000, '\0');
+  file->Seek(0);
+  ASSERT_EQ(10000u, file->Read(&all[0], all.size()));
+  EXPECT_EQ(data, all.substr(0, 10000));
+  file->Close();
+}
+
+TEST_F(FileSystemTest, CreateNewRefusesATakenNameAndLeavesItAlone) {
+  Put(u"taken.txt", "original");
+  ExpectFileError([&] { system_.Open(PathOf(u"taken.txt"), TOpenMode::CreateNew); },
+                  TFileErrorKind::AlreadyExists, "CreateNew");
+  EXPECT_EQ("original", Get(u"taken.txt"));
+}
+
+TEST_F(FileSystemTest, WriteExistingStartsAtZeroAndKeepsTheRest) {
+  Put(u"file.bin", "0123456789");
+  auto file = system_.Open(PathOf(u"file.bin"), TOpenMode::WriteExisting);
+  EXPECT_EQ(0, file->Position());
+  EXPECT_EQ(10, file->Size());
+  file->Write("ab", 2);
+  file->Seek(8);
+  file->Write("Z", 1);
+  file->Close();
+  EXPECT_EQ("ab234567Z9", Get(u"file.bin"));
+}
+
+TEST_F(FileSystemTest, MoveWithoutReplaceKeepsAnExistingTarget) {
+  Put(u"a.txt", "A");
+  Put(u"b.txt", "B");
+  ExpectFileError([&] { system_.Move(PathOf(u"a.txt"), PathOf(u"b.txt"), false); },
+                  TFileErrorKind::AlreadyExists, "Move onto b");
+  EXPECT_EQ("A", Get(u"a.txt"));
+  EXPECT_EQ("B", Get(u"b.txt"));
+
+  system_.Move(PathOf(u"a.txt"), PathOf(u"c.txt"), false);
+  EXPECT_FALSE(fs::exists(Native(u"a.txt")));
+  EXPECT_EQ("A", Get(u"c.txt"));
+}
+
+TEST_F(FileSystemTest, MoveWithReplaceReplacesTheTarget) {
+  Put(u"a.txt", "A");
+  Put(u"b.txt", "B");
+  system_.Move(PathOf(u"a.txt"), PathOf(u"b.txt"), true);
+  EXPECT_FALSE(fs::exists(Native(u"a.txt")));
+  EXPECT_EQ("A", Get(u"b.txt"));
+}
+
+TEST_F(FileSystemTest, MissingNamesFailWithNotFound) {
+  Put(u"present.txt", "x");
+  const TText missing = PathOf(u"missing.txt");
+  const TText inMissingFolder = PathOf(u"no-folder/file.txt");
+  const struct {
+    const char* label;
+    std::function<void()> action;
+  } cases[] = {
+      {"Delete", [&] { system_.Delete(missing); }},
+      {"Open Read", [&] { system_.Open(missing, TOpenMode::Read); }},
+      {"Open WriteExisting", [&] { system_.Open(missing, TOpenMode::WriteExisting); }},
+      {"CreateNew in a missing folder",
+       [&] { system_.Open(inMissingFolder, TOpenMode::CreateNew); }},
+      {"Move a missing file", [&] { system_.Move(missing, PathOf(u"new.txt"), false); }},
+      {"Move into a missing folder",
+       [&] { system_.Move(PathOf(u"present.txt"), inMissingFolder, true); }},
+  };
+  for (const auto& c : cases) ExpectFileError(c.action, TFileErrorKind::NotFound, c.label);
+  EXPECT_EQ("x", Get(u"present.txt"));
+}
+
+TEST_F(FileSystemTest, ErrorNamesTheOperationAndTheFile) {
+  const TText missing = PathOf(u"missing.txt");
+  try {
+    system_.Delete(missing);
+    FAIL() << "no error";
+  } catch (const TFileError& error) {
+    EXPECT_EQ("cannot delete '" + Utf8FromText(missing) + "': not found", error.what());
+    EXPECT_EQ(missing, error.Path);
+    EXPECT_NE(0, error.SystemCode);
+  }
+}
+
+TEST_F(FileSystemTest, FileExistsOnlyForFiles) {
+  Put(u"file.txt", "x");
+  fs::create_directory(Native(u"folder"));
+  EXPECT_TRUE(system_.FileExists(PathOf(u"file.txt")));
+  EXPECT_FALSE(system_.FileExists(PathOf(u"folder")));
+  EXPECT_FALSE(system_.FileExists(PathOf(u"missing.txt")));
+  EXPECT_FALSE(system_.FileExists(PathOf(u"missing/file.txt")));
+}
+
+TEST_F(FileSystemTest, AFolderCannotBeOpenedAsAFile) {
+  fs::create_directory(Native(u"folder"));
+  ExpectFileError([&] { system_.Open(PathOf(u"folder"), TOpenMode::Read); },
+                  TFileErrorKind::AccessDenied, "Open a folder");
+}
+
+// Offsets that pass through 32 bits would land at 10 and give a 14-byte file.
+TEST_F(FileSystemTest, FilesOverFourGibibytes) {
+  const int64_t offset = (int64_t(1) << 32) + 10;
+  {
+    auto file = system_.Open(PathOf(u"large.bin"), TOpenMode::CreateNew);
+    try {
+      file->Seek(offset);
+      file->Write("tail", 4);
+      file->Flush();
+    } catch (const TFileError& error) {
+      GTEST_SKIP() << "the file system refuses a sparse file over 4 GiB: " << error.what();
+    }
+    EXPECT_EQ(offset + 4, file->Size());
+    EXPECT_EQ(offset + 4, file->Position());
+    file->Close();
+  }
+  EXPECT_EQ(uintmax_t(offset + 4), fs::file_size(Native(u"large.bin")));
+
+  auto file = system_.Open(PathOf(u"large.bin"), TOpenMode::Read);
+  EXPECT_EQ(offset + 4, file->Size());
+  file->Seek(offset - 2);
+  char buffer[16] = {};
+  ASSERT_EQ(6u, file->Read(buffer, sizeof buffer));
+  EXPECT_EQ(std::string("\0\0tail", 6), std::string(buffer, 6));
+  EXPECT_EQ(offset + 4, file->Position());
+}
+
+TEST_F(FileSystemTest, ReadOnlyFileRefusesWriting) {
+#ifndef _WIN32
+  if (geteuid() == 0) GTEST_SKIP() << "root may write to read-only files";
+#endif
+  Put(u"locked.txt", "keep");
+  fs::permissions(Native(u"locked.txt"),
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  try {
+    system_.Open(PathOf(u"locked.txt"), TOpenMode::WriteExisting);
+#ifdef _WIN32
+    GTEST_SKIP() << "the read-only file opened for writing (Wine running as root)";
+#else
+    ADD_FAILURE() << "a read-only file opened for writing";
+#endif
+  } catch (const TFileError& error) {
+    EXPECT_EQ(static_cast<int>(TFileErrorKind::AccessDenied), static_cast<int>(error.Kind))
+        << error.what();
+  }
+#ifdef _WIN32
+  ExpectFileError([&] { system_.Delete(PathOf(u"locked.txt")); }, TFileErrorKind::AccessDenied,
+                  "Delete a read-only file");
+#endif
+  EXPECT_EQ("keep", Get(u"locked.txt"));
+}
+
+#ifdef _WIN32
+// A file open for writing admits other readers of its own but not another
+// writer's readers, nor a move or delete; it still exists.
+TEST_F(FileSystemTest, AFileInUseIsLockedButExists) {
+  Put(u"busy.txt", "busy");
+  auto writer = system_.Open(PathOf(u"busy.txt"), TOpenMode::WriteExisting);
+  ExpectFileError([&] { system_.Open(PathOf(u"busy.txt"), TOpenMode::Read); },
+                  TFileErrorKind::AccessDenied, "Open for reading");
+  ExpectFileError([&] { system_.Delete(PathOf(u"busy.txt")); }, TFileErrorKind::AccessDenied,
+                  "Delete");
+  ExpectFileError([&] { system_.Move(PathOf(u"busy.txt"), PathOf(u"moved.txt"), false); },
+                  TFileErrorKind::AccessDenied, "Move");
+  EXPECT_TRUE(system_.FileExists(PathOf(u"busy.txt")));
+  writer->Close();
+  EXPECT_EQ("busy", Get(u"busy.txt"));
+}
+#else
+TEST_F(FileSystemTest, AFullDiskIsReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  auto file = system_.Open(u"/dev/full", TOpenMode::WriteExisting);
+  const std::string data(4096, 'x');
+  try {
+    file->Write(data.data(), data.size());
+    FAIL() << "no error";
+  } catch (const TFileError& error) {
+    EXPECT_EQ(static_cast<int>(TFileErrorKind::DiskFull), static_cast<int>(error.Kind));
+    EXPECT_EQ("cannot write '/dev/full': the disk is full", std::string(error.what()));
+  }
+}
+#endif
+
+TEST(SystemTickCountTest, CountsMilliseconds) {
+  const uint32_t before = SystemTickCount();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const uint32_t elapsed = SystemTickCount() - before;  // wraps like the counter
+  EXPECT_GE(elapsed, 150u);
+  EXPECT_LT(elapsed, 10000u);
+}
+
+}  // namespace
