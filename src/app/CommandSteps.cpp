@@ -13,6 +13,8 @@ TCommandKey::~TCommandKey() { SecureWipe(Bytes, sizeof Bytes); }
 
 namespace {
 
+TKeyDeriver g_keyDeriver = DeriveKeyForItem;
+
 bool Refuse(TCommandUi& ui, const TText& swedish, const TText& english) {
   ui.ErrorBox(PickText(swedish, english), "");
   return true;
@@ -54,6 +56,10 @@ bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest
   return false;
 }
 
+void SetCommandKeyDeriver(TKeyDeriver deriver) {
+  g_keyDeriver = deriver != nullptr ? deriver : DeriveKeyForItem;
+}
+
 void ClearLines(TCommandUi& ui) {
   ui.SetStatus(u"");
   ui.SetPercentText(u"");
@@ -72,7 +78,7 @@ void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
   ui.PumpMessages();
   key.Item = &CipherItems[request.CipherIndex];
   TByteString password = ToByteString(request.Password);
-  DeriveKeyForItem(*key.Item, password, key.Bytes);
+  g_keyDeriver(*key.Item, password, key.Bytes);
   if (!password.empty()) SecureWipe(&password[0], password.size());
   ClearLines(ui);
 }

@@ -27,6 +27,11 @@ bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest
 TText ResultName(const TCommandRequest& request);
 TText WorkFileName(const TCommandRequest& request);
 
+// Key derivation as the commands call it. Tests that run many commands with
+// the same password install a memoising one; nullptr restores the real one.
+using TKeyDeriver = void (*)(const TCipherItem& item, const TByteString& password, uint8_t* key);
+void SetCommandKeyDeriver(TKeyDeriver deriver);
+
 // "Creating key..." phase.
 void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
 

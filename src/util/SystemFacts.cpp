@@ -9,9 +9,9 @@ TText EnglishDayName(int32_t dayOfWeek) {
 }
 
 TText EnglishMonthName(int32_t month) {
-  static const char16_t* const kMonths[12] = {
-      u"January", u"February", u"March",     u"April",   u"May",      u"June",
-      u"July",    u"August",   u"September", u"October", u"November", u"December"};
+  static const char16_t* const kMonths[12] = {u"January",   u"February", u"March",    u"April",
+                                              u"May",       u"June",     u"July",     u"August",
+                                              u"September", u"October",  u"November", u"December"};
   if (month < 1 || month > 12) return TText();
   return kMonths[month - 1];
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "util/FileSystem.h"
+#include "util/Language.h"
 #include "util/SystemFacts.h"
 #include "util/Utf8.h"
 
@@ -21,15 +22,6 @@ namespace {
 TText EnvironmentText(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? TText() : TextFromUtf8(value);
-}
-
-// The first non-empty of the variables that decide the language of messages.
-std::string MessagesLocaleName() {
-  for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value != nullptr && value[0] != '\0') return value;
-  }
-  return std::string();
 }
 
 class LocaleHandle {
@@ -105,11 +97,7 @@ class PosixSystemFacts : public TSystemFacts {
   uint32_t ProcessId() override { return static_cast<uint32_t>(getpid()); }
   uint32_t ThreadId() override { return static_cast<uint32_t>(syscall(SYS_gettid)); }
 
-  // The Windows identifier of the language the user asked for: Swedish (Sweden)
-  // for any Swedish locale, English (United States) otherwise.
-  uint32_t LocaleId() override {
-    return MessagesLocaleName().compare(0, 2, "sv") == 0 ? 0x041Du : 0x0409u;
-  }
+  uint32_t LocaleId() override { return PlatformLocaleId(); }
 
   TLocalMoment LocalMoment() override {
     timespec now{};

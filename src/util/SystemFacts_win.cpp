@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "util/Language.h"
 #include "util/SystemFacts.h"
 
 // UTF-16 text is handed to the wide API in place.
@@ -46,8 +47,8 @@ TText VolumeText(char16_t letter, bool fileSystemName) {
     GetVolumeInformationW(root.get(), nullptr, 0, nullptr, nullptr, nullptr, buffer,
                           kNameBufferLength);
   } else {
-    GetVolumeInformationW(root.get(), buffer, kNameBufferLength, nullptr, nullptr, nullptr,
-                          nullptr, 0);
+    GetVolumeInformationW(root.get(), buffer, kNameBufferLength, nullptr, nullptr, nullptr, nullptr,
+                          0);
   }
   buffer[kNameBufferLength - 1] = 0;
   return TextOf(buffer);
@@ -129,12 +130,9 @@ class WindowsSystemFacts : public TSystemFacts {
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
   uint32_t ThreadId() override { return GetCurrentThreadId(); }
 
-  // The thread locale follows the user's default after a settings change (the
-  // main window resets it), so reading it at each call sees the current value.
-  uint32_t LocaleId() override {
-    const LCID locale = GetThreadLocale();
-    return locale == 0 ? 0x0409u : static_cast<uint32_t>(locale);
-  }
+  // The thread locale follows the user's default after a settings change, so
+  // reading it at each call sees the current value.
+  uint32_t LocaleId() override { return PlatformLocaleId(); }
 
   TLocalMoment LocalMoment() override {
     SYSTEMTIME now{};
@@ -170,18 +168,10 @@ class WindowsSystemFacts : public TSystemFacts {
   int32_t DisplayValue(TDisplayValue which) override {
     int index = HORZRES;
     switch (which) {
-      case TDisplayValue::Width:
-        index = HORZRES;
-        break;
-      case TDisplayValue::Height:
-        index = VERTRES;
-        break;
-      case TDisplayValue::RefreshRate:
-        index = VREFRESH;
-        break;
-      case TDisplayValue::BitsPerPixel:
-        index = BITSPIXEL;
-        break;
+      case TDisplayValue::Width: index = HORZRES; break;
+      case TDisplayValue::Height: index = VERTRES; break;
+      case TDisplayValue::RefreshRate: index = VREFRESH; break;
+      case TDisplayValue::BitsPerPixel: index = BITSPIXEL; break;
     }
     const HWND desktop = GetDesktopWindow();
     const HDC dc = GetDC(desktop);

@@ -102,15 +102,14 @@ TText ValueOf(const TText& snapshot, const TText& label) {
   return u"<missing>";
 }
 
+// Forces a language; afterwards the language follows the locale again, as in
+// a test process that was given no switch.
 class LanguageGuard {
  public:
-  explicit LanguageGuard(bool swedish) : saved_(IsSwedish()) { SetSwedish(swedish); }
-  ~LanguageGuard() { SetSwedish(saved_); }
+  explicit LanguageGuard(bool swedish) { SetSwedish(swedish); }
+  ~LanguageGuard() { SetLanguageArguments({}); }
   LanguageGuard(const LanguageGuard&) = delete;
   LanguageGuard& operator=(const LanguageGuard&) = delete;
-
- private:
-  bool saved_;
 };
 
 const TText kFixtureFields =
@@ -140,10 +139,10 @@ const TText kFixtureFields =
 TEST(SnapshotText, FixtureWithOneFixedDrive) {
   LanguageGuard english(false);
   FakeFacts facts;
-  const TText expected =
-      Grouped(u"C:\\, 1A2B-3C4D, NTFS, System, 2'000'000'000 B - 1'250'000'000 B = 750'000'000 B"
-              u"\r\n" +
-              kFixtureFields);
+  const TText expected = Grouped(
+      u"C:\\, 1A2B-3C4D, NTFS, System, 2'000'000'000 B - 1'250'000'000 B = 750'000'000 B"
+      u"\r\n" +
+      kFixtureFields);
   EXPECT_EQ(Show(SystemSnapshotTextFrom(facts)), Show(expected));
 }
 
@@ -168,7 +167,8 @@ TEST(SnapshotText, FailedReadingsShowTheirStandIns) {
   facts.Version = TOsVersion{0, 0, 0};
   facts.Display[0] = facts.Display[1] = facts.Display[2] = facts.Display[3] = 0;
   const TText text = SystemSnapshotTextFrom(facts);
-  EXPECT_EQ(Show(text.substr(0, text.find(kCrLf))), "C:\\, 0000-0000, NTFS, System, 1 B - 0 B = 1 B");
+  EXPECT_EQ(Show(text.substr(0, text.find(kCrLf))),
+            "C:\\, 0000-0000, NTFS, System, 1 B - 0 B = 1 B");
   EXPECT_EQ(Show(ValueOf(text, u"UserName @ ComputerName = ")), "N/A @ N/A");
   EXPECT_EQ(Show(ValueOf(text, u"Windows Directory = ")), "N/A");
   EXPECT_EQ(Show(ValueOf(text, u"System Directory = ")), "N/A");
@@ -186,9 +186,16 @@ TEST(SnapshotText, SingleFields) {
     TText expected;
   };
   const Case cases[] = {
-      {"cursor above and left of the screen", [](FakeFacts& f) { f.Cursor = {-1234, -7}; },
+      {"cursor above and left of the screen",
+       [](FakeFacts& f) {
+         f.Cursor = {-1234, -7};
+       },
        u"Cursor X = ", u"1'234"},
-      {"cursor y", [](FakeFacts& f) { f.Cursor = {-1234, -7}; }, u"Cursor Y = ", u"7"},
+      {"cursor y",
+       [](FakeFacts& f) {
+         f.Cursor = {-1234, -7};
+       },
+       u"Cursor Y = ", u"7"},
       {"idle time across the tick wrap",
        [](FakeFacts& f) {
          f.Tick = 100;
@@ -239,10 +246,10 @@ TEST(SnapshotText, OperatingSystemNames) {
     TText name;
   };
   const Case cases[] = {
-      {{1, 4, 0}, u"Windows 95"},   {{1, 4, 10}, u"Windows 98"}, {{1, 4, 90}, u"Windows ME"},
-      {{2, 4, 0}, u"Windows NT"},   {{2, 5, 0}, u"Windows 2000"}, {{2, 5, 1}, u"Windows XP"},
-      {{2, 6, 0}, u"Windows Vista"}, {{2, 6, 1}, u"Windows 7"},  {{2, 6, 2}, u"N/A"},
-      {{2, 10, 0}, u"N/A"},         {{1, 5, 1}, u"N/A"},         {{0, 0, 0}, u"N/A"},
+      {{1, 4, 0}, u"Windows 95"},    {{1, 4, 10}, u"Windows 98"},  {{1, 4, 90}, u"Windows ME"},
+      {{2, 4, 0}, u"Windows NT"},    {{2, 5, 0}, u"Windows 2000"}, {{2, 5, 1}, u"Windows XP"},
+      {{2, 6, 0}, u"Windows Vista"}, {{2, 6, 1}, u"Windows 7"},    {{2, 6, 2}, u"N/A"},
+      {{2, 10, 0}, u"N/A"},          {{1, 5, 1}, u"N/A"},          {{0, 0, 0}, u"N/A"},
   };
   for (const Case& c : cases) {
     FakeFacts facts;

@@ -65,8 +65,8 @@ Bytes Encrypt(const Setting& s, const Bytes& key, const Bytes& plain,
 // starts at offset 24.
 Bytes Decrypt(const Setting& s, const Bytes& key, const Bytes& body,
               TProgress* progress = nullptr, uint8_t flag = 0) {
-  Bytes file(HeaderSize, 'H');
-  file.insert(file.end(), body.begin(), body.end());
+  Bytes file = body;
+  file.insert(file.begin(), HeaderSize, 'H');
   TMemorySource source(file, HeaderSize);
   TMemorySink sink;
   Transform(s, progress, source, sink, key, flag, HeaderSize);
@@ -223,30 +223,31 @@ TEST(Transform, DamagedBodiesUseWholeBlocksOnly) {
   struct Case {
     const Setting* setting;
     std::size_t plainSize;
-    std::ptrdiff_t bodyChange;  // bytes cut off (negative) or garbage appended
-    std::size_t rightBytes;     // leading output bytes that must equal the plain data
+    std::size_t bodySize;    // cut short, or lengthened with garbage
+    std::size_t rightBytes;  // leading output bytes that must equal the plain data
   };
+  // Intact bodies: Blowfish 200 -> 216 and 5000 -> 5016, AES 200 -> 224 and 5000 -> 5024 bytes.
   const Case cases[] = {
-      {&kBlowfish, 200, 83 - 216, 64},    // 10 whole blocks and 3 bytes
-      {&kAES, 200, 165 - 240, 128},       // 10 whole blocks and 5 bytes
-      {&kBlowfish, 5000, 4099 - 5016, 4088},  // the second chunk holds 3 bytes only
-      {&kAES, 5000, 4119 - 5040, 4080},   // the second chunk holds one block and 7 bytes
-      {&kBlowfish, 200, 7 - 216, 0},      // less than C0
-      {&kBlowfish, 200, 8 - 216, 0},      // C0 alone
-      {&kAES, 200, 15 - 240, 0},
-      {&kAES, 200, 16 - 240, 0},
-      {&kAES, 200, 17 - 240, 0},
-      {&kBlowfish, 200, +3, 200},         // a valid body and a partial block
-      {&kAES, 5000, +9, 5000},
+      {&kBlowfish, 200, 83, 64},       // 10 whole blocks and 3 bytes
+      {&kAES, 200, 165, 128},          // 10 whole blocks and 5 bytes
+      {&kBlowfish, 5000, 4099, 4088},  // the second chunk holds 3 bytes only
+      {&kAES, 5000, 4119, 4080},       // the second chunk holds one block and 7 bytes
+      {&kBlowfish, 200, 7, 0},         // less than C0
+      {&kBlowfish, 200, 8, 0},         // C0 alone
+      {&kAES, 200, 15, 0},
+      {&kAES, 200, 16, 0},
+      {&kAES, 200, 17, 0},
+      {&kBlowfish, 200, 219, 200},     // a whole body and a partial block
+      {&kAES, 5000, 5033, 5000},
   };
   for (const Case& c : cases) {
     const Setting& s = *c.setting;
-    SCOPED_TRACE(std::string(s.name) + ", " + std::to_string(c.plainSize) + " bytes, change " +
-                 std::to_string(c.bodyChange));
+    SCOPED_TRACE(std::string(s.name) + ", " + std::to_string(c.plainSize) + " bytes, body " +
+                 std::to_string(c.bodySize));
     const Bytes key = KeyOf(s);
     const Bytes plain = PlainOf(c.plainSize);
     Bytes body = Encrypt(s, key, plain);
-    body.resize(std::size_t(std::ptrdiff_t(body.size()) + c.bodyChange), 0xA5);
+    body.resize(c.bodySize, 0xA5);
     const Bytes out = Decrypt(s, key, body);
     ASSERT_GE(out.size(), c.rightBytes);
     EXPECT_LE(out.size(), c.rightBytes + s.Block() - 1);

@@ -1,0 +1,339 @@
+// The encrypt and decrypt commands on real files in a temporary folder, driven
+// by a scripted user, with faults injected into the file system.
+#include <gtest/gtest.h>
+
+#include "CommandTestSupport.h"
+#include "app/CommandSteps.h"
+#include "app/Commands.h"
+#include "crypto/FileFormat.h"
+#include "util/Language.h"
+
+namespace {
+
+constexpr int kAes128 = 0;
+
+std::string Sample(std::size_t size) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = char((i * 131 + 7) & 0xFF);
+  return text;
+}
+
+class CommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetSwedish(false);
+    SetCommandKeyDeriver(MemoisedDeriveKey);
+  }
+  void TearDown() override { SetCommandKeyDeriver(nullptr); }
+
+  TCommandRequest Request(const std::string& file, int cipher = kAes128,
+                          const TText& password = u"hemligt") {
+    TCommandRequest request;
+    request.FileName = folder.Path(file);
+    request.Password = request.RepeatPassword = password;
+    request.CipherIndex = cipher;
+    return request;
+  }
+
+  // Encrypts in place, answering Yes to both questions.
+  TCommandOutcome Encrypt(const std::string& file, int cipher = kAes128) {
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    return EncryptCommand(ui, SystemFileSystem(), Request(file, cipher));
+  }
+
+  TTempFolder folder;
+};
+
+TEST_F(CommandTest, EveryCipherItemRoundTripsInPlace) {
+  const std::string plain = Sample(4097);
+  const int blockSizes[] = {16, 16, 8, 8, 8};
+  for (int item = 0; item < 5; ++item) {
+    folder.Put("report.docx", plain);
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request("report.docx", item)),
+              TCommandOutcome::Done)
+        << item;
+    const std::string encrypted = folder.Get("report.docx");
+    EXPECT_EQ(int64_t(encrypted.size()), EncryptedFileSize(4097, blockSizes[item]));
+    EXPECT_EQ(encrypted.substr(0, 8), "$$-EN-$$");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"}) << "nothing left beside it";
+    ASSERT_EQ(ui.Infos.size(), 1u);
+    EXPECT_EQ(ui.Infos[0].rfind(u"Done! Speed for the encryption: ", 0), 0u);
+    EXPECT_NE(std::find(ui.Statuses.begin(), ui.Statuses.end(), u"Verifying..."),
+              ui.Statuses.end());
+    EXPECT_EQ(ui.BusyDepth, 0);
+
+    TScriptedUi back;
+    back.Answers = {true};
+    ASSERT_EQ(DecryptCommand(back, SystemFileSystem(), Request("report.docx", item)),
+              TCommandOutcome::Done);
+    EXPECT_EQ(folder.Get("report.docx"), plain) << item;
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"});
+    ASSERT_EQ(back.Infos.size(), 1u);
+    EXPECT_EQ(back.Infos[0].rfind(u"Done! Speed for the decryption: ", 0), 0u);
+  }
+}
+
+TEST_F(CommandTest, ValidationRefusesInOrderAndChangesNothing) {
+  folder.Put("plain.txt", "content");
+  folder.Put("locked.txt", "$$-EN-$$ and more");
+  folder.Put("busy.txt", "content");
+  folder.Put("busy.TMP", "someone else's");
+  struct Case {
+    bool encrypt;
+    std::string file;
+    TText password, repeat;
+    TText expected;
+  };
+  const Case cases[] = {
+      {true, "missing.txt", u"a", u"a", u"Specify an existing file that is not already encrypted."},
+      {true, "locked.txt", u"a", u"a", u"Specify an existing file that is not already encrypted."},
+      {false, "plain.txt", u"a", u"a", u"Specify an existing file that is encrypted."},
+      {true, "plain.txt", u"", u"a", u"Specify the password."},
+      {true, "plain.txt", u"a", u"", u"Specify the password."},
+      {true, "plain.txt", u"pa\u20ACss", u"pa\u20ACss", u"The password can only contain ANSI chars."},
+      {true, "plain.txt", u"Pass", u"pass", u"Passwords do not match."},
+      {true, "busy.txt", u"a", u"a",
+       u"The temporary file (.TMP) that will be used already exists."},
+  };
+  for (const auto& c : cases) {
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    TCommandRequest request = Request(c.file);
+    request.Password = c.password;
+    request.RepeatPassword = c.repeat;
+    const auto outcome = c.encrypt ? EncryptCommand(ui, SystemFileSystem(), request)
+                                   : DecryptCommand(ui, SystemFileSystem(), request);
+    EXPECT_EQ(outcome, TCommandOutcome::Refused) << c.file;
+    ASSERT_EQ(ui.Errors.size(), 1u) << c.file;
+    EXPECT_EQ(ui.Errors[0], c.expected) << c.file;
+    EXPECT_TRUE(ui.Questions.empty()) << "asked after a refusal";
+  }
+  EXPECT_EQ(folder.Get("busy.TMP"), "someone else's");
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"busy.TMP", "busy.txt", "locked.txt",
+                                                      "plain.txt"}));
+
+  // A Latin-1 letter is a valid password character.
+  TScriptedUi ui;
+  TCommandRequest request = Request("plain.txt", kAes128, u"caf\u00E9");
+  EXPECT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Cancelled);
+  EXPECT_TRUE(ui.Errors.empty());
+}
+
+TEST_F(CommandTest, AnsweringNoChangesNothing) {
+  folder.Put("a.txt", "plain content");
+  TScriptedUi first;  // No to "Continue?"
+  EXPECT_EQ(EncryptCommand(first, SystemFileSystem(), Request("a.txt")),
+            TCommandOutcome::Cancelled);
+  EXPECT_EQ(first.Questions, std::vector<TText>{u""});
+  EXPECT_EQ(first.BusyDepth, 0);
+
+  TScriptedUi second;  // Yes, then No to destroying the original
+  second.Answers = {true, false};
+  EXPECT_EQ(EncryptCommand(second, SystemFileSystem(), Request("a.txt")),
+            TCommandOutcome::Cancelled);
+  EXPECT_EQ(second.Questions.size(), 2u);
+  EXPECT_TRUE(second.Infos.empty()) << "no speed report";
+  EXPECT_EQ(folder.Get("a.txt"), "plain content");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(CommandTest, WrongPasswordOrSettingLeavesTheEncryptedFile) {
+  folder.Put("a.txt", Sample(5000));
+  ASSERT_EQ(Encrypt("a.txt"), TCommandOutcome::Done);
+  const std::string encrypted = folder.Get("a.txt");
+  const struct {
+    TText password;
+    int cipher;
+  } wrong[] = {{u"fel", kAes128}, {u"hemligt", 2}};
+  for (const auto& w : wrong) {
+    TScriptedUi ui;
+    ui.Answers = {true};
+    EXPECT_EQ(DecryptCommand(ui, SystemFileSystem(), Request("a.txt", w.cipher, w.password)),
+              TCommandOutcome::Rejected);
+    ASSERT_EQ(ui.Errors.size(), 1u);
+    EXPECT_EQ(ui.Errors[0].rfind(u"An error occurred. Either the password is wrong", 0), 0u);
+    EXPECT_TRUE(ui.Infos.empty());
+    EXPECT_EQ(folder.Get("a.txt"), encrypted);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+  }
+}
+
+TEST_F(CommandTest, DamagedFilesAreRejected) {
+  folder.Put("a.txt", Sample(100));
+  ASSERT_EQ(Encrypt("a.txt"), TCommandOutcome::Done);
+  const std::string good = folder.Get("a.txt");
+  // The check block, C0, a middle block, the final block; a truncated body; a
+  // body that is not whole blocks; a file that ends inside the header.
+  std::vector<std::string> damaged;
+  for (std::size_t at : {std::size_t(8), std::size_t(23), std::size_t(30), std::size_t(60),
+                         good.size() - 1}) {
+    std::string copy = good;
+    copy[at] ^= 0x40;
+    damaged.push_back(copy);
+  }
+  damaged.push_back(good.substr(0, good.size() - 16));
+  damaged.push_back(good.substr(0, good.size() - 3));
+  for (std::size_t length : {8, 12, 23, 24, 30}) damaged.push_back(good.substr(0, length));
+  for (const auto& content : damaged) {
+    folder.Put("a.txt", content);
+    TScriptedUi ui;
+    ui.Answers = {true};
+    EXPECT_EQ(DecryptCommand(ui, SystemFileSystem(), Request("a.txt")), TCommandOutcome::Rejected)
+        << content.size();
+    EXPECT_EQ(folder.Get("a.txt"), content);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+  }
+}
+
+TEST_F(CommandTest, OutputNameLeavesTheInputAlone) {
+  folder.Put("in.txt", "keep me");
+  TScriptedUi ui;
+  ui.Answers = {true};
+  TCommandRequest request = Request("in.txt");
+  request.OutputName = folder.Path("out.bin");
+  ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+  EXPECT_EQ(folder.Get("in.txt"), "keep me");
+  EXPECT_EQ(ui.Questions.size(), 1u) << "nothing is destroyed, so nothing more is asked";
+
+  TScriptedUi back;
+  back.Answers = {true};
+  TCommandRequest decrypt = Request("out.bin");
+  decrypt.OutputName = folder.Path("again.txt");
+  ASSERT_EQ(DecryptCommand(back, SystemFileSystem(), decrypt), TCommandOutcome::Done);
+  EXPECT_EQ(folder.Get("again.txt"), "keep me");
+
+  // An existing output is refused.
+  TScriptedUi refused;
+  EXPECT_EQ(DecryptCommand(refused, SystemFileSystem(), decrypt), TCommandOutcome::Refused);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"again.txt", "in.txt", "out.bin"}));
+}
+
+// ---- Faults -------------------------------------------------------------------
+
+class CommandFaultTest : public CommandTest {
+ protected:
+  TCommandOutcome EncryptWith(TFaultyFileSystem& files, TScriptedUi& ui) {
+    ui.Answers = {true, true};
+    return EncryptCommand(ui, files, Request("a.txt"));
+  }
+  TFaultyFileSystem faulty{SystemFileSystem()};
+};
+
+TEST_F(CommandFaultTest, FullDiskWhileEncryptingKeepsTheOriginalAndCleansUp) {
+  folder.Put("a.txt", Sample(9000));
+  faulty.CreatedFileBudget = 5000;
+  TScriptedUi ui;
+  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
+  EXPECT_EQ(ui.Errors, std::vector<TText>{u"An error occurred."});
+  EXPECT_TRUE(ui.Infos.empty());
+  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(ui.BusyDepth, 0);
+}
+
+TEST_F(CommandFaultTest, AFileThatFailsVerificationNeverReplacesTheOriginal) {
+  folder.Put("a.txt", Sample(9000));
+  faulty.CorruptCreatedAt = 24 + 16 + 4000;  // inside the body
+  TScriptedUi ui;
+  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
+  EXPECT_EQ(ui.Questions.size(), 1u) << "not asked to destroy";
+  ASSERT_EQ(ui.Errors.size(), 1u);
+  EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
+  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+}
+
+TEST_F(CommandFaultTest, ATemporaryFileThatAppearsLateIsNeverTouched) {
+  folder.Put("a.txt", "plain");
+  faulty.BeforeOpen = [this](const TText& path, TOpenMode mode) {
+    if (mode == TOpenMode::CreateNew) folder.Put("a.TMP", "appeared meanwhile");
+    (void)path;
+  };
+  TScriptedUi ui;
+  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
+  EXPECT_EQ(folder.Get("a.TMP"), "appeared meanwhile");
+  EXPECT_EQ(folder.Get("a.txt"), "plain");
+}
+
+TEST_F(CommandFaultTest, EachFailedStepOfDestroyingSaysWhereTheDataIs) {
+  struct Case {
+    const char* name;
+    std::function<void(TFaultyFileSystem&)> arm;
+    bool originalIntact;     // plain content still under its name
+    bool encryptedAsTemp;    // the encrypted file still at a.TMP
+    const char16_t* mentions;
+  };
+  const TText tmp = folder.Path("a.TMP");
+  const Case cases[] = {
+      {"open for overwriting",
+       [](TFaultyFileSystem& f) {
+         f.BeforeOpen = [](const TText& path, TOpenMode mode) {
+           if (mode == TOpenMode::WriteExisting)
+             throw InjectedError(TFileErrorKind::AccessDenied, path);
+         };
+       },
+       true, false, u"unchanged"},
+      {"rename to a random name",
+       [](TFaultyFileSystem& f) {
+         f.BeforeMove = [](const TText& from, const TText&) {
+           if (from.size() > 5 && from.substr(from.size() - 5) == u"a.txt")
+             throw InjectedError(TFileErrorKind::AccessDenied, from);
+         };
+       },
+       false, true, u"a.TMP"},
+      {"move into place",
+       [](TFaultyFileSystem& f) {
+         f.BeforeMove = [](const TText& from, const TText&) {
+           if (from.size() > 5 && from.substr(from.size() - 5) == u"a.TMP")
+             throw InjectedError(TFileErrorKind::Other, from);
+         };
+       },
+       false, true, u"a.TMP"},
+  };
+  for (const auto& c : cases) {
+    folder.Put("a.txt", Sample(10000));
+    TFaultyFileSystem f(SystemFileSystem());
+    c.arm(f);
+    TScriptedUi ui;
+    EXPECT_EQ(EncryptWith(f, ui), TCommandOutcome::Failed) << c.name;
+    EXPECT_TRUE(ui.Infos.empty()) << c.name << ": no false \"Done!\"";
+    ASSERT_EQ(ui.Errors.size(), 1u) << c.name;
+    EXPECT_NE(ui.Errors[0].find(c.mentions), TText::npos) << c.name;
+    EXPECT_EQ(folder.Exists("a.txt") && folder.Get("a.txt") == Sample(10000), c.originalIntact)
+        << c.name;
+    EXPECT_EQ(folder.Exists("a.TMP"), c.encryptedAsTemp) << c.name;
+    if (c.encryptedAsTemp) {
+      // The kept file is the complete encrypted file: it decrypts to the original.
+      TScriptedUi back;
+      back.Answers = {true};
+      TCommandRequest request = Request("a.TMP");
+      request.OutputName = folder.Path("restored.txt");
+      EXPECT_EQ(DecryptCommand(back, SystemFileSystem(), request), TCommandOutcome::Done);
+      EXPECT_EQ(folder.Get("restored.txt"), Sample(10000)) << c.name;
+    }
+    for (const auto& name : folder.Names()) std::filesystem::remove(folder.Native(name));
+  }
+  (void)tmp;
+}
+
+TEST_F(CommandFaultTest, AFailedReplaceAfterDecryptionKeepsBothFiles) {
+  folder.Put("a.txt", Sample(3000));
+  ASSERT_EQ(Encrypt("a.txt"), TCommandOutcome::Done);
+  const std::string encrypted = folder.Get("a.txt");
+  faulty.BeforeMove = [](const TText& from, const TText&) {
+    throw InjectedError(TFileErrorKind::AccessDenied, from);
+  };
+  TScriptedUi ui;
+  ui.Answers = {true};
+  EXPECT_EQ(DecryptCommand(ui, faulty, Request("a.txt")), TCommandOutcome::Failed);
+  EXPECT_TRUE(ui.Infos.empty());
+  ASSERT_EQ(ui.Errors.size(), 1u);
+  EXPECT_NE(ui.Errors[0].find(folder.Path("a.TMP")), TText::npos);
+  EXPECT_EQ(folder.Get("a.txt"), encrypted);
+  EXPECT_EQ(folder.Get("a.TMP"), Sample(3000));
+}
+
+}  // namespace
