@@ -16,7 +16,9 @@ constexpr int32_t LongShuffle = CheckBlockBytes << 10;
 constexpr int32_t ShortShuffle = CheckBlockBytes << 9;
 constexpr int PairsPerByte = 8;
 
-uint8_t ByteDraw(THashRandom& gen) { return uint8_t(HashRandomRange(gen, 0, 255)); }
+uint8_t ByteDraw(THashRandom& gen) {
+  return uint8_t(HashRandomRange(gen, 0, 255));
+}
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "crypto/FileDigest.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 #include "crypto/Wipe.h"
@@ -50,9 +49,13 @@ void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
   if (progress) progress->Report(100, ProgressDigest);
 }
 
-TMD5Sink::TMD5Sink() { MD5Init(ctx_); }
+TMD5Sink::TMD5Sink() {
+  MD5Init(ctx_);
+}
 
-TMD5Sink::~TMD5Sink() { SecureWipeObject(ctx_); }
+TMD5Sink::~TMD5Sink() {
+  SecureWipeObject(ctx_);
+}
 
 void TMD5Sink::Write(const void* data, std::size_t size) {
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -65,4 +68,6 @@ void TMD5Sink::Write(const void* data, std::size_t size) {
   }
 }
 
-void TMD5Sink::Final(uint8_t digest[MD5DigestSize]) { MD5Final(ctx_, digest); }
+void TMD5Sink::Final(uint8_t digest[MD5DigestSize]) {
+  MD5Final(ctx_, digest);
+}

@@ -21,8 +21,7 @@ bool IsEncryptedFile(TFileSystem& fs, const TText& name) {
 TText TemporaryFileName(const TText& name) {
   const TText::size_type dot = name.find_last_of(u'.');
   const TText::size_type separator = name.find_last_of(u"\\/:");
-  const bool hasExtension =
-      dot != TText::npos && (separator == TText::npos || dot > separator);
+  const bool hasExtension = dot != TText::npos && (separator == TText::npos || dot > separator);
   return (hasExtension ? name.substr(0, dot) : name) + u".TMP";
 }
 

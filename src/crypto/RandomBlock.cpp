@@ -6,7 +6,9 @@
 namespace {
 
 // Every xor below uses the low 8 bits of a draw; a pair is two draws in a row.
-uint8_t Draw(THashRandom& gen, uint32_t high) { return uint8_t(HashRandomRange(gen, 0, high)); }
+uint8_t Draw(THashRandom& gen, uint32_t high) {
+  return uint8_t(HashRandomRange(gen, 0, high));
+}
 
 uint8_t PairDraw(THashRandom& gen) {
   const uint8_t first = Draw(gen, 255);

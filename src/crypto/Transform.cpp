@@ -112,8 +112,7 @@ void MakeChainingBlock(const Cipher& cipher, uint8_t* block) {
 
 template <typename Cipher>
 void TransformStream(TProgress* progress, TByteSource& source, TByteSink& destination,
-                     const uint8_t* key, int32_t keyLength, uint8_t encrypt,
-                     int32_t startOffset) {
+                     const uint8_t* key, int32_t keyLength, uint8_t encrypt, int32_t startOffset) {
   constexpr int b = Cipher::BlockSize;
   const bool encrypting = encrypt == 1;
   const int kind = ChooseInt(encrypting, ProgressEncrypt, ProgressDecrypt);
@@ -210,6 +209,5 @@ void TransformStreamBlowfish(TProgress* progress, TByteSource& source, TByteSink
 void TransformStreamAES(TProgress* progress, TByteSource& source, TByteSink& destination,
                         const uint8_t* key, int32_t keyLength, uint8_t encrypt,
                         int32_t startOffset) {
-  TransformStream<TAESCipher>(progress, source, destination, key, keyLength, encrypt,
-                              startOffset);
+  TransformStream<TAESCipher>(progress, source, destination, key, keyLength, encrypt, startOffset);
 }

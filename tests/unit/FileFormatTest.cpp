@@ -10,7 +10,9 @@
 
 namespace {
 
-TMemoryBytes BytesOf(const std::string& text) { return TMemoryBytes(text.begin(), text.end()); }
+TMemoryBytes BytesOf(const std::string& text) {
+  return TMemoryBytes(text.begin(), text.end());
+}
 
 TEST(FileFormat, IsEncryptedFileLooksAtTheFirstEightBytesOnly) {
   TMemoryFileSystem fs;
@@ -62,8 +64,16 @@ TEST(FileFormat, EncryptedFileSize) {
     int block;
     int64_t encrypted;
   } cases[] = {
-      {0, 8, 24},      {0, 16, 24},     {1, 8, 40},      {1, 16, 56},     {7, 8, 40},
-      {8, 8, 48},      {15, 16, 56},    {16, 16, 72},    {4096, 8, 4136}, {4096, 16, 4152},
+      {0, 8, 24},
+      {0, 16, 24},
+      {1, 8, 40},
+      {1, 16, 56},
+      {7, 8, 40},
+      {8, 8, 48},
+      {15, 16, 56},
+      {16, 16, 72},
+      {4096, 8, 4136},
+      {4096, 16, 4152},
       {int64_t(1) << 40, 16, 24 + 16 + (int64_t(1) << 40) + 16},
   };
   for (const auto& c : cases)

@@ -107,7 +107,9 @@ class TMemoryFileSystem : public TFileSystem {
   class TMemoryFile : public TFile {
    public:
     TMemoryFile(TContent content, TText path, bool writable, std::size_t readLimit)
-        : content_(std::move(content)), path_(std::move(path)), writable_(writable),
+        : content_(std::move(content)),
+          path_(std::move(path)),
+          writable_(writable),
           readLimit_(readLimit) {}
 
     std::size_t Read(void* buffer, std::size_t size) override {

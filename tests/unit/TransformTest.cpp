@@ -28,7 +28,7 @@ struct Setting {
 };
 
 const Setting kSettings[] = {
-    {"AES 128", true, 16},      {"AES 256", true, 32},       {"Blowfish 128", false, 16},
+    {"AES 128", true, 16},       {"AES 256", true, 32},       {"Blowfish 128", false, 16},
     {"Blowfish 256", false, 32}, {"Blowfish 384", false, 48},
 };
 const Setting& kBlowfish = kSettings[2];
@@ -49,8 +49,8 @@ Bytes PlainOf(std::size_t size) {
 
 void Transform(const Setting& s, TProgress* progress, TByteSource& source, TByteSink& sink,
                const Bytes& key, uint8_t encrypt, int32_t startOffset) {
-  (s.aes ? TransformStreamAES : TransformStreamBlowfish)(
-      progress, source, sink, key.data(), int32_t(key.size()), encrypt, startOffset);
+  (s.aes ? TransformStreamAES : TransformStreamBlowfish)(progress, source, sink, key.data(),
+                                                         int32_t(key.size()), encrypt, startOffset);
 }
 
 Bytes Encrypt(const Setting& s, const Bytes& key, const Bytes& plain,
@@ -63,8 +63,8 @@ Bytes Encrypt(const Setting& s, const Bytes& key, const Bytes& plain,
 
 // The body stands behind a header-sized prefix, as in a file, and the engine
 // starts at offset 24.
-Bytes Decrypt(const Setting& s, const Bytes& key, const Bytes& body,
-              TProgress* progress = nullptr, uint8_t flag = 0) {
+Bytes Decrypt(const Setting& s, const Bytes& key, const Bytes& body, TProgress* progress = nullptr,
+              uint8_t flag = 0) {
   Bytes file = body;
   file.insert(file.begin(), HeaderSize, 'H');
   TMemorySource source(file, HeaderSize);
@@ -237,7 +237,7 @@ TEST(Transform, DamagedBodiesUseWholeBlocksOnly) {
       {&kAES, 200, 15, 0},
       {&kAES, 200, 16, 0},
       {&kAES, 200, 17, 0},
-      {&kBlowfish, 200, 219, 200},     // a whole body and a partial block
+      {&kBlowfish, 200, 219, 200},  // a whole body and a partial block
       {&kAES, 5000, 5033, 5000},
   };
   for (const Case& c : cases) {
