@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The file commands as a user runs them, natively or under Wine: every size
+# class in all five settings, an independent check of the AES body with
+# OpenSSL, refusals that leave the input as it was.
+# usage: files-test.sh RUNNER EXE   (RUNNER may be empty)
+set -u
+runner=$1 exe=$(realpath "$2")
+case "$runner" in *skip-32bit*) exec "$runner" "$exe" ;; esac
+run() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+passed=0 failed=0
+check() {  # check DESCRIPTION COMMAND...
+  local what=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
+}
+only_files() { [ "$(ls -A | sort | tr '\n' ' ')" = "$* " ]; }
+
+printf 'Lösenord 1\n' >pw          # UTF-8 in the file, Latin-1 bytes in the key
+printf 'not it\n' >wrong
+
+# Round trips through -o: the size classes with one setting, one multi-chunk
+# size with each of the others (the unit tests cross all sizes and settings).
+declare -A block=([aes128]=16 [aes256]=16 [blowfish128]=8 [blowfish256]=8 [blowfish384]=8)
+declare -A sizes=([aes128]="0 1 15 16 4096 4097 100000" [aes256]=8197 [blowfish128]="7 8 8197"
+                  [blowfish256]=8197 [blowfish384]=8197)
+for cipher in aes128 aes256 blowfish128 blowfish256 blowfish384; do
+  b=${block[$cipher]}
+  for size in ${sizes[$cipher]}; do
+    head -c "$size" /dev/urandom >plain
+    run encrypt --cipher "$cipher" --legacy-blowfish --password-file pw -o enc plain >/dev/null 2>&1
+    expected=$(( size == 0 ? 24 : 24 + b + b * (size / b + 1) ))
+    check "$cipher $size: encrypted size" [ "$(stat -c %s enc 2>/dev/null)" = "$expected" ]
+    run decrypt --cipher "$cipher" --password-file pw -o back enc >/dev/null 2>&1
+    check "$cipher $size: round trip" cmp -s plain back
+    rm -f enc back
+  done
+done
+
+# The same input gives the same header and a different body each time.
+head -c 5000 /dev/urandom >plain
+run encrypt --password-file pw -o one plain >/dev/null 2>&1
+run encrypt --password-file pw -o two plain >/dev/null 2>&1
+check "same header" [ "$(head -c 24 one | od -An -tx1)" = "$(head -c 24 two | od -An -tx1)" ]
+differ() { ! cmp -s "$1" "$2"; }
+check "different bodies" differ <(tail -c +25 one) <(tail -c +25 two)
+
+# OpenSSL decrypts the AES-256 body with the derived key and C0 as the IV; the
+# last block holds the count of plain bytes it carries.
+if command -v openssl >/dev/null; then
+  key=$(run key --cipher aes256 --password-file pw | tr -d '\r')
+  iv=$(dd if=one bs=1 skip=24 count=16 2>/dev/null | od -An -tx1 | tr -d ' \n')
+  tail -c +41 one | openssl enc -d -aes-256-cbc -nopad -K "$key" -iv "$iv" >opened 2>/dev/null
+  count=$(tail -c 1 opened | od -An -tu1 | tr -d ' ')
+  check "openssl: count byte" [ "$count" = $((5000 % 16)) ]
+  check "openssl: plain text" cmp -s plain <(head -c 5000 opened)
+fi
+rm -f one two opened plain
+
+# In place, as the window works: the name stays, nothing is left beside it.
+head -c 3000 /dev/urandom >doc.txt
+cp doc.txt copy
+run encrypt --password-file pw --yes doc.txt >/dev/null 2>&1
+check "in place: encrypted" [ "$(head -c 8 doc.txt)" = '$$-EN-$$' ]
+check "in place: no leftovers" only_files copy doc.txt pw wrong
+run info doc.txt | grep -q "is encrypted; body 3024 bytes"
+check "info" [ $? = 0 ]
+run verify --password-file pw doc.txt >/dev/null 2>&1
+check "verify: right password" [ $? = 0 ]
+
+# Refusals exit with their status and leave everything as it was.
+cp doc.txt before
+run decrypt --password-file wrong --yes doc.txt >/dev/null 2>&1
+check "wrong password: status 1" [ $? = 1 ]
+run decrypt --cipher blowfish256 --password-file pw --yes doc.txt >/dev/null 2>&1
+check "wrong setting: status 1" [ $? = 1 ]
+run verify --password-file wrong doc.txt >/dev/null 2>&1
+check "verify: wrong password" [ $? = 1 ]
+run encrypt --password-file pw --yes doc.txt >/dev/null 2>&1
+check "encrypting twice: status 2" [ $? = 2 ]
+head -c 100 /dev/urandom >other
+run encrypt --cipher blowfish128 --password-file pw --yes other >/dev/null 2>&1
+check "blowfish without --legacy-blowfish: status 2" [ $? = 2 ]
+run encrypt --password-file pw --yes missing.txt >/dev/null 2>&1
+check "missing file: status 2" [ $? = 2 ]
+run encrypt --password-file pw other </dev/null >/dev/null 2>&1
+check "no answer without a terminal: status 2" [ $? = 2 ]
+check "refusals: file unchanged" cmp -s doc.txt before
+check "refusals: nothing left behind" only_files before copy doc.txt other pw wrong
+
+run decrypt --password-file pw --yes doc.txt >/dev/null 2>&1
+check "in place: decrypted" cmp -s doc.txt copy
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
