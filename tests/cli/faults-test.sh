@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# Faults as a user meets them: a disk that fills up while the encrypted file is
+# written, and an original that may not be overwritten. The original must stay,
+# nothing half-written may stay beside it, and the tool must not report success.
+# Needs root (to mount a small tmpfs and to run the tool as an ordinary user);
+# skipped otherwise. Under Wine the small disk is a drive letter.
+# usage: faults-test.sh RUNNER EXE   (RUNNER may be empty)
+set -u
+runner=$1 exe=$(realpath "$2")
+case "$runner" in *skip-32bit*) exec "$runner" "$exe" ;; esac
+if [ "$(id -u)" != 0 ]; then echo "skipped: needs root for mount and setpriv"; exit 77; fi
+
+work=$(mktemp -d)
+chmod 755 "$work"
+small="$work/small"
+mkdir "$small"
+cleanup() {
+  umount "$small" 2>/dev/null
+  [ -n "${drive:-}" ] && rm -f "$drive"
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mount -t tmpfs -o size=256k tmpfs "$small" || { echo "skipped: cannot mount tmpfs"; exit 77; }
+
+passed=0 failed=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
+}
+
+# A name for the small disk as the program sees it.
+if [ -n "$runner" ]; then
+  prefix="${SW_WINEPREFIX:-$(dirname "$runner")/../build/wineprefix}"
+  "$(dirname "$runner")/../scripts/wine-prefix" >/dev/null
+  drive="$prefix/dosdevices/q:"
+  ln -sfn "$small" "$drive"
+  small_name='Q:\'
+else
+  small_name="$small/"
+fi
+
+printf 'secret\n' >"$work/pw"
+chmod 644 "$work/pw"
+
+# Full disk: 160 KiB of plain text leaves no room for its encrypted copy.
+head -c 163840 /dev/urandom >"$small/big.bin"
+cp "$small/big.bin" "$work/big.copy"
+if [ -n "$runner" ]; then
+  "$runner" "$exe" encrypt --password-file "$work/pw" --yes "${small_name}big.bin" >"$work/out" 2>&1
+else
+  "$exe" encrypt --password-file "$work/pw" --yes "${small_name}big.bin" >"$work/out" 2>&1
+fi
+status=$?
+check "full disk: exit status 3" [ "$status" = 3 ]
+lacks() { ! grep -q "$1" "$2"; }
+check "full disk: no success report" lacks "Done!" "$work/out"
+check "full disk: original unchanged" cmp -s "$small/big.bin" "$work/big.copy"
+check "full disk: no temporary file left" [ "$(ls -A "$small")" = "big.bin" ]
+
+# A read-only original, for an ordinary user: the encrypted copy is made and
+# verified, but the original cannot be destroyed, so the copy goes and the
+# original stays as it was.
+mkdir "$work/ro"
+head -c 5000 /dev/urandom >"$work/ro/doc.txt"
+cp "$work/ro/doc.txt" "$work/doc.copy"
+chmod 444 "$work/ro/doc.txt"
+chown -R nobody:nogroup "$work/ro"
+as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home")
+if [ -n "$runner" ]; then
+  # Wine refuses a prefix that belongs to another user: the ordinary user gets one.
+  mkdir -p "$work/home" && chown nobody:nogroup "$work/home"
+  as_user+=(SW_WINEPREFIX="$work/home/prefix")
+  "${as_user[@]}" "$runner" "$exe" encrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" \
+    >"$work/out" 2>&1
+  status=$?
+  WINEPREFIX="$work/home/prefix" setpriv --reuid=nobody --regid=nogroup --clear-groups \
+    /usr/lib/wine/wineserver -k 2>/dev/null
+else
+  "${as_user[@]}" "$exe" encrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" >"$work/out" 2>&1
+  status=$?
+fi
+check "read-only: exit status 3" [ "$status" = 3 ]
+check "read-only: says the original is unchanged" grep -q "unchanged" "$work/out"
+check "read-only: original unchanged" cmp -s "$work/ro/doc.txt" "$work/doc.copy"
+check "read-only: nothing left beside it" [ "$(ls -A "$work/ro")" = "doc.txt" ]
+[ "$failed" = 0 ] || cat "$work/out"
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
