@@ -132,3 +132,22 @@ bool RemoveQuietly(TFileSystem& fs, const TText& name) {
 void ShowGeneralError(TCommandUi& ui, const std::string& detail) {
   ui.ErrorBox(PickText(u"Ett fel uppstod.", u"An error occurred."), detail);
 }
+
+void RemoveWorkFile(TCommandUi& ui, TFileSystem& fs, const TText& workName) {
+  if (!RemoveQuietly(fs, workName))
+    ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + workName,
+                         u"The temporary file could not be removed: " + workName),
+                "");
+}
+
+void ReportFailureAndCleanUp(TCommandUi& ui, TFileSystem& fs, bool created,
+                             const TText& workName, const std::exception& error) {
+  if (created && !RemoveQuietly(fs, workName))
+    ui.ErrorBox(PickText(u"Ett fel uppstod. Filen är oförändrad; den ofullständiga temporära "
+                         u"filen kunde inte tas bort: " + workName,
+                         u"An error occurred. The file is unchanged; the incomplete temporary "
+                         u"file could not be removed: " + workName),
+                error.what());
+  else
+    ShowGeneralError(ui, error.what());
+}

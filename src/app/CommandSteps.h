@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 
 #include "app/CommandUi.h"
 #include "app/Commands.h"
@@ -56,3 +57,12 @@ bool RemoveQuietly(TFileSystem& fs, const TText& name);
 
 // "An error occurred." with the technical cause.
 void ShowGeneralError(TCommandUi& ui, const std::string& detail);
+
+// Removes the command's work file; when that fails, says where it is.
+void RemoveWorkFile(TCommandUi& ui, TFileSystem& fs, const TText& workName);
+
+// After a failure that left the user's file intact: our own unfinished work
+// file goes (if we created it: a file of that name that appeared meanwhile is
+// not ours), and the error is shown.
+void ReportFailureAndCleanUp(TCommandUi& ui, TFileSystem& fs, bool created,
+                             const TText& workName, const std::exception& error);

@@ -75,10 +75,7 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
     if (!decrypted.Matches) {
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
       outcome = TCommandOutcome::Rejected;
-      if (!RemoveQuietly(fs, workName))
-        ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + workName,
-                             u"The temporary file could not be removed: " + workName),
-                    "");
+      RemoveWorkFile(ui, fs, workName);
     } else {
       // One step replaces the encrypted file by the verified result, or, with
       // an output name, puts the result beside it.
@@ -97,15 +94,8 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
       }
     }
   } catch (const std::exception& error) {
-    // The encrypted file is untouched: our own unfinished output goes.
-    if (created && !RemoveQuietly(fs, workName))
-      ui.ErrorBox(PickText(u"Ett fel uppstod. Den krypterade filen är oförändrad; den "
-                           u"ofullständiga temporära filen kunde inte tas bort: " + workName,
-                           u"An error occurred. The encrypted file is unchanged; the incomplete "
-                           u"temporary file could not be removed: " + workName),
-                  error.what());
-    else
-      ShowGeneralError(ui, error.what());
+    // The encrypted file is untouched.
+    ReportFailureAndCleanUp(ui, fs, created, workName, error);
     outcome = TCommandOutcome::Failed;
   }
 

@@ -133,22 +133,11 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
       }
     } else {
       outcome = TCommandOutcome::Cancelled;
-      if (!RemoveQuietly(fs, workName))
-        ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + workName,
-                             u"The temporary file could not be removed: " + workName),
-                    "");
+      RemoveWorkFile(ui, fs, workName);
     }
   } catch (const std::exception& error) {
-    // Destroying reports its own failures, so the original is intact here:
-    // our own unfinished or unused output goes.
-    if (created && !RemoveQuietly(fs, workName))
-      ui.ErrorBox(PickText(u"Ett fel uppstod. Originalfilen är oförändrad; den ofullständiga "
-                           u"temporära filen kunde inte tas bort: " + workName,
-                           u"An error occurred. The original file is unchanged; the incomplete "
-                           u"temporary file could not be removed: " + workName),
-                  error.what());
-    else
-      ShowGeneralError(ui, error.what());
+    // Destroying reports its own failures, so the original is intact here.
+    ReportFailureAndCleanUp(ui, fs, created, workName, error);
     outcome = TCommandOutcome::Failed;
   }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "crypto/Endian.h"
+#include "crypto/SHABlocks.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/Wipe.h"
 
@@ -105,35 +106,12 @@ void SHA1Init(TSHA1Context& ctx) {
 }
 
 void SHA1Update(TSHA1Context& ctx, const void* data, uint32_t length) {
-  // The bit count is 8 * length, up to 35 bits: its low 32 bits go into the low
-  // word with carry, the top 3 bits (length >> 29) straight into the high word.
-  const uint32_t lowBits = length << 3;
-  ctx.LowCount += lowBits;
-  if (ctx.LowCount < lowBits) ++ctx.HighCount;
-  ctx.HighCount += length >> 29;
-
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  while (length > 0) {
-    const uint32_t room = sizeof ctx.Buffer - ctx.Fill;
-    if (length < room) {
-      std::memcpy(ctx.Buffer + ctx.Fill, bytes, length);
-      ctx.Fill += length;
-      return;
-    }
-    std::memcpy(ctx.Buffer + ctx.Fill, bytes, room);
-    SHA1Compress(ctx);
-    bytes += room;
-    length -= room;
-  }
+  AddBitCount32(ctx, length);
+  AbsorbBytes<TSHA1Context, SHA1Compress>(ctx, data, length);
 }
 
 void SHA1Final(TSHA1Context& ctx, uint8_t digest[SHA1DigestSize]) {
-  // Everything behind Fill is already zero, so the padding is the marker alone.
-  ctx.Buffer[ctx.Fill] = 0x80;
-  if (ctx.Fill >= 56) SHA1Compress(ctx);  // no room for the length behind the marker
-  StoreBE32(ctx.Buffer + 56, ctx.HighCount);
-  StoreBE32(ctx.Buffer + 60, ctx.LowCount);
-  SHA1Compress(ctx);
+  PadWith64BitLength<TSHA1Context, SHA1Compress>(ctx);
   for (unsigned i = 0; i < 5; ++i) StoreBE32(digest + 4 * i, ctx.H[i]);
   SHA1Clear(ctx);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypto/Endian.h"
+#include "crypto/SHABlocks.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/Wipe.h"
 
@@ -101,35 +102,12 @@ void SHA256Init(TSHA256Context& ctx) {
 }
 
 void SHA256Update(TSHA256Context& ctx, const void* data, uint32_t length) {
-  // The bit count is 8 * length, up to 35 bits: its low 32 bits go into the low
-  // word with carry, the top 3 bits (length >> 29) straight into the high word.
-  const uint32_t lowBits = length << 3;
-  ctx.LowCount += lowBits;
-  if (ctx.LowCount < lowBits) ++ctx.HighCount;
-  ctx.HighCount += length >> 29;
-
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  while (length > 0) {
-    const uint32_t room = sizeof ctx.Buffer - ctx.Fill;
-    if (length < room) {
-      std::memcpy(ctx.Buffer + ctx.Fill, bytes, length);
-      ctx.Fill += length;
-      return;
-    }
-    std::memcpy(ctx.Buffer + ctx.Fill, bytes, room);
-    SHA256Compress(ctx);
-    bytes += room;
-    length -= room;
-  }
+  AddBitCount32(ctx, length);
+  AbsorbBytes<TSHA256Context, SHA256Compress>(ctx, data, length);
 }
 
 void SHA256Final(TSHA256Context& ctx, uint8_t digest[SHA256DigestSize]) {
-  // Everything behind Fill is already zero, so the padding is the marker alone.
-  ctx.Buffer[ctx.Fill] = 0x80;
-  if (ctx.Fill >= 56) SHA256Compress(ctx);  // no room for the length behind the marker
-  StoreBE32(ctx.Buffer + 56, ctx.HighCount);
-  StoreBE32(ctx.Buffer + 60, ctx.LowCount);
-  SHA256Compress(ctx);
+  PadWith64BitLength<TSHA256Context, SHA256Compress>(ctx);
   for (unsigned i = 0; i < 8; ++i) StoreBE32(digest + 4 * i, ctx.H[i]);
   SHA256Clear(ctx);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "crypto/Endian.h"
+#include "crypto/SHABlocks.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/Wipe.h"
 
@@ -147,19 +148,7 @@ void SHA512Update(TSHA512Context& ctx, const void* data, uint32_t length) {
   ctx.LowCount += bits;
   if (ctx.LowCount < bits) ++ctx.HighCount;
 
-  const uint8_t* bytes = static_cast<const uint8_t*>(data);
-  while (length > 0) {
-    const uint32_t room = sizeof ctx.Buffer - ctx.Fill;
-    if (length < room) {
-      std::memcpy(ctx.Buffer + ctx.Fill, bytes, length);
-      ctx.Fill += length;
-      return;
-    }
-    std::memcpy(ctx.Buffer + ctx.Fill, bytes, room);
-    SHA512Compress(ctx);
-    bytes += room;
-    length -= room;
-  }
+  AbsorbBytes<TSHA512Context, SHA512Compress>(ctx, data, length);
 }
 
 void SHA512Final(TSHA512Context& ctx, uint8_t digest[SHA512DigestSize]) {

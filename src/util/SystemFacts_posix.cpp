@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "util/LocaleHandle_posix.h"
 #include "util/FileSystem.h"
 #include "util/Language.h"
 #include "util/SystemFacts.h"
@@ -23,22 +24,6 @@ TText EnvironmentText(const char* name) {
   const char* value = std::getenv(name);
   return value == nullptr ? TText() : TextFromUtf8(value);
 }
-
-class LocaleHandle {
- public:
-  LocaleHandle(int categoryMask, const char* name) : handle_(newlocale(categoryMask, name, 0)) {}
-  ~LocaleHandle() {
-    if (handle_ != 0) freelocale(handle_);
-  }
-  LocaleHandle(const LocaleHandle&) = delete;
-  LocaleHandle& operator=(const LocaleHandle&) = delete;
-
-  bool valid() const { return handle_ != 0; }
-  locale_t get() const { return handle_; }
-
- private:
-  locale_t handle_;
-};
 
 // A name of the user's time locale, or the fallback when the locale is not
 // installed or has no such name.

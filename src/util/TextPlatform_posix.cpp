@@ -10,26 +10,11 @@
 #include <cstdint>
 #include <string>
 
+#include "util/LocaleHandle_posix.h"
 #include "util/TextPlatform.h"
 #include "util/Utf8.h"
 
 namespace {
-
-class LocaleHandle {
- public:
-  LocaleHandle(int categoryMask, const char* name) : handle_(newlocale(categoryMask, name, 0)) {}
-  ~LocaleHandle() {
-    if (handle_ != 0) freelocale(handle_);
-  }
-  LocaleHandle(const LocaleHandle&) = delete;
-  LocaleHandle& operator=(const LocaleHandle&) = delete;
-
-  bool valid() const { return handle_ != 0; }
-  locale_t get() const { return handle_; }
-
- private:
-  locale_t handle_;
-};
 
 bool IsSurrogate(char16_t unit) {
   return unit >= 0xD800 && unit <= 0xDFFF;
