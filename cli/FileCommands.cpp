@@ -91,9 +91,9 @@ int ExitStatusOf(TCommandOutcome outcome, const std::string& file, TFileCommand 
   switch (outcome) {
     case TCommandOutcome::Done: return ExitSuccess;
     case TCommandOutcome::Cancelled:
-      err << "sealwright: nothing was changed\n";
+    case TCommandOutcome::Refused:
+      err << "sealwright: nothing was changed ('" << file << "')\n";
       return ExitUsage;
-    case TCommandOutcome::Refused: return ExitUsage;
     case TCommandOutcome::Rejected:
       err << "sealwright: '" << file << "' is unchanged\n";
       return ExitRejected;

@@ -87,4 +87,23 @@ TEST(Cli, RefusedPasswordsSayWhy) {
   EXPECT_NE(run.err.find("/nonexistent/pw.txt"), std::string::npos) << run.err;
 }
 
+TEST(Cli, SpeaksTheLanguageOfTheSwitch) {
+  const struct {
+    const char* language;
+    const char* message;
+  } cases[] = {
+      {"--swedish", "Ange en existerande fil som inte redan \xC3\xA4r krypterad."},
+      {"/SWEDISH", "Ange en existerande fil som inte redan \xC3\xA4r krypterad."},
+      {"--english", "Specify an existing file that is not already encrypted."},
+      {"/english", "Specify an existing file that is not already encrypted."},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunTool({c.language, "encrypt", "--password-file", "-", "/no/such/file"},
+                               "pw\n");
+    EXPECT_EQ(run.status, ExitUsage);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.language << ": " << run.err;
+    EXPECT_NE(run.err.find("nothing was changed ('/no/such/file')"), std::string::npos);
+  }
+}
+
 }  // namespace
