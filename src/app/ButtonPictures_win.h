@@ -1,0 +1,31 @@
+// The 16 x 16 pictures of the push buttons: 16-colour bitmap resources on a
+// magenta background, shown through a masked image list so the magenta is
+// transparent, with a greyed copy for the disabled button.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// These need <windows.h> first.
+#include <commctrl.h>
+
+// Owns one image list; destroyed with the owner.
+class TButtonPicture {
+ public:
+  TButtonPicture() = default;
+  TButtonPicture(const TButtonPicture&) = delete;
+  TButtonPicture& operator=(const TButtonPicture&) = delete;
+  ~TButtonPicture();
+
+  // Loads the bitmap resource and puts it on the button beside its text.
+  // A missing resource leaves the button with its text alone.
+  void Attach(HINSTANCE instance, int bitmapId, HWND button);
+
+ private:
+  HIMAGELIST images_ = nullptr;
+};

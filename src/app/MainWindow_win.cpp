@@ -1,0 +1,625 @@
+#include "app/MainWindow_win.h"
+
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <utility>
+
+#include "app/Commands.h"
+#include "app/ControlIds.h"
+#include "app/ShellIntegration.h"
+#include "app/WindowCommandUi_win.h"
+#include "app/WindowLogic.h"
+#include "crypto/CipherItems.h"
+#include "crypto/Wipe.h"
+#include "util/FileSystem.h"
+#include "util/FormToolz_win.h"
+#include "util/INIToolz.h"
+#include "util/Language.h"
+#include "util/MessageBoxes.h"
+#include "util/SystemFacts.h"
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
+
+namespace {
+
+const wchar_t* Wide(const TText& text) {
+  return reinterpret_cast<const wchar_t*>(text.c_str());
+}
+
+constexpr int ClientWidth = 265, ClientHeight = 393;
+constexpr DWORD WindowStyle =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+constexpr int ComboHeight = 23, ComboItemHeight = 15;
+// The drop-down list shows all five items without a scroll bar.
+constexpr int ComboDroppedHeight = ComboHeight + CipherItemCount * ComboItemHeight + 8;
+
+const TText SettingsSection = u"Main";
+const TText SettingsKey = u"Encryption";
+
+struct TCaption {
+  int Id;
+  const char16_t* Swedish;
+  const char16_t* English;
+};
+
+// Texts of the controls; the window is designed in Swedish.
+static const TCaption ControlCaptions[] = {
+    {IDC_FILENAME_LABEL, u"Filnamn:", u"Filename:"},
+    {IDC_BROWSE, u"&Bläddra...", u"&Browse..."},
+    {IDC_PASSWORD_LABEL, u"Lösenord:", u"Password:"},
+    {IDC_REPEAT_LABEL, u"Upprepa lösenordet:", u"Repeat password:"},
+    {IDC_ENCRYPT, u"&Kryptera!", u"&Encrypt!"},
+    {IDC_DECRYPT, u"&Dekryptera!", u"&Decrypt!"},
+};
+
+// The menu; a shortcut is shown after a tab, as menus show it.
+static const TCaption FileMenuCaptions[] = {
+    {IDM_ADD_INTEGRATION, u"&Lägg till/uppdatera integrering med Windows",
+     u"&Add/update integration with Windows"},
+    {IDM_REMOVE_INTEGRATION, u"&Ta bort integrering med Windows",
+     u"&Remove integration with Windows"},
+    {0, nullptr, nullptr},  // separator
+    {IDM_QUIT, u"&Avsluta!\tCtrl+Q", u"&Quit!\tCtrl+Q"},
+};
+static const TCaption HelpMenuCaptions[] = {
+    {IDM_ABOUT, u"&Om...\tF1", u"&About...\tF1"},
+};
+
+// The input controls that the busy state toggles, in their order.
+static const int InputControls[] = {IDC_FILENAME, IDC_BROWSE, IDC_PASSWORD, IDC_REPEAT,
+                                    IDC_ENCRYPTION};
+
+const wchar_t* Pick(bool swedish, const TCaption& caption) {
+  return reinterpret_cast<const wchar_t*>(swedish ? caption.Swedish : caption.English);
+}
+
+HMENU BuildPopup(bool swedish, const TCaption* items, std::size_t count) {
+  const HMENU popup = CreatePopupMenu();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (items[i].Id == 0)
+      AppendMenuW(popup, MF_SEPARATOR, 0, nullptr);
+    else
+      AppendMenuW(popup, MF_STRING, UINT_PTR(items[i].Id), Pick(swedish, items[i]));
+  }
+  return popup;
+}
+
+HACCEL BuiltInAccelerators() {
+  ACCEL keys[] = {
+      {FCONTROL | FVIRTKEY, 'Q', IDM_QUIT},
+      {FVIRTKEY, VK_F1, IDM_ABOUT},
+  };
+  return CreateAcceleratorTableW(keys, int(sizeof keys / sizeof keys[0]));
+}
+
+HFONT MakeFont(const wchar_t* face, int height, BYTE charset) {
+  return CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+// Wipes the characters of a text that held a password.
+void WipeText(TText& text) {
+  if (!text.empty()) SecureWipe(&text[0], text.size() * sizeof(char16_t));
+  text.clear();
+}
+
+bool FileExistsOnDisk(const TText& name) {
+  return SystemFileSystem().FileExists(name);
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(HINSTANCE instance, std::vector<TText> arguments)
+    : instance_(instance), arguments_(std::move(arguments)) {}
+
+TfrmMain::~TfrmMain() {
+  if (window_) DestroyWindow(window_);
+  if (ownsAccelerators_ && accelerators_) DestroyAcceleratorTable(accelerators_);
+  if (defaultFont_) DeleteObject(defaultFont_);
+  if (fixedFont_) DeleteObject(fixedFont_);
+}
+
+bool TfrmMain::Create(int showCommand) {
+  WNDCLASSEXW windowClass = {};
+  windowClass.cbSize = sizeof windowClass;
+  windowClass.lpfnWndProc = WindowProc;
+  windowClass.hInstance = instance_;
+  windowClass.hIcon = LoadIconW(instance_, MAKEINTRESOURCEW(IDI_APP));
+  windowClass.hIconSm = static_cast<HICON>(
+      LoadImageW(instance_, MAKEINTRESOURCEW(IDI_APP), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                 GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+  windowClass.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = SW_MAIN_WINDOW_CLASS;
+  if (!RegisterClassExW(&windowClass)) return false;
+
+  accelerators_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
+  if (!accelerators_) {
+    accelerators_ = BuiltInAccelerators();
+    ownsAccelerators_ = true;
+  }
+  defaultFont_ = MakeFont(L"Verdana", 11, ANSI_CHARSET);
+  fixedFont_ = MakeFont(L"Fixedsys", 12, DEFAULT_CHARSET);
+
+  if (!CreateWindowExW(0, SW_MAIN_WINDOW_CLASS, L"", WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                       ClientWidth, ClientHeight, nullptr, nullptr, instance_, this))
+    return false;
+  showCommand_ = showCommand;
+  CreateControls();
+  FormCreate();
+  FitClientArea();
+  DragAcceptFiles(window_, TRUE);
+  // FormCreate shows the window early when it takes a file from the command line.
+  if (!IsWindowVisible(window_)) ShowWindow(window_, showCommand);
+  UpdateWindow(window_);
+  return true;
+}
+
+void TfrmMain::CreateControls() {
+  constexpr DWORD Label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+  constexpr DWORD StatusLine = SS_CENTER | SS_NOPREFIX;
+  constexpr DWORD Edit = WS_TABSTOP | ES_AUTOHSCROLL;
+  constexpr DWORD Button = WS_TABSTOP | BS_PUSHBUTTON;
+  // Created in tab order; labels take no focus.
+  AddControl(L"STATIC", Label, 0, IDC_FILENAME_LABEL, 24, 24, 49, 13, defaultFont_);
+  AddControl(L"EDIT", Edit, WS_EX_CLIENTEDGE, IDC_FILENAME, 24, 40, 217, 23, fixedFont_);
+  AddControl(L"BUTTON", Button, 0, IDC_BROWSE, 136, 72, 105, 33, defaultFont_);
+  AddControl(L"STATIC", Label, 0, IDC_PASSWORD_LABEL, 24, 120, 57, 13, defaultFont_);
+  AddControl(L"EDIT", Edit | ES_PASSWORD, WS_EX_CLIENTEDGE, IDC_PASSWORD, 24, 136, 217, 23,
+             fixedFont_);
+  AddControl(L"STATIC", Label, 0, IDC_REPEAT_LABEL, 24, 176, 117, 13, defaultFont_);
+  AddControl(L"EDIT", Edit | ES_PASSWORD, WS_EX_CLIENTEDGE, IDC_REPEAT, 24, 192, 217, 23,
+             fixedFont_);
+  const HWND combo = AddControl(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
+                                IDC_ENCRYPTION, 24, 233, 217, ComboDroppedHeight, fixedFont_);
+  AddControl(L"STATIC", StatusLine, 0, IDC_STATUS, 24, 275, 217, 20, fixedFont_);
+  AddControl(L"STATIC", StatusLine, 0, IDC_PERCENT, 24, 299, 217, 20, fixedFont_);
+  AddControl(L"BUTTON", Button | WS_DISABLED, 0, IDC_ENCRYPT, 24, 336, 105, 33, defaultFont_);
+  AddControl(L"BUTTON", Button | WS_DISABLED, 0, IDC_DECRYPT, 136, 336, 105, 33, defaultFont_);
+
+  // No limit on the file name; the passwords take at most 8192 characters.
+  SendMessageW(Control(IDC_FILENAME), EM_SETLIMITTEXT, 0, 0);
+  for (int id : {IDC_PASSWORD, IDC_REPEAT}) {
+    SendMessageW(Control(id), EM_SETLIMITTEXT, 8192, 0);
+    SendMessageW(Control(id), EM_SETPASSWORDCHAR, WPARAM(L'*'), 0);
+  }
+
+  for (const TCipherItem& item : CipherItems)
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item.Caption)));
+  SendMessageW(combo, CB_SETCURSEL, DefaultCipherIndex, 0);
+  // The closed box is 23 pixels high whatever height its font gives it; how
+  // the selection field's height maps to the box's height is the control's
+  // business, so the field is corrected until the box fits.
+  // (Wine, for one, reports the field two pixels higher than it was set.)
+  int field = int(SendMessageW(combo, CB_GETITEMHEIGHT, WPARAM(-1), 0));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    RECT closed;
+    GetWindowRect(combo, &closed);
+    const int surplus = int(closed.bottom - closed.top) - ComboHeight;
+    if (surplus == 0 || field <= surplus) break;
+    field -= surplus;
+    SendMessageW(combo, CB_SETITEMHEIGHT, WPARAM(-1), LPARAM(field));
+  }
+  SendMessageW(combo, CB_SETITEMHEIGHT, 0, ComboItemHeight);
+
+  browsePicture_.Attach(instance_, IDB_FOLDER, Control(IDC_BROWSE));
+  encryptPicture_.Attach(instance_, IDB_LOCK_CLOSED, Control(IDC_ENCRYPT));
+  decryptPicture_.Attach(instance_, IDB_LOCK_OPEN, Control(IDC_DECRYPT));
+}
+
+HWND TfrmMain::AddControl(const wchar_t* className, DWORD style, DWORD exStyle, int id, int left,
+                          int top, int width, int height, HFONT font) {
+  const HWND control =
+      CreateWindowExW(exStyle, className, L"", WS_CHILD | WS_VISIBLE | style, left, top, width,
+                      height, window_, reinterpret_cast<HMENU>(INT_PTR(id)), instance_, nullptr);
+  if (control) SendMessageW(control, WM_SETFONT, WPARAM(font), FALSE);
+  return control;
+}
+
+// The client area is 265 x 393 under any frame and menu metrics (a menu bar
+// that wraps takes more height), and the window stands in the screen's centre.
+void TfrmMain::FitClientArea() {
+  RECT frame = {0, 0, ClientWidth, ClientHeight};
+  AdjustWindowRectEx(&frame, WindowStyle, GetMenu(window_) != nullptr, 0);
+  int width = frame.right - frame.left, height = frame.bottom - frame.top;
+  SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RECT client;
+  GetClientRect(window_, &client);
+  width += ClientWidth - (client.right - client.left);
+  height += ClientHeight - (client.bottom - client.top);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TfrmMain::ApplyCaptions(bool swedish) {
+  title_ = swedish ? u"Förseglaren 3.50" : u"Sealwright 3.50";
+  SetWindowTextW(window_, Wide(title_));
+
+  const HMENU menu = CreateMenu();
+  AppendMenuW(menu, MF_POPUP,
+              reinterpret_cast<UINT_PTR>(BuildPopup(swedish, FileMenuCaptions,
+                                                    sizeof FileMenuCaptions / sizeof(TCaption))),
+              swedish ? L"&Arkiv" : L"&File");
+  AppendMenuW(menu, MF_POPUP,
+              reinterpret_cast<UINT_PTR>(BuildPopup(swedish, HelpMenuCaptions,
+                                                    sizeof HelpMenuCaptions / sizeof(TCaption))),
+              swedish ? L"&Hjälp" : L"&Help");
+  const HMENU previous = GetMenu(window_);
+  SetMenu(window_, menu);
+  if (previous) DestroyMenu(previous);
+  menu_ = menu;
+
+  for (const TCaption& caption : ControlCaptions)
+    SetWindowTextW(Control(caption.Id), Pick(swedish, caption));
+  for (int id : {IDC_FILENAME_LABEL, IDC_PASSWORD_LABEL, IDC_REPEAT_LABEL}) WidenToText(id);
+}
+
+// A label grows to its text when the font is wider than the designed one (a
+// substitute for Verdana, another language); it never shrinks below its size.
+void TfrmMain::WidenToText(int id) {
+  const HWND label = Control(id);
+  const TText text = ControlText(id);
+  const HDC dc = GetDC(label);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+  RECT needed = {0, 0, 0, 0};
+  DrawTextW(dc, Wide(text), int(text.size()), &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+  SelectObject(dc, previous);
+  ReleaseDC(label, dc);
+  RECT bounds;
+  GetWindowRect(label, &bounds);
+  if (needed.right > bounds.right - bounds.left)
+    SetWindowPos(label, nullptr, 0, 0, needed.right, bounds.bottom - bounds.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TText TfrmMain::ControlText(int id) const {
+  const HWND control = Control(id);
+  TText text(std::size_t(GetWindowTextLengthW(control)) + 1, u'\0');
+  const int copied =
+      GetWindowTextW(control, reinterpret_cast<wchar_t*>(&text[0]), int(text.size()));
+  text.resize(std::size_t(copied > 0 ? copied : 0));
+  return text;
+}
+
+void TfrmMain::SetControlText(int id, const TText& text) {
+  SetWindowTextW(Control(id), Wide(text));
+}
+
+void TfrmMain::SetStatusText(const TText& text) {
+  SetControlText(IDC_STATUS, text);
+}
+
+void TfrmMain::SetPercentText(const TText& text) {
+  SetControlText(IDC_PERCENT, text);
+}
+
+// A file chosen from outside the box (command line, Browse, a drop): its name
+// goes into the box, which runs the button rule, and the password is next.
+void TfrmMain::TakeFileName(const TText& name) {
+  SetControlText(IDC_FILENAME, name);
+  focusBeforeDeactivation_ = Control(IDC_PASSWORD);
+  SetFocus(Control(IDC_PASSWORD));
+}
+
+// ---- Event handlers ---------------------------------------------------------
+
+void TfrmMain::FormCreate() {
+  ApplyCaptions(IsSwedish());
+
+  const HWND combo = Control(IDC_ENCRYPTION);
+  const int current = int(SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  const int stored = CipherIndexFromSetting(ReadSetting(SettingsSection, SettingsKey, current));
+  SendMessageW(combo, CB_SETCURSEL, WPARAM(stored), 0);
+
+  const TText file = CommandLineFile(arguments_, FileExistsOnDisk);
+  if (!file.empty()) {
+    FitClientArea();
+    ShowWindow(window_, showCommand_);
+    UpdateWindow(window_);
+    TakeFileName(file);
+  }
+}
+
+void TfrmMain::FormDestroy() {
+  const int selected = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
+  WriteSetting(SettingsSection, SettingsKey, CipherIndexFromSetting(selected));
+}
+
+void TfrmMain::FormPaint() {
+  // Engraved separators between the groups of controls: (y of the dark line).
+  static const int SeparatorTops[] = {112, 168, 224, 264, 328};
+  constexpr int SeparatorLeft = 24, SeparatorRight = 240, SeparatorAmount = 40;
+  PAINTSTRUCT paint;
+  const HDC dc = BeginPaint(window_, &paint);
+  for (int y : SeparatorTops)
+    DrawEtchedLine(dc, SystemColor(COLOR_BTNFACE), SeparatorLeft, y, SeparatorRight, y, true,
+                   SeparatorAmount);
+  EndPaint(window_, &paint);
+}
+
+void TfrmMain::SetCommandButtons(int enabledId) {
+  for (int id : {IDC_ENCRYPT, IDC_DECRYPT}) {
+    const bool enabled = id == enabledId;
+    EnableWindow(Control(id), enabled);
+    SendMessageW(Control(id), BM_SETSTYLE, enabled ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+  defaultButtonId_ = enabledId;
+}
+
+void TfrmMain::txtFileNameChange() {
+  switch (ChooseCommandButton(SystemFileSystem(), ControlText(IDC_FILENAME))) {
+    case TCommandButton::Encrypt: SetCommandButtons(IDC_ENCRYPT); break;
+    case TCommandButton::Decrypt: SetCommandButtons(IDC_DECRYPT); break;
+    case TCommandButton::None: SetCommandButtons(0); break;
+  }
+}
+
+// Enter presses the focused push button, else the enabled command button.
+int TfrmMain::DefaultButtonId() const {
+  const HWND focus = GetFocus();
+  for (int id : {IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT})
+    if (focus == Control(id) && IsWindowEnabled(focus)) return id;
+  return defaultButtonId_;
+}
+
+void TfrmMain::btnBrowseClick() {
+  // One entry, "description|pattern"; the dialog wants the parts null-separated.
+  TText dialogFilter = PickText(u"Alla filer (*.*)|*.*", u"All files (*.*)|*.*") + TText(2, u'\0');
+  for (char16_t& ch : dialogFilter)
+    if (ch == u'|') ch = u'\0';
+  const TText title = PickText(u"Bläddra...", u"Browse...");
+
+  constexpr std::size_t NameCapacity = 32768;
+  TText name = lastBrowsedName_.substr(0, NameCapacity - 1);
+  name.resize(NameCapacity, u'\0');
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = window_;
+  dialog.lpstrFilter = Wide(dialogFilter);
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = reinterpret_cast<wchar_t*>(&name[0]);
+  dialog.nMaxFile = DWORD(NameCapacity);
+  dialog.lpstrTitle = Wide(title);
+  dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+  if (!GetOpenFileNameW(&dialog)) return;
+  name.resize(name.find(u'\0'));
+  lastBrowsedName_ = name;
+  TakeFileName(name);
+}
+
+void TfrmMain::btnEncryptClick() {
+  RunCommand(true);
+}
+
+void TfrmMain::btnDecryptClick() {
+  RunCommand(false);
+}
+
+void TfrmMain::RunCommand(bool encrypt) {
+  if (commandRunning_) return;
+  commandRunning_ = true;
+  TCommandRequest request;
+  request.FileName = ControlText(IDC_FILENAME);
+  request.Password = ControlText(IDC_PASSWORD);
+  request.RepeatPassword = ControlText(IDC_REPEAT);
+  request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
+  TWindowCommandUi ui(*this);
+  try {
+    if (encrypt)
+      EncryptCommand(ui, SystemFileSystem(), request);
+    else
+      DecryptCommand(ui, SystemFileSystem(), request);
+  } catch (...) {
+    // The commands report their own failures; this is the last guard before
+    // an exception would cross into the system's code.
+    RestoreCursor();
+    SetStatusText(u"");
+    SetPercentText(u"");
+    ::ErrorBox(window_, PickText(u"Ett fel uppstod.", u"An error occurred."));
+    if (!IsWindowEnabled(Control(IDC_FILENAME))) LeaveBusyState();
+  }
+  WipeText(request.Password);
+  WipeText(request.RepeatPassword);
+  commandRunning_ = false;
+  if (closeRequested_) DestroyWindow(window_);
+}
+
+void TfrmMain::mnuMainFileAddUpdateIntegrationClick() {
+  const TShellIntegrationResult result =
+      AddShellIntegration(SystemRegistry(), SystemFacts().ExecutablePath());
+  if (result.Succeeded)
+    ::InfoBox(window_, result.Message);
+  else
+    ::ErrorBox(window_, result.Message);
+}
+
+void TfrmMain::mnuMainFileRemoveIntegrationClick() {
+  const TShellIntegrationResult result = RemoveShellIntegration(SystemRegistry());
+  if (result.Succeeded)
+    ::InfoBox(window_, result.Message);
+  else
+    ::ErrorBox(window_, result.Message);
+}
+
+void TfrmMain::mnuMainFileQuitClick() {
+  SendMessageW(window_, WM_CLOSE, 0, 0);
+}
+
+void TfrmMain::mnuMainHelpAboutClick() {
+  AboutBox(window_,
+           PickText(u"Förseglaren är skapad av utvecklarna av Sealwright "
+                    u"(https://sealwright.example).",
+                    u"Sealwright was created by the Sealwright developers "
+                    u"(https://sealwright.example)."),
+           PickText(u"Om ", u"About ") + title_);
+}
+
+void TfrmMain::ProgressMessage(WPARAM percent, LPARAM kind) {
+  if (kind != ProgressDigest && kind != ProgressEncrypt && kind != ProgressDecrypt) return;
+  SetPercentText(PercentText(int32_t(percent)));
+  PumpMessages();
+}
+
+void TfrmMain::FilesDropped(HDROP drop) {
+  // While a command runs, its file name is not to be replaced.
+  if (!commandRunning_) {
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    if (length > 0) {
+      TText name(std::size_t(length) + 1, u'\0');
+      const UINT copied = DragQueryFileW(drop, 0, reinterpret_cast<wchar_t*>(&name[0]), length + 1);
+      name.resize(copied);
+      SetForegroundWindow(window_);
+      TakeFileName(name);
+    }
+  }
+  DragFinish(drop);
+}
+
+// ---- Busy state -------------------------------------------------------------
+
+void TfrmMain::EnterBusyState() {
+  for (int id : InputControls) EnableWindow(Control(id), !IsWindowEnabled(Control(id)));
+  EnableWindow(Control(IDC_ENCRYPT), FALSE);
+  EnableWindow(Control(IDC_DECRYPT), FALSE);
+  PumpMessages();
+  SetBusyCursor();
+}
+
+void TfrmMain::LeaveBusyState() {
+  for (int id : InputControls) EnableWindow(Control(id), !IsWindowEnabled(Control(id)));
+  SetCommandButtons(0);
+  SetControlText(IDC_FILENAME, u"");
+  SetControlText(IDC_PASSWORD, u"");
+  SetControlText(IDC_REPEAT, u"");
+  focusBeforeDeactivation_ = Control(IDC_FILENAME);
+  SetFocus(Control(IDC_FILENAME));
+}
+
+// ---- Messages ---------------------------------------------------------------
+
+bool TfrmMain::PreTranslate(MSG& message) {
+  if (!window_) return false;
+  if (accelerators_ && TranslateAcceleratorW(window_, accelerators_, &message)) return true;
+  if (!IsDialogMessageW(window_, &message)) return false;
+  if (message.message == WM_KEYDOWN) ShowDefaultButton();
+  return true;
+}
+
+// The dialog manager moves the default-button frame to a push button that
+// gets the focus by Tab and takes it from all when the focus goes elsewhere;
+// a dialog would then give it back to its default button, and so does this.
+void TfrmMain::ShowDefaultButton() {
+  const int shownId = DefaultButtonId();
+  for (int id : {IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT}) {
+    const HWND button = Control(id);
+    const bool isDefault = (GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
+    if (isDefault != (id == shownId))
+      SendMessageW(button, BM_SETSTYLE, id == shownId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
+  }
+}
+
+LRESULT CALLBACK TfrmMain::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  TfrmMain* form;
+  if (message == WM_NCCREATE) {
+    form = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+    form->window_ = window;
+    SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+  } else {
+    form = reinterpret_cast<TfrmMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  }
+  if (!form) return DefWindowProcW(window, message, wParam, lParam);
+  return form->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_COMMAND:
+      HandleCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
+      return 0;
+    case WM_PROGRESS: ProgressMessage(wParam, lParam); return 0;
+    case WM_PAINT: FormPaint(); return 0;
+    case DM_GETDEFID: {
+      const int id = DefaultButtonId();
+      return id != 0 ? MAKELRESULT(id, DC_HASDEFID) : 0;
+    }
+    case WM_ACTIVATE:
+      // A plain window does not keep its focused control across activations
+      // (a message box, another program): this one does, as a dialog would.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        const HWND focus = GetFocus();
+        if (focus && IsChild(window_, focus)) focusBeforeDeactivation_ = focus;
+      } else if (!HIWORD(wParam)) {
+        const HWND target =
+            focusBeforeDeactivation_ ? focusBeforeDeactivation_ : Control(IDC_FILENAME);
+        SetFocus(IsWindowEnabled(target) ? target : window_);
+      }
+      return 0;
+    case WM_SETCURSOR:
+      if (BusyCursorShown()) {
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+        return TRUE;
+      }
+      break;
+    case WM_DROPFILES: FilesDropped(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_SETTINGCHANGE:
+      // The regional settings may have changed: the language follows them.
+      SetThreadLocale(LOCALE_USER_DEFAULT);
+      SetLanguageLocaleId(PlatformLocaleId());
+      break;
+    case WM_QUERYENDSESSION:
+      // A command half done would leave a temporary file or a broken original.
+      if (commandRunning_) return FALSE;
+      break;
+    case WM_CLOSE:
+      if (commandRunning_)
+        closeRequested_ = true;
+      else
+        DestroyWindow(window_);
+      return 0;
+    case WM_DESTROY:
+      FormDestroy();
+      PostQuitMessage(0);
+      return 0;
+    case WM_NCDESTROY:
+      SetWindowLongPtrW(window_, GWLP_USERDATA, 0);
+      window_ = nullptr;
+      break;
+    default: break;
+  }
+  return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void TfrmMain::HandleCommand(int id, int code, HWND control) {
+  // Clicks reach a button only while it is enabled, also when posted.
+  const bool clicked = control && code == BN_CLICKED && IsWindowEnabled(control);
+  switch (id) {
+    case IDC_FILENAME:
+      if (code == EN_CHANGE) txtFileNameChange();
+      break;
+    case IDC_BROWSE:
+      if (clicked) btnBrowseClick();
+      break;
+    case IDC_ENCRYPT:
+      if (clicked) btnEncryptClick();
+      break;
+    case IDC_DECRYPT:
+      if (clicked) btnDecryptClick();
+      break;
+    case IDM_ADD_INTEGRATION:
+      if (!control) mnuMainFileAddUpdateIntegrationClick();
+      break;
+    case IDM_REMOVE_INTEGRATION:
+      if (!control) mnuMainFileRemoveIntegrationClick();
+      break;
+    case IDM_QUIT:
+      if (!control) mnuMainFileQuitClick();
+      break;
+    case IDM_ABOUT:
+      if (!control) mnuMainHelpAboutClick();
+      break;
+    default: break;
+  }
+}

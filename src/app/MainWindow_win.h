@@ -1,0 +1,100 @@
+// The main window TfrmMain: its controls and menu, captions in the interface
+// language, the command button rule, and the wiring of controls to the
+// commands, which live in Commands.h.
+#pragma once
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// These need <windows.h> first.
+#include <shellapi.h>
+
+#include <vector>
+
+#include "app/ButtonPictures_win.h"
+#include "util/Types.h"
+
+// Private window message of the progress reports: wParam the percentage 0..100,
+// lParam the kind (0 file digest, 1 encryption, 2 decryption).
+constexpr UINT WM_PROGRESS = WM_USER + 10;
+
+class TfrmMain {
+ public:
+  // arguments: the command line without the program path.
+  TfrmMain(HINSTANCE instance, std::vector<TText> arguments);
+  TfrmMain(const TfrmMain&) = delete;
+  TfrmMain& operator=(const TfrmMain&) = delete;
+  ~TfrmMain();
+
+  // Creates, fills and shows the window; false when it could not be created.
+  bool Create(int showCommand);
+  HWND Handle() const { return window_; }
+  // Keyboard shortcuts and dialog keys (Tab, Enter, mnemonics) of the window;
+  // true when the message was handled.
+  bool PreTranslate(MSG& message);
+
+  // The busy state around the long part of a command.
+  void EnterBusyState();
+  void LeaveBusyState();
+  void SetStatusText(const TText& text);
+  void SetPercentText(const TText& text);
+
+ private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+  void HandleCommand(int id, int code, HWND control);
+
+  void CreateControls();
+  HWND AddControl(const wchar_t* className, DWORD style, DWORD exStyle, int id, int left, int top,
+                  int width, int height, HFONT font);
+  void FitClientArea();
+  void ApplyCaptions(bool swedish);
+  void WidenToText(int id);
+  HWND Control(int id) const { return GetDlgItem(window_, id); }
+  TText ControlText(int id) const;
+  void SetControlText(int id, const TText& text);
+  void TakeFileName(const TText& name);
+  void SetCommandButtons(int enabledId);
+  int DefaultButtonId() const;
+  void ShowDefaultButton();
+
+  // Event handlers.
+  void FormCreate();
+  void FormDestroy();
+  void FormPaint();
+  void txtFileNameChange();
+  void btnBrowseClick();
+  void btnEncryptClick();
+  void btnDecryptClick();
+  void RunCommand(bool encrypt);
+  void mnuMainFileAddUpdateIntegrationClick();
+  void mnuMainFileRemoveIntegrationClick();
+  void mnuMainFileQuitClick();
+  void mnuMainHelpAboutClick();
+  void ProgressMessage(WPARAM percent, LPARAM kind);
+  void FilesDropped(HDROP drop);
+
+  HINSTANCE instance_;
+  std::vector<TText> arguments_;
+  HWND window_ = nullptr;
+  int showCommand_ = SW_SHOWNORMAL;
+  HMENU menu_ = nullptr;
+  HACCEL accelerators_ = nullptr;
+  bool ownsAccelerators_ = false;
+  HFONT defaultFont_ = nullptr;
+  HFONT fixedFont_ = nullptr;
+  TButtonPicture browsePicture_, encryptPicture_, decryptPicture_;
+  TText title_;
+  TText lastBrowsedName_;
+  HWND focusBeforeDeactivation_ = nullptr;
+  int defaultButtonId_ = 0;
+  // A command is running: its handler is on the stack below the message pump.
+  bool commandRunning_ = false;
+  // The window was closed while a command ran; it goes when the command ends.
+  bool closeRequested_ = false;
+};

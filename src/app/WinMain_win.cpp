@@ -1,0 +1,62 @@
+// Entry point of the Windows program: the language from the command line and
+// the locale, the main window, and the message loop until it is closed.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+// These need <windows.h> first.
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <vector>
+
+#include "app/MainWindow_win.h"
+#include "util/FormToolz_win.h"
+#include "util/Language.h"
+
+namespace {
+
+TfrmMain* g_form = nullptr;
+
+bool PreTranslateForForm(MSG& message) {
+  return g_form && g_form->PreTranslate(message);
+}
+
+// The arguments after the program path, split as the system splits them.
+std::vector<TText> CommandLineArguments() {
+  std::vector<TText> arguments;
+  int count = 0;
+  wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
+  if (!list) return arguments;
+  for (int i = 1; i < count; ++i)
+    arguments.emplace_back(reinterpret_cast<const char16_t*>(list[i]));
+  LocalFree(list);
+  return arguments;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
+  InitCommonControlsEx(&controls);
+
+  const std::vector<TText> arguments = CommandLineArguments();
+  SetLanguageArguments(arguments);
+  SetLanguageLocaleId(PlatformLocaleId());
+
+  TfrmMain form(instance, arguments);
+  g_form = &form;
+  SetMessageFilter(PreTranslateForForm);
+  if (!form.Create(showCommand)) return 1;
+
+  MSG message;
+  int result;
+  while ((result = GetMessageW(&message, nullptr, 0, 0)) > 0) DispatchWithFilter(message);
+  SetMessageFilter(nullptr);
+  g_form = nullptr;
+  return result == 0 ? int(message.wParam) : 1;
+}

@@ -1,0 +1,48 @@
+#include "app/WindowCommandUi_win.h"
+
+#include "util/FormToolz.h"
+#include "util/MessageBoxes.h"
+
+void TWindowCommandUi::SetStatus(const TText& text) {
+  form_.SetStatusText(text);
+}
+
+void TWindowCommandUi::SetPercentText(const TText& text) {
+  form_.SetPercentText(text);
+}
+
+void TWindowCommandUi::PumpMessages() {
+  ::PumpMessages();
+}
+
+bool TWindowCommandUi::Confirm(const TText& text) {
+  return ConfirmBox(form_.Handle(), text);
+}
+
+// The box shows the user's text alone; the technical detail is for the
+// command-line tool's users.
+void TWindowCommandUi::ErrorBox(const TText& text, const std::string&) {
+  ::ErrorBox(form_.Handle(), text);
+}
+
+void TWindowCommandUi::InfoBox(const TText& text) {
+  ::InfoBox(form_.Handle(), text);
+}
+
+void TWindowCommandUi::EnterBusyState() {
+  form_.EnterBusyState();
+}
+
+void TWindowCommandUi::LeaveBusyState() {
+  form_.LeaveBusyState();
+}
+
+void TWindowCommandUi::RestoreCursor() {
+  ::RestoreCursor();
+}
+
+// A failed post is ignored: the work goes on without that report.
+void TWindowCommandUi::Report(int percent, int kind) {
+  PostMessageW(form_.Handle(), WM_PROGRESS, WPARAM(percent), LPARAM(kind));
+  ::PumpMessages();
+}

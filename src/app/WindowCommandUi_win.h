@@ -1,0 +1,27 @@
+// The commands' user interface in the main window: status lines, message
+// boxes owned by the window, the busy state, and progress as WM_PROGRESS
+// messages posted to the window, each followed by processing the queue.
+#pragma once
+
+#include "app/CommandUi.h"
+#include "app/MainWindow_win.h"
+
+class TWindowCommandUi : public TCommandUi, public TProgress {
+ public:
+  explicit TWindowCommandUi(TfrmMain& form) : form_(form) {}
+
+  void SetStatus(const TText& text) override;
+  void SetPercentText(const TText& text) override;
+  void PumpMessages() override;
+  bool Confirm(const TText& text) override;
+  void ErrorBox(const TText& text, const std::string& detail) override;
+  void InfoBox(const TText& text) override;
+  void EnterBusyState() override;
+  void LeaveBusyState() override;
+  void RestoreCursor() override;
+  TProgress* Progress() override { return this; }
+  void Report(int percent, int kind) override;
+
+ private:
+  TfrmMain& form_;
+};

@@ -1,0 +1,32 @@
+// Decisions of the main window that need no window: which command-line
+// argument names the file to open, which command button a file enables, and
+// which cipher item a stored setting selects.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "util/FileSystem.h"
+#include "util/Types.h"
+
+// The first argument that is not a language switch and names an existing file;
+// empty when there is none. arguments excludes the program path.
+TText CommandLineFile(const std::vector<TText>& arguments,
+                      const std::function<bool(const TText&)>& fileExists);
+
+enum class TCommandButton { None, Encrypt, Decrypt };
+
+// Decrypt for an existing file that starts with the signature, Encrypt for any
+// other existing file (a directory is none), None for an empty or unknown name.
+TCommandButton ChooseCommandButton(TFileSystem& fs, const TText& fileName);
+
+// The design-time item, AES 256-bit.
+constexpr int DefaultCipherIndex = 1;
+
+// A stored index outside the list falls back to the default, so a command
+// never runs without one of the five items selected.
+int CipherIndexFromSetting(int32_t stored);
+
+// "42 %": how the window and the overwrite pass show a percentage.
+TText PercentText(int32_t percent);

@@ -1,0 +1,186 @@
+// The settings file: the value rule, the file-name rule and, on Windows, the
+// real profile file.
+#include "util/INIToolz.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "util/SystemFacts.h"
+#include "util/Utf8.h"
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace {
+
+struct ValueCase {
+  const char16_t* Text;
+  std::optional<int32_t> Expected;
+};
+
+TEST(SettingsTest, ParsesDecimalAndHexadecimalValuesInThe32BitRange) {
+  const ValueCase cases[] = {
+      {u"3", 3},
+      {u"-1", -1},
+      {u"+4", 4},
+      {u"007", 7},
+      {u"0", 0},
+      {u"2147483647", INT32_MAX},
+      {u"-2147483648", INT32_MIN},
+      {u"00000000000000000000001", 1},
+      {u"0x4", 4},
+      {u"0X1F", 31},
+      {u"0xffffFFF", 0x0FFFFFFF},
+      {u"$10", 16},
+      {u"-$10", -16},
+      {u"$7FFFFFFF", INT32_MAX},
+      {u"-$80000000", INT32_MIN},
+      {u"2147483648", std::nullopt},
+      {u"-2147483649", std::nullopt},
+      {u"99999999999", std::nullopt},
+      {u"$80000000", std::nullopt},
+      {u"$FFFFFFFF", std::nullopt},
+      {u"", std::nullopt},
+      {u"abc", std::nullopt},
+      {u"12a", std::nullopt},
+      {u"1.5", std::nullopt},
+      {u"-", std::nullopt},
+      {u"+", std::nullopt},
+      {u"$", std::nullopt},
+      {u"0x", std::nullopt},     // too short to count as hexadecimal
+      {u"-0x10", std::nullopt},  // only a leading "0x" is hexadecimal
+      {u"$G", std::nullopt},
+      {u"$-1", std::nullopt},
+      {u"--1", std::nullopt},
+      {u" 2", std::nullopt},
+      {u"2 ", std::nullopt},
+      {u"\u0663", std::nullopt},  // ARABIC-INDIC DIGIT THREE is no decimal digit here
+      {u"\uFF13", std::nullopt},  // FULLWIDTH DIGIT THREE
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(Utf8FromText(c.Text));
+    EXPECT_EQ(ParseSettingValue(c.Text), c.Expected);
+  }
+}
+
+TEST(SettingsTest, FileNameReplacesTheExtensionOfTheFileNamePart) {
+  const struct {
+    const char16_t* Executable;
+    const char16_t* Settings;
+  } cases[] = {
+      {u"C:\\Tools\\app.exe", u"C:\\Tools\\app.INI"},
+      {u"C:\\Tools\\APP.EXE", u"C:\\Tools\\APP.INI"},
+      {u"C:\\my.dir\\app", u"C:\\my.dir\\app.INI"},
+      {u"C:\\Tools\\app.v2.exe", u"C:\\Tools\\app.v2.INI"},
+      {u"C:\\Program Files\\Seal Wright\\Sealwright.exe",
+       u"C:\\Program Files\\Seal Wright\\Sealwright.INI"},
+      {u"\\\\server\\share.x\\tool", u"\\\\server\\share.x\\tool.INI"},
+      {u"/opt/my.dir/app", u"/opt/my.dir/app.INI"},
+      {u"app.exe", u"app.INI"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8FromText(c.Executable));
+    EXPECT_EQ(SettingsFileName(c.Executable), c.Settings);
+  }
+}
+
+#ifdef _WIN32
+
+namespace fs = std::filesystem;
+
+// A settings file of its own in the system's temporary folder; removed afterwards.
+class SettingsFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::random_device random;
+    path_ = fs::temp_directory_path() /
+            ("sealwright-settings-" + std::to_string(random() % 1000000000u) + ".INI");
+    file_ = path_.u16string();
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove(path_, ignored);
+  }
+
+  void WriteFile(const std::string& content) {
+    std::ofstream out(path_, std::ios::binary);
+    out << content;
+  }
+  std::string ReadFile() {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  fs::path path_;
+  TText file_;
+};
+
+TEST_F(SettingsFileTest, MissingFileGivesTheDefaultAndWritingCreatesIt) {
+  EXPECT_EQ(ReadSetting(u"Main", u"Encryption", 1, file_), 1);
+  WriteSetting(u"Main", u"Encryption", 1, file_);
+  const std::string content = ReadFile();
+  EXPECT_NE(content.find("[Main]"), std::string::npos) << content;
+  EXPECT_NE(content.find("Encryption=1"), std::string::npos) << content;
+}
+
+TEST_F(SettingsFileTest, WrittenValuesReadBackAndOtherEntriesStay) {
+  WriteFile("[Other]\r\nName=kept\r\n[Main]\r\nColour=blue\r\n");
+  WriteSetting(u"Main", u"Encryption", 4, file_);
+  EXPECT_EQ(ReadSetting(u"Main", u"Encryption", 1, file_), 4);
+  WriteSetting(u"Main", u"Encryption", -7, file_);
+  EXPECT_EQ(ReadSetting(u"Main", u"Encryption", 1, file_), -7);
+  const std::string content = ReadFile();
+  EXPECT_NE(content.find("Name=kept"), std::string::npos) << content;
+  EXPECT_NE(content.find("Colour=blue"), std::string::npos) << content;
+  EXPECT_NE(content.find("Encryption=-7"), std::string::npos) << content;
+}
+
+TEST_F(SettingsFileTest, HandWrittenValuesFollowTheValueRule) {
+  WriteFile(
+      "[Main]\r\nHex=0x1F\r\nDollar=$3\r\nWord=fast\r\nSpaced=  2  \r\nEmpty=\r\n"
+      "Huge=99999999999\r\n");
+  EXPECT_EQ(ReadSetting(u"Main", u"Hex", 1, file_), 31);
+  EXPECT_EQ(ReadSetting(u"Main", u"Dollar", 1, file_), 3);
+  EXPECT_EQ(ReadSetting(u"Main", u"Word", 1, file_), 1);
+  EXPECT_EQ(ReadSetting(u"Main", u"Spaced", 1, file_), 2);  // the profile functions drop blanks
+  EXPECT_EQ(ReadSetting(u"Main", u"Empty", 1, file_), 1);
+  EXPECT_EQ(ReadSetting(u"Main", u"Huge", 1, file_), 1);
+  EXPECT_EQ(ReadSetting(u"Main", u"Missing", 1, file_), 1);
+  EXPECT_EQ(ReadSetting(u"Elsewhere", u"Hex", 1, file_), 1);
+}
+
+TEST_F(SettingsFileTest, AValueTooLongForTheBufferGivesTheDefault) {
+  WriteFile("[Main]\r\nEncryption=" + std::string(300, '0') + "3\r\n");
+  EXPECT_EQ(ReadSetting(u"Main", u"Encryption", 1, file_), 1);
+}
+
+TEST(SettingsDefaultFileTest, AnEmptyNameMeansTheFileBesideTheExecutable) {
+  const TText name = SettingsFileName(SystemFacts().ExecutablePath());
+  const fs::path beside(name);
+  const bool existed = fs::exists(beside);
+  WriteSetting(u"SettingsTest", u"Value", 42);
+  EXPECT_TRUE(fs::exists(beside));
+  EXPECT_EQ(ReadSetting(u"SettingsTest", u"Value", 0), 42);
+  EXPECT_EQ(ReadSetting(u"SettingsTest", u"Value", 0, name), 42);
+  if (existed) {
+    WritePrivateProfileStringW(L"SettingsTest", nullptr, nullptr,
+                               reinterpret_cast<const wchar_t*>(name.c_str()));
+  } else {
+    std::error_code ignored;
+    fs::remove(beside, ignored);
+  }
+}
+
+#endif  // _WIN32
+
+}  // namespace

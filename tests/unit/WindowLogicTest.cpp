@@ -1,0 +1,169 @@
+// The main window's decisions that need no window: separator colours, the
+// file taken from the command line, the command button for a file, the stored
+// cipher index, and the captions and styles of the message boxes.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "MemoryStreams.h"
+#include "app/WindowLogic.h"
+#include "util/FormToolz.h"
+#include "util/Language.h"
+#include "util/MessageBoxes.h"
+
+namespace {
+
+constexpr int ButtonFaceIndex = 15;  // COLOR_BTNFACE
+TColor g_buttonFace = 0;
+int g_sysColorCalls = 0;
+
+uint32_t FakeSysColor(int index) {
+  ++g_sysColorCalls;
+  return index == ButtonFaceIndex ? g_buttonFace : 0x00123456u;
+}
+
+std::string Ascii(const TText& text) {
+  return std::string(text.begin(), text.end());
+}
+
+class LanguageGuard {
+ public:
+  explicit LanguageGuard(bool swedish) { SetSwedish(swedish); }
+  ~LanguageGuard() { SetLanguageArguments({}); }
+};
+
+TEST(WindowColorsTest, SeparatorColorsFollowTheButtonFace) {
+  struct Case {
+    TColor Face, Dark, Light;
+  };
+  const Case cases[] = {
+      // 280 is limited to 255.
+      {RgbColor(240, 240, 240), RgbColor(200, 200, 200), RgbColor(255, 255, 255)},
+      // Each channel on its own: red goes below 0, blue above 255.
+      {RgbColor(20, 100, 250), RgbColor(0, 60, 210), RgbColor(60, 140, 255)},
+  };
+  for (const Case& c : cases) {
+    g_buttonFace = c.Face;
+    const TColor face = SystemColor(ButtonFaceIndex);
+    EXPECT_EQ(DarkenColor(face, 40, FakeSysColor), c.Dark) << std::hex << c.Face;
+    EXPECT_EQ(LightenColor(face, 40, FakeSysColor), c.Light) << std::hex << c.Face;
+    // An RGB colour is taken as it is, without asking the system.
+    g_sysColorCalls = 0;
+    EXPECT_EQ(DarkenColor(c.Face, 40, FakeSysColor), c.Dark);
+    EXPECT_EQ(LightenColor(c.Face, 40, FakeSysColor), c.Light);
+    EXPECT_EQ(g_sysColorCalls, 0);
+  }
+}
+
+TEST(WindowColorsTest, SystemColorIsResolvedByItsLowByte) {
+  g_buttonFace = RgbColor(1, 2, 3);
+  EXPECT_EQ(ResolveColor(SystemColor(ButtonFaceIndex), FakeSysColor), RgbColor(1, 2, 3));
+  EXPECT_EQ(ResolveColor(0x80000000u | 0x100u | ButtonFaceIndex, FakeSysColor), RgbColor(1, 2, 3));
+  EXPECT_EQ(ResolveColor(RgbColor(9, 8, 7), FakeSysColor), RgbColor(9, 8, 7));
+}
+
+TEST(CommandLineFileTest, TakesTheFirstExistingFileThatIsNoSwitch) {
+  const std::set<TText> existing = {u"C:\\a.txt", u"C:\\b.txt", u"/ENGLISH", u"/swedish",
+                                    u"/SWEDISHX"};
+  const auto exists = [&](const TText& name) { return existing.count(name) != 0; };
+  struct Case {
+    std::vector<TText> Arguments;
+    TText Expected;
+  };
+  const Case cases[] = {
+      {{}, u""},
+      {{u"/ENGLISH"}, u""},
+      {{u"C:\\missing.txt"}, u""},
+      {{u"C:\\a.txt"}, u"C:\\a.txt"},
+      {{u"/ENGLISH", u"C:\\a.txt", u"/SWEDISH"}, u"C:\\a.txt"},
+      {{u"C:\\missing.txt", u"C:\\b.txt"}, u"C:\\b.txt"},
+      {{u"C:\\b.txt", u"C:\\a.txt"}, u"C:\\b.txt"},
+      // A switch is never a file, in any letter case, even when a file has its name.
+      {{u"/ENGLISH", u"/swedish", u"/English"}, u""},
+      // Only the whole argument is a switch.
+      {{u"/SWEDISHX"}, u"/SWEDISHX"},
+  };
+  for (const Case& c : cases) {
+    const TText chosen = CommandLineFile(c.Arguments, exists);
+    std::string shown;
+    for (const TText& argument : c.Arguments) shown += " " + Ascii(argument);
+    EXPECT_EQ(Ascii(chosen), Ascii(c.Expected)) << "arguments:" << shown;
+  }
+}
+
+TEST(CommandButtonTest, FileSignatureChoosesTheButton) {
+  TMemoryFileSystem fs;
+  fs.Put(u"enc", {'$', '$', '-', 'E', 'N', '-', '$', '$', 1, 2, 3});
+  fs.Put(u"exact", {'$', '$', '-', 'E', 'N', '-', '$', '$'});
+  fs.Put(u"lower", {'$', '$', '-', 'e', 'n', '-', '$', '$', 1});
+  fs.Put(u"short", {'$', '$', '-', 'E', 'N', '-', '$'});
+  fs.Put(u"empty", {});
+  fs.Put(u"locked", {'$', '$', '-', 'E', 'N', '-', '$', '$'});
+  fs.Locked.insert(u"locked");
+  struct Case {
+    const char16_t* Name;
+    TCommandButton Expected;
+  };
+  const Case cases[] = {
+      {u"enc", TCommandButton::Decrypt},
+      {u"exact", TCommandButton::Decrypt},
+      {u"lower", TCommandButton::Encrypt},
+      {u"short", TCommandButton::Encrypt},
+      {u"empty", TCommandButton::Encrypt},
+      // Unreadable counts as not encrypted; the command reports the failure.
+      {u"locked", TCommandButton::Encrypt},
+      {u"missing", TCommandButton::None},
+      {u"", TCommandButton::None},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseCommandButton(fs, c.Name), c.Expected) << Ascii(c.Name);
+}
+
+TEST(CipherSettingTest, IndexOutsideTheListFallsBackToTheDefault) {
+  const std::pair<int32_t, int> cases[] = {{0, 0},  {1, 1},       {4, 4},      {5, 1},
+                                           {-1, 1}, {INT_MIN, 1}, {INT_MAX, 1}};
+  for (const auto& c : cases) EXPECT_EQ(CipherIndexFromSetting(c.first), c.second) << c.first;
+}
+
+TEST(PercentTextTest, DigitsBlankPercent) {
+  EXPECT_TRUE(PercentText(0) == u"0 %");
+  EXPECT_TRUE(PercentText(42) == u"42 %");
+  EXPECT_TRUE(PercentText(100) == u"100 %");
+}
+
+TEST(MessageBoxTest, StylesAreIconAndButtonsOnly) {
+  EXPECT_EQ(BoxStyle(TBoxKind::Info), 0x40u);
+  EXPECT_EQ(BoxStyle(TBoxKind::Error), 0x10u);
+  EXPECT_EQ(BoxStyle(TBoxKind::About), 0x40u);
+  EXPECT_EQ(BoxStyle(TBoxKind::Confirm), 0x24u);
+}
+
+TEST(MessageBoxTest, EmptyCaptionAndQuestionGetDefaultsInTheLanguage) {
+  struct Case {
+    TBoxKind Kind;
+    const char16_t *Swedish, *English;
+  };
+  const Case cases[] = {
+      {TBoxKind::Info, u"Information", u"Information"},
+      {TBoxKind::Error, u"Fel", u"Error"},
+      {TBoxKind::About, u"Om...", u"About..."},
+      {TBoxKind::Confirm, u"Bekräfta", u"Confirm"},
+  };
+  for (bool swedish : {true, false}) {
+    LanguageGuard language(swedish);
+    for (const Case& c : cases) {
+      EXPECT_TRUE(BoxCaption(c.Kind, u"") == (swedish ? c.Swedish : c.English));
+      EXPECT_TRUE(BoxCaption(c.Kind, u"Egen") == u"Egen");
+    }
+    EXPECT_TRUE(BoxText(TBoxKind::Confirm, u"") == (swedish ? u"Fortsätta?" : u"Continue?"));
+    // Only the question has a default, and no text is translated.
+    EXPECT_TRUE(BoxText(TBoxKind::Error, u"") == u"");
+    EXPECT_TRUE(BoxText(TBoxKind::Error, u"Passwords do not match.") == u"Passwords do not match.");
+    EXPECT_TRUE(BoxText(TBoxKind::Confirm, u"Vill du?") == u"Vill du?");
+  }
+}
+
+}  // namespace
