@@ -21,10 +21,8 @@ TText SettingsFileName(const TText& executablePath) {
 }
 
 std::optional<int32_t> ParseSettingValue(const TText& text) {
-  TText value = text;
-  if (value.size() >= 3 && value[0] == u'0' && (value[1] == u'x' || value[1] == u'X')) {
-    value.replace(0, 2, u"$");
-  }
+  const bool hexPrefix = text.size() >= 3 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
+  const TText value = hexPrefix ? u"$" + text.substr(2) : text;
 
   std::size_t position = 0;
   const bool negative = position < value.size() && value[position] == u'-';

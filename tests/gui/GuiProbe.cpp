@@ -1,0 +1,126 @@
+// A hook library that gui_driver loads into the program under test for what
+// another process cannot do under Wine: menus and fonts are objects of their
+// own process there, so GetMenuStringW and GetObjectW fail from outside, and
+// a dropped file needs a drop handle that lives in the receiving process.
+// The driver installs GuiProbeHook on the window's thread and sends the
+// registered message; the hook answers with WM_COPYDATA to the driver's
+// window. The program under test sees the message too and ignores it.
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <string>
+
+namespace {
+
+const wchar_t kProbeMessageName[] = L"Sealwright.GuiProbe";
+const ULONG_PTR kReplyTag = 0x53575052;  // "SWPR"
+
+// The file to drop is the text of the driver's window.
+enum TQuery { kQueryMenu = 1, kQueryFont = 2, kQueryDrop = 3 };
+
+std::wstring Escaped(const wchar_t* text) {
+  std::wstring out;
+  for (; *text; ++text) {
+    if (*text == L'\t')
+      out += L"\\t";
+    else if (*text == L'\n')
+      out += L"\\n";
+    else if (*text != L'\r')
+      out += *text;
+  }
+  return out;
+}
+
+// One line per item: indentation by depth, then "popup", "sep" or the command
+// id, a blank and the item's text.
+void DumpMenu(HMENU menu, int depth, std::wstring& out) {
+  const int count = GetMenuItemCount(menu);
+  for (int i = 0; i < count; ++i) {
+    wchar_t text[512] = L"";
+    MENUITEMINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+    info.dwTypeData = text;
+    info.cch = sizeof text / sizeof text[0];
+    if (!GetMenuItemInfoW(menu, UINT(i), TRUE, &info)) continue;
+    out.append(size_t(depth) * 2, L' ');
+    if (info.fType & MFT_SEPARATOR)
+      out += L"sep -";
+    else if (info.hSubMenu)
+      out += L"popup " + Escaped(text);
+    else
+      out += std::to_wstring(info.wID) + L" " + Escaped(text);
+    out += L"\n";
+    if (info.hSubMenu) DumpMenu(info.hSubMenu, depth + 1, out);
+  }
+}
+
+std::wstring DescribeFont(HWND window) {
+  const HFONT font = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+  if (!font) return L"none";
+  LOGFONTW logFont = {};
+  if (!GetObjectW(font, sizeof logFont, &logFont)) return L"unreadable";
+  return std::wstring(logFont.lfFaceName) + L"|" + std::to_wstring(logFont.lfHeight) + L"|" +
+         std::to_wstring(logFont.lfWeight) + L"|" + std::to_wstring(int(logFont.lfCharSet));
+}
+
+void Reply(HWND window, HWND replyTo, const std::wstring& reply) {
+  COPYDATASTRUCT data = {};
+  data.dwData = kReplyTag;
+  data.cbData = DWORD((reply.size() + 1) * sizeof(wchar_t));
+  data.lpData = const_cast<wchar_t*>(reply.c_str());
+  SendMessageW(replyTo, WM_COPYDATA, reinterpret_cast<WPARAM>(window),
+               reinterpret_cast<LPARAM>(&data));
+}
+
+// Posts WM_DROPFILES with the one file, as the shell does after a drop; the
+// window releases the handle with DragFinish.
+std::wstring DropFile(HWND window, HWND driver) {
+  const int length = GetWindowTextLengthW(driver);
+  if (length <= 0) return L"no file to drop";
+  std::wstring path(size_t(length) + 1, L'\0');
+  path.resize(size_t(GetWindowTextW(driver, &path[0], length + 1)));
+  const size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
+  const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
+  if (!memory) return L"no memory";
+  DROPFILES* drop = static_cast<DROPFILES*>(GlobalLock(memory));
+  drop->pFiles = sizeof(DROPFILES);
+  drop->fWide = TRUE;
+  wchar_t* names = reinterpret_cast<wchar_t*>(drop + 1);
+  for (size_t i = 0; i < path.size(); ++i) names[i] = path[i];
+  GlobalUnlock(memory);
+  if (!PostMessageW(window, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0)) {
+    GlobalFree(memory);
+    return L"not posted";
+  }
+  return L"dropped";
+}
+
+void Answer(HWND window, HWND replyTo, LPARAM query) {
+  std::wstring reply;
+  if (query == kQueryMenu) {
+    const HMENU menu = GetMenu(window);
+    if (menu) DumpMenu(menu, 0, reply);
+  } else if (query == kQueryFont) {
+    reply = DescribeFont(window);
+  } else if (query == kQueryDrop) {
+    reply = DropFile(window, replyTo);
+  } else {
+    reply = L"unknown query";
+  }
+  Reply(window, replyTo, reply);
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    GuiProbeHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HC_ACTION) {
+    static const UINT probeMessage = RegisterWindowMessageW(kProbeMessageName);
+    const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (message->message == probeMessage)
+      Answer(message->hwnd, reinterpret_cast<HWND>(message->wParam), message->lParam);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
