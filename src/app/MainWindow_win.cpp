@@ -108,6 +108,34 @@ bool FileExistsOnDisk(const TText& name) {
   return SystemFileSystem().FileExists(name);
 }
 
+// One item of the cipher list, or its selection field, in the system's colours.
+void DrawCipherItem(const DRAWITEMSTRUCT& draw) {
+  const bool disabled = (draw.itemState & ODS_DISABLED) != 0;
+  const bool selected = (draw.itemState & ODS_SELECTED) != 0 && !disabled;
+  FillRect(draw.hDC, &draw.rcItem,
+           GetSysColorBrush(disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+  if (draw.itemID == UINT(-1)) return;
+  const LRESULT length = SendMessageW(draw.hwndItem, CB_GETLBTEXTLEN, draw.itemID, 0);
+  if (length <= 0) return;
+  std::wstring text(std::size_t(length) + 1, L'\0');
+  SendMessageW(draw.hwndItem, CB_GETLBTEXT, draw.itemID, reinterpret_cast<LPARAM>(&text[0]));
+  text.resize(std::size_t(length));
+
+  const HGDIOBJ oldFont =
+      SelectObject(draw.hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(draw.hwndItem, WM_GETFONT, 0, 0)));
+  SetBkMode(draw.hDC, TRANSPARENT);
+  SetTextColor(draw.hDC, GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                     : selected ? COLOR_HIGHLIGHTTEXT
+                                                : COLOR_WINDOWTEXT));
+  RECT textArea = draw.rcItem;
+  textArea.left += 2;
+  DrawTextW(draw.hDC, text.c_str(), int(text.size()), &textArea,
+            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+  SelectObject(draw.hDC, oldFont);
+  if ((draw.itemState & ODS_FOCUS) != 0 && (draw.itemState & ODS_NOFOCUSRECT) == 0)
+    DrawFocusRect(draw.hDC, &draw.rcItem);
+}
+
 }  // namespace
 
 TfrmMain::TfrmMain(HINSTANCE instance, std::vector<TText> arguments)
@@ -171,8 +199,11 @@ void TfrmMain::CreateControls() {
   AddControl(L"STATIC", Label, 0, IDC_REPEAT_LABEL, 24, 176, 117, 13, defaultFont_);
   AddControl(L"EDIT", Edit | ES_PASSWORD, WS_EX_CLIENTEDGE, IDC_REPEAT, 24, 192, 217, 23,
              fixedFont_);
-  const HWND combo = AddControl(L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0,
-                                IDC_ENCRYPTION, 24, 233, 217, ComboDroppedHeight, fixedFont_);
+  // The list draws its own items: a plain list takes its item height from the
+  // font, an owner-drawn one keeps the 15 pixels it is given.
+  const HWND combo = AddControl(
+      L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
+      0, IDC_ENCRYPTION, 24, 233, 217, ComboDroppedHeight, fixedFont_);
   AddControl(L"STATIC", StatusLine, 0, IDC_STATUS, 24, 275, 217, 20, fixedFont_);
   AddControl(L"STATIC", StatusLine, 0, IDC_PERCENT, 24, 299, 217, 20, fixedFont_);
   AddControl(L"BUTTON", Button | WS_DISABLED, 0, IDC_ENCRYPT, 24, 336, 105, 33, defaultFont_);
@@ -541,6 +572,19 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PROGRESS: ProgressMessage(wParam, lParam); return 0;
     case WM_PAINT: FormPaint(); return 0;
+    case WM_MEASUREITEM: {
+      auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      if (measure->CtlType != ODT_COMBOBOX) break;
+      // The selection field is fitted to the 23-pixel box after creation.
+      measure->itemHeight = measure->itemID == UINT(-1) ? ComboHeight - 6 : ComboItemHeight;
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+      if (draw->CtlType != ODT_COMBOBOX) break;
+      DrawCipherItem(*draw);
+      return TRUE;
+    }
     case DM_GETDEFID: {
       const int id = DefaultButtonId();
       return id != 0 ? MAKELRESULT(id, DC_HASDEFID) : 0;
