@@ -29,7 +29,7 @@ Bytes AbcDigest() {
 }
 
 // Golden blocks from an independent Python model written from the algorithm's
-// description: hashlib for SHA-512 and MD5, the generator and its range arithmetic
+// definition: hashlib for SHA-512 and MD5, the generator and its range arithmetic
 // from tests/reference/derive_key.py. Digest: MD5 of "abc"; keys 00 01 .. 0F,
 // 01 02 .. 20 and 00 01 .. 2F.
 TEST(CheckBlock, MatchesIndependentModel) {

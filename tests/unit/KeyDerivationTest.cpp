@@ -1,6 +1,6 @@
 // Golden keys of the three derivations. They were computed by
 // tests/reference/derive_key.py, an independent Python model written from the
-// description of the generator and the derivation (exact rational arithmetic
+// definition of the generator and the derivation (exact rational arithmetic
 // for the range rounding, hashlib for the digests). The same file drives the
 // command-line test, natively and under Wine.
 #include <gtest/gtest.h>
