@@ -2,15 +2,34 @@
 // building blocks they and the file transform spend their time in.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "crypto/Implementation.h"
 #include "crypto/Key128Toolz.h"
 #include "crypto/Key256Toolz.h"
 #include "crypto/Key384Toolz.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/SecurityToolz.h"
+#include "crypto/Transform.h"
 
 namespace {
+
+// Runs one benchmark under one implementation and restores the choice afterwards; a
+// row for hardware the processor lacks is reported as skipped.
+class TImplementationScope {
+ public:
+  TImplementationScope(bool (*set)(TImplementation), TImplementation (*get)(), TImplementation use)
+      : set_(set), saved_(get()), active_(set(use)) {}
+  ~TImplementationScope() { set_(saved_); }
+  bool active() const { return active_; }
+
+ private:
+  bool (*set_)(TImplementation);
+  TImplementation saved_;
+  bool active_;
+};
 
 template <void (*Derive)(const TByteString&, uint8_t*)>
 void BM_DeriveKey(benchmark::State& state) {
@@ -24,7 +43,29 @@ BENCHMARK(BM_DeriveKey<DeriveKey128>)->Name("DeriveKey128")->Unit(benchmark::kMi
 BENCHMARK(BM_DeriveKey<DeriveKey256>)->Name("DeriveKey256")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeriveKey<DeriveKey384>)->Name("DeriveKey384")->Unit(benchmark::kMillisecond);
 
-void BM_SHA1Compress(benchmark::State& state) {
+// The same derivations with the portable SHA-1 compression, as on a processor without
+// the SHA extensions.
+template <void (*Derive)(const TByteString&, uint8_t*)>
+void BM_DeriveKeyPortable(benchmark::State& state) {
+  TImplementationScope use(&SetSHA1Implementation, &SHA1Implementation, TImplementation::Portable);
+  BM_DeriveKey<Derive>(state);
+}
+BENCHMARK(BM_DeriveKeyPortable<DeriveKey128>)
+    ->Name("DeriveKey128/PortableSHA1")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeriveKeyPortable<DeriveKey256>)
+    ->Name("DeriveKey256/PortableSHA1")
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeriveKeyPortable<DeriveKey384>)
+    ->Name("DeriveKey384/PortableSHA1")
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SHA1Compress(benchmark::State& state, TImplementation implementation) {
+  TImplementationScope use(&SetSHA1Implementation, &SHA1Implementation, implementation);
+  if (!use.active()) {
+    state.SkipWithError("no SHA extensions on this processor");
+    return;
+  }
   TSHA1Context ctx;
   SHA1Init(ctx);
   for (auto _ : state) {
@@ -32,9 +73,15 @@ void BM_SHA1Compress(benchmark::State& state) {
     benchmark::DoNotOptimize(ctx.H);
   }
 }
-BENCHMARK(BM_SHA1Compress);
+BENCHMARK_CAPTURE(BM_SHA1Compress, Portable, TImplementation::Portable);
+BENCHMARK_CAPTURE(BM_SHA1Compress, Hardware, TImplementation::Hardware);
 
-void BM_AESBlock(benchmark::State& state, uint8_t encrypt) {
+void BM_AESBlock(benchmark::State& state, uint8_t encrypt, TImplementation implementation) {
+  TImplementationScope use(&SetAESImplementation, &AESImplementation, implementation);
+  if (!use.active()) {
+    state.SkipWithError("no AES-NI on this processor");
+    return;
+  }
   uint8_t key[32] = {1, 2, 3}, block[16] = {};
   TAESContext ctx;
   AESInit(key, 32, ctx, encrypt);
@@ -44,8 +91,49 @@ void BM_AESBlock(benchmark::State& state, uint8_t encrypt) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 16);
 }
-BENCHMARK_CAPTURE(BM_AESBlock, Encrypt256, uint8_t(1));
-BENCHMARK_CAPTURE(BM_AESBlock, Decrypt256, uint8_t(0));
+BENCHMARK_CAPTURE(BM_AESBlock, Encrypt256Portable, uint8_t(1), TImplementation::Portable);
+BENCHMARK_CAPTURE(BM_AESBlock, Encrypt256Hardware, uint8_t(1), TImplementation::Hardware);
+BENCHMARK_CAPTURE(BM_AESBlock, Decrypt256Portable, uint8_t(0), TImplementation::Portable);
+BENCHMARK_CAPTURE(BM_AESBlock, Decrypt256Hardware, uint8_t(0), TImplementation::Hardware);
+
+// The engine body in memory, without the file system: reads from a buffer and keeps
+// only a count of the bytes written.
+class TBufferSource : public TByteSource {
+ public:
+  explicit TBufferSource(const std::vector<uint8_t>& data) : data_(data) {}
+  std::size_t Read(void* buffer, std::size_t size) override {
+    const std::size_t n = std::min(size, data_.size() - position_);
+    std::memcpy(buffer, data_.data() + position_, n);
+    position_ += n;
+    return n;
+  }
+  int64_t Size() override { return int64_t(data_.size()); }
+  int64_t Position() override { return int64_t(position_); }
+
+ private:
+  const std::vector<uint8_t>& data_;
+  std::size_t position_ = 0;
+};
+
+class TCountingSink : public TByteSink {
+ public:
+  void Write(const void*, std::size_t size) override { written += size; }
+  std::size_t written = 0;
+};
+
+void BM_TransformAES256(benchmark::State& state, uint8_t encrypt) {
+  const std::vector<uint8_t> data(16 << 20, 0x5A);
+  const uint8_t key[32] = {1, 2, 3};
+  for (auto _ : state) {
+    TBufferSource source(data);
+    TCountingSink sink;
+    TransformStreamAES(nullptr, source, sink, key, 32, encrypt, 0);
+    benchmark::DoNotOptimize(sink.written);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
+}
+BENCHMARK_CAPTURE(BM_TransformAES256, Encrypt16MiB, uint8_t(1))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TransformAES256, Decrypt16MiB, uint8_t(0))->Unit(benchmark::kMillisecond);
 
 void BM_MD5Buffer1MiB(benchmark::State& state) {
   std::vector<uint8_t> data(1 << 20, 0x5A);

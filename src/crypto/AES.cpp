@@ -4,13 +4,17 @@
 // bytes 4c..4c+3 with row r in bits 8r..8r+7, which is what LoadLE32 gives on any
 // host. The schedule in TAESContext::W is kept in memory order, so round keys are
 // read through the same little-endian helpers and the result does not depend on
-// the host's byte order.
+// the host's byte order. Processors with AES-NI run AESHardware.cpp instead; the
+// choice is made once, at the first block.
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "crypto/AESBlocks.h"
 #include "crypto/Endian.h"
+#include "crypto/Implementation.h"
 #include "crypto/SecurityToolz.h"
 
 #include "crypto/AESTables.inc"
@@ -133,7 +137,7 @@ void AESInit(const uint8_t* key, int32_t keyLength, TAESContext& ctx, uint8_t en
   }
 }
 
-void AESBlock(const TAESContext& ctx, uint8_t block[AESBlockSize]) {
+void AESBlockPortable(const TAESContext& ctx, uint8_t block[AESBlockSize]) {
   uint32_t state[4] = {LoadLE32(block), LoadLE32(block + 4), LoadLE32(block + 8),
                        LoadLE32(block + 12)};
   const int rounds = ctx.Rounds;
@@ -154,6 +158,62 @@ void AESBlock(const TAESContext& ctx, uint8_t block[AESBlockSize]) {
   StoreLE32(block + 12, state[3]);
 }
 
+namespace {
+
+using TBlockFunction = void (*)(const TAESContext&, uint8_t*);
+
+void ChooseAndRunBlock(const TAESContext& ctx, uint8_t* block);
+
+// Starts at the chooser, which replaces itself. Threads that race at the start all
+// store the same choice.
+std::atomic<TBlockFunction> gBlock{&ChooseAndRunBlock};
+
+TBlockFunction BlockFunctionFor(TImplementation implementation) {
+#if SW_X86_EXTENSIONS
+  if (implementation == TImplementation::Hardware) return &AESBlockHardware;
+#else
+  (void)implementation;
+#endif
+  return &AESBlockPortable;
+}
+
+TBlockFunction FastestBlockFunction() {
+  return BlockFunctionFor(CpuHasAESInstructions() ? TImplementation::Hardware
+                                                  : TImplementation::Portable);
+}
+
+void ChooseAndRunBlock(const TAESContext& ctx, uint8_t* block) {
+  const TBlockFunction chosen = FastestBlockFunction();
+  gBlock.store(chosen, std::memory_order_relaxed);
+  chosen(ctx, block);
+}
+
+TBlockFunction ChosenBlockFunction() {
+  TBlockFunction current = gBlock.load(std::memory_order_relaxed);
+  if (current == &ChooseAndRunBlock) {
+    current = FastestBlockFunction();
+    gBlock.store(current, std::memory_order_relaxed);
+  }
+  return current;
+}
+
+}  // namespace
+
+void AESBlock(const TAESContext& ctx, uint8_t block[AESBlockSize]) {
+  gBlock.load(std::memory_order_relaxed)(ctx, block);
+}
+
+bool SetAESImplementation(TImplementation implementation) {
+  if (implementation == TImplementation::Hardware && !CpuHasAESInstructions()) return false;
+  gBlock.store(BlockFunctionFor(implementation), std::memory_order_relaxed);
+  return true;
+}
+
+TImplementation AESImplementation() {
+  return ChosenBlockFunction() == &AESBlockPortable ? TImplementation::Portable
+                                                    : TImplementation::Hardware;
+}
+
 void AESCBCStep(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
                 uint8_t block[AESBlockSize]) {
   if (ctx.Encrypt == 1) {
@@ -162,5 +222,20 @@ void AESCBCStep(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
   } else {
     AESBlock(ctx, block);
     XorBytes(block, chain, AESBlockSize);
+  }
+}
+
+void AESDecipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
+                          const uint8_t* in, uint8_t* out, std::size_t count) {
+#if SW_X86_EXTENSIONS
+  if (ChosenBlockFunction() == &AESBlockHardware) {
+    AESDecipherCBCBlocksHardware(ctx, chain, in, out, count);
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) {
+    uint8_t* block = out + AESBlockSize * i;
+    std::memcpy(block, in + AESBlockSize * i, AESBlockSize);
+    AESCBCStep(ctx, i == 0 ? chain : in + AESBlockSize * (i - 1), block);
   }
 }

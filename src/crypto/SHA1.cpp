@@ -4,10 +4,14 @@
 // so the 80 rounds are written out with the working variables in locals, and the
 // message schedule is a 16-word window that is expanded as the rounds go. A
 // schedule of all 80 words, expanded first, measured about three times slower.
+// Processors with the SHA extensions run SHA1Hardware.cpp instead; the choice is
+// made once, at the first compression.
 
+#include <atomic>
 #include <cstring>
 
 #include "crypto/Endian.h"
+#include "crypto/Implementation.h"
 #include "crypto/SHABlocks.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/Wipe.h"
@@ -52,7 +56,7 @@ inline uint32_t ScheduleWord(uint32_t w[16], int i) {
   SHA1_ROUND(f, k, c, d, e, a, b, i + 3); \
   SHA1_ROUND(f, k, b, c, d, e, a, i + 4)
 
-void SHA1Compress(TSHA1Context& ctx) {
+void SHA1CompressPortable(TSHA1Context& ctx) {
   ctx.Fill = 0;
   uint32_t w[16];
   for (int i = 0; i < 16; ++i) w[i] = LoadBE32(ctx.Buffer + 4 * i);
@@ -91,6 +95,66 @@ void SHA1Compress(TSHA1Context& ctx) {
 
 #undef SHA1_FIVE_ROUNDS
 #undef SHA1_ROUND
+
+namespace {
+
+using TCompress = void (*)(TSHA1Context&);
+
+void ChooseAndCompress(TSHA1Context& ctx);
+
+// Starts at the chooser, which replaces itself. Threads that race at the start all
+// store the same choice.
+std::atomic<TCompress> gCompress{&ChooseAndCompress};
+
+TCompress CompressFor(TImplementation implementation) {
+#if SW_X86_EXTENSIONS
+  if (implementation == TImplementation::Hardware) return &SHA1CompressHardware;
+#else
+  (void)implementation;
+#endif
+  return &SHA1CompressPortable;
+}
+
+TCompress FastestCompress() {
+  return CompressFor(CpuHasSHAInstructions() ? TImplementation::Hardware
+                                             : TImplementation::Portable);
+}
+
+void ChooseAndCompress(TSHA1Context& ctx) {
+  const TCompress chosen = FastestCompress();
+  gCompress.store(chosen, std::memory_order_relaxed);
+  chosen(ctx);
+}
+
+}  // namespace
+
+#ifdef SW_COUNT_SHA1_COMPRESSIONS
+// Only the benchmark's counting program is built with this: it tells how many
+// compressions a key derivation makes, so their time can be set against a peer's.
+namespace {
+uint64_t gCompressions = 0;
+}
+uint64_t SHA1CompressionCount() { return gCompressions; }
+#endif
+
+void SHA1Compress(TSHA1Context& ctx) {
+#ifdef SW_COUNT_SHA1_COMPRESSIONS
+  ++gCompressions;
+#endif
+  gCompress.load(std::memory_order_relaxed)(ctx);
+}
+
+bool SetSHA1Implementation(TImplementation implementation) {
+  if (implementation == TImplementation::Hardware && !CpuHasSHAInstructions()) return false;
+  gCompress.store(CompressFor(implementation), std::memory_order_relaxed);
+  return true;
+}
+
+TImplementation SHA1Implementation() {
+  TCompress current = gCompress.load(std::memory_order_relaxed);
+  if (current == &ChooseAndCompress) current = FastestCompress();
+  return current == &SHA1CompressPortable ? TImplementation::Portable : TImplementation::Hardware;
+}
 
 void SHA1Clear(TSHA1Context& ctx) {
   SecureWipeObject(ctx);

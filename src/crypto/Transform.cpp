@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "crypto/AESBlocks.h"
 #include "crypto/RandomBlock.h"
 #include "crypto/SecurityToolz.h"
 #include "crypto/Wipe.h"
@@ -30,6 +31,15 @@ struct TBlowfishCipher {
   void Step(const uint8_t* chain, uint8_t* block) const {
     BlowfishCBCStep(Ctx, chain, block, Direction);
   }
+  // `count` chained deciphering steps; in block -1 is chain, and out does not overlap in.
+  void DecipherBlocks(const uint8_t* chain, const uint8_t* in, uint8_t* out,
+                      std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) {
+      uint8_t* block = out + BlockSize * i;
+      std::memcpy(block, in + BlockSize * i, BlockSize);
+      Step(i == 0 ? chain : in + BlockSize * (i - 1), block);
+    }
+  }
 };
 
 struct TAESCipher {
@@ -44,6 +54,10 @@ struct TAESCipher {
   }
   void EncipherSingle(uint8_t* block) const { AESBlock(Ctx, block); }
   void Step(const uint8_t* chain, uint8_t* block) const { AESCBCStep(Ctx, chain, block); }
+  void DecipherBlocks(const uint8_t* chain, const uint8_t* in, uint8_t* out,
+                      std::size_t count) const {
+    AESDecipherCBCBlocks(Ctx, chain, in, out, count);
+  }
 };
 
 // Hands out the blocks of one chunk. A block that runs past the end of the chunk
@@ -59,6 +73,12 @@ class TChunkReader {
     const std::size_t n = std::min(blockSize, size_ - position_);
     std::memcpy(block, data_ + position_, n);
     position_ += n;
+  }
+  // The next `count` bytes in place; the caller asks only for bytes that are there.
+  const uint8_t* Take(std::size_t count) {
+    const uint8_t* start = data_ + position_;
+    position_ += count;
+    return start;
   }
 
  private:
@@ -87,7 +107,6 @@ struct TEngineState {
   Cipher cipher;
   uint8_t block[B] = {};
   uint8_t chain[B] = {};
-  uint8_t saved[B] = {};
   std::vector<uint8_t> input = std::vector<uint8_t>(ChunkSize);
   std::vector<uint8_t> output = std::vector<uint8_t>(ChunkSize);
 
@@ -95,7 +114,6 @@ struct TEngineState {
     SecureWipeObject(cipher);
     SecureWipe(block, sizeof block);
     SecureWipe(chain, sizeof chain);
-    SecureWipe(saved, sizeof saved);
     SecureWipe(input.data(), input.size());
     SecureWipe(output.data(), output.size());
   }
@@ -161,18 +179,22 @@ void TransformStream(TProgress* progress, TByteSource& source, TByteSink& destin
     if (i == chunks && !encrypting) --k;
 
     std::size_t outBytes = 0;
-    for (; k > 0; --k) {
-      in.Read(s.block, b);
-      if (encrypting) {
+    if (encrypting) {
+      // One chain: each step needs the cipher block before it.
+      for (; k > 0; --k) {
+        in.Read(s.block, b);
         s.cipher.Step(s.chain, s.block);
         std::memcpy(s.chain, s.block, b);
-      } else {
-        std::memcpy(s.saved, s.block, b);
-        s.cipher.Step(s.chain, s.block);
-        std::memcpy(s.chain, s.saved, b);
+        std::memcpy(s.output.data() + outBytes, s.block, b);
+        outBytes += b;
       }
-      std::memcpy(s.output.data() + outBytes, s.block, b);
-      outBytes += b;
+    } else if (k > 0) {
+      // Deciphering steps need only cipher blocks, so a cipher may run the blocks of a
+      // chunk together; the chain becomes the chunk's last cipher block.
+      outBytes = std::size_t(k) * b;
+      const uint8_t* cipherBlocks = in.Take(outBytes);
+      s.cipher.DecipherBlocks(s.chain, cipherBlocks, s.output.data(), std::size_t(k));
+      std::memcpy(s.chain, cipherBlocks + outBytes - b, b);
     }
     if (outBytes > 0) destination.Write(s.output.data(), outBytes);
   }

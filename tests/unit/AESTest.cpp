@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "ImplementationScope.h"
 #include "TestSupport.h"
+#include "crypto/AESBlocks.h"
 #include "crypto/SecurityToolz.h"
 
 // Only to check that the generated tables are complete; AES.cpp has its own copy.
@@ -54,40 +57,48 @@ const CipherCase kFipsExamples[] = {
 };
 
 TEST(AESTest, FipsAppendixCExamples) {
-  for (const CipherCase& c : kFipsExamples) {
-    SCOPED_TRACE(c.key);
-    const Bytes key = FromHex(c.key);
-    TAESContext ctx;
-    AESInit(key.data(), int32_t(key.size()), ctx, 1);
-    EXPECT_EQ(ctx.Rounds, c.rounds);
-    EXPECT_EQ(ToHex(RunBlock(key, FromHex(c.plain), 1)), c.cipher);
-    // Only the value 1 enciphers; every other flag deciphers.
-    for (uint8_t flag : {0, 2, 0xFF})
-      EXPECT_EQ(ToHex(RunBlock(key, FromHex(c.cipher), flag)), c.plain) << int(flag);
+  for (TImplementation aes : AvailableImplementations(kAESSwitch)) {
+    ScopedImplementation use(kAESSwitch, aes);
+    SCOPED_TRACE(std::string("AES block: ") + ImplementationName(aes));
+    for (const CipherCase& c : kFipsExamples) {
+      SCOPED_TRACE(c.key);
+      const Bytes key = FromHex(c.key);
+      TAESContext ctx;
+      AESInit(key.data(), int32_t(key.size()), ctx, 1);
+      EXPECT_EQ(ctx.Rounds, c.rounds);
+      EXPECT_EQ(ToHex(RunBlock(key, FromHex(c.plain), 1)), c.cipher);
+      // Only the value 1 enciphers; every other flag deciphers.
+      for (uint8_t flag : {0, 2, 0xFF})
+        EXPECT_EQ(ToHex(RunBlock(key, FromHex(c.cipher), flag)), c.plain) << int(flag);
+    }
   }
 }
 
 TEST(AESTest, CavpKnownAnswerFiles) {
-  for (const char* kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt"}) {
-    for (const char* bits : {"128", "192", "256"}) {
-      const std::string name = std::string("ECB") + kind + bits + ".rsp";
-      SCOPED_TRACE(name);
-      const auto records = ReadRspFile(VectorsPath("ciphers/AES/ECB/" + name));
-      ASSERT_FALSE(records.empty()) << "cannot read " << VectorsPath("ciphers/AES/ECB/" + name);
-      int enciphered = 0, deciphered = 0;
-      for (const RspRecord& r : records) {
-        SCOPED_TRACE(r.at("Section") + " COUNT = " + r.at("COUNT"));
-        const Bytes key = FromHex(r.at("KEY"));
-        if (r.at("Section") == "[ENCRYPT]") {
-          EXPECT_EQ(ToHex(RunBlock(key, FromHex(r.at("PLAINTEXT")), 1)), r.at("CIPHERTEXT"));
-          ++enciphered;
-        } else {
-          EXPECT_EQ(ToHex(RunBlock(key, FromHex(r.at("CIPHERTEXT")), 0)), r.at("PLAINTEXT"));
-          ++deciphered;
+  for (TImplementation aes : AvailableImplementations(kAESSwitch)) {
+    ScopedImplementation use(kAESSwitch, aes);
+    SCOPED_TRACE(std::string("AES block: ") + ImplementationName(aes));
+    for (const char* kind : {"GFSbox", "KeySbox", "VarKey", "VarTxt"}) {
+      for (const char* bits : {"128", "192", "256"}) {
+        const std::string name = std::string("ECB") + kind + bits + ".rsp";
+        SCOPED_TRACE(name);
+        const auto records = ReadRspFile(VectorsPath("ciphers/AES/ECB/" + name));
+        ASSERT_FALSE(records.empty()) << "cannot read " << VectorsPath("ciphers/AES/ECB/" + name);
+        int enciphered = 0, deciphered = 0;
+        for (const RspRecord& r : records) {
+          SCOPED_TRACE(r.at("Section") + " COUNT = " + r.at("COUNT"));
+          const Bytes key = FromHex(r.at("KEY"));
+          if (r.at("Section") == "[ENCRYPT]") {
+            EXPECT_EQ(ToHex(RunBlock(key, FromHex(r.at("PLAINTEXT")), 1)), r.at("CIPHERTEXT"));
+            ++enciphered;
+          } else {
+            EXPECT_EQ(ToHex(RunBlock(key, FromHex(r.at("CIPHERTEXT")), 0)), r.at("PLAINTEXT"));
+            ++deciphered;
+          }
         }
+        EXPECT_GT(enciphered, 0);
+        EXPECT_GT(deciphered, 0);
       }
-      EXPECT_GT(enciphered, 0);
-      EXPECT_GT(deciphered, 0);
     }
   }
 }
@@ -126,23 +137,27 @@ TEST(AESTest, ScheduleLiesInMemoryOrderAndEndsAfterLastRoundKey) {
 }
 
 TEST(AESTest, OddKeySizesUseElevenAndThirteenRounds) {
-  // No standard covers 20- and 28-byte keys; these answers come from a byte-wise
-  // model of the expansion rule, which gives Nk = 5 the extra SubWord at i mod Nk = 4
-  // (plain Rijndael reserves that step for Nk > 6).
-  const CipherCase cases[] = {
-      {"000102030405060708090a0b0c0d0e0f10111213", "00112233445566778899aabbccddeeff",
-       "5cd5d101309f64325cbc5627582d4c95", 11},
-      {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b",
-       "00112233445566778899aabbccddeeff", "73ba76e0120cf3f29b6a564a3448e900", 13},
-  };
-  for (const CipherCase& c : cases) {
-    SCOPED_TRACE(c.key);
-    const Bytes key = FromHex(c.key);
-    TAESContext ctx;
-    AESInit(key.data(), int32_t(key.size()), ctx, 1);
-    EXPECT_EQ(ctx.Rounds, c.rounds);
-    EXPECT_EQ(ToHex(RunBlock(key, FromHex(c.plain), 1)), c.cipher);
-    EXPECT_EQ(ToHex(RunBlock(key, FromHex(c.cipher), 0)), c.plain);
+  for (TImplementation aes : AvailableImplementations(kAESSwitch)) {
+    ScopedImplementation use(kAESSwitch, aes);
+    SCOPED_TRACE(std::string("AES block: ") + ImplementationName(aes));
+    // No standard covers 20- and 28-byte keys; these answers come from a byte-wise
+    // model of the expansion rule, which gives Nk = 5 the extra SubWord at i mod Nk = 4
+    // (plain Rijndael reserves that step for Nk > 6).
+    const CipherCase cases[] = {
+        {"000102030405060708090a0b0c0d0e0f10111213", "00112233445566778899aabbccddeeff",
+         "5cd5d101309f64325cbc5627582d4c95", 11},
+        {"000102030405060708090a0b0c0d0e0f101112131415161718191a1b",
+         "00112233445566778899aabbccddeeff", "73ba76e0120cf3f29b6a564a3448e900", 13},
+    };
+    for (const CipherCase& c : cases) {
+      SCOPED_TRACE(c.key);
+      const Bytes key = FromHex(c.key);
+      TAESContext ctx;
+      AESInit(key.data(), int32_t(key.size()), ctx, 1);
+      EXPECT_EQ(ctx.Rounds, c.rounds);
+      EXPECT_EQ(ToHex(RunBlock(key, FromHex(c.plain), 1)), c.cipher);
+      EXPECT_EQ(ToHex(RunBlock(key, FromHex(c.cipher), 0)), c.plain);
+    }
   }
 }
 
@@ -211,27 +226,102 @@ TEST(AESTest, CbcStepWithZeroChainIsBlockAndNeverWritesChain) {
 // Chains the steps over a whole message, the way the file engine keeps the previous
 // ciphertext block, and checks the NIST CAVP multi-block messages.
 TEST(AESTest, CbcStepsMatchCavpMultiblockFiles) {
-  for (const char* bits : {"128", "192", "256"}) {
-    const std::string path = VectorsPath(std::string("ciphers/AES/CBC/CBCMMT") + bits + ".rsp");
-    SCOPED_TRACE(path);
-    const auto records = ReadRspFile(path);
-    ASSERT_FALSE(records.empty()) << "cannot read " << path;
-    for (const RspRecord& r : records) {
-      SCOPED_TRACE(r.at("Section") + " COUNT = " + r.at("COUNT"));
-      const bool encrypt = r.at("Section") == "[ENCRYPT]";
-      const Bytes key = FromHex(r.at("KEY"));
-      Bytes message = FromHex(r.at(encrypt ? "PLAINTEXT" : "CIPHERTEXT"));
-      ASSERT_EQ(message.size() % AESBlockSize, 0u);
-      TAESContext ctx;
-      AESInit(key.data(), int32_t(key.size()), ctx, encrypt ? 1 : 0);
-      Bytes chain = FromHex(r.at("IV"));
-      for (std::size_t at = 0; at < message.size(); at += AESBlockSize) {
-        uint8_t* block = message.data() + at;
-        const Bytes cipherBlock(block, block + AESBlockSize);
-        AESCBCStep(ctx, chain.data(), block);
-        chain = encrypt ? Bytes(block, block + AESBlockSize) : cipherBlock;
+  for (TImplementation aes : AvailableImplementations(kAESSwitch)) {
+    ScopedImplementation use(kAESSwitch, aes);
+    SCOPED_TRACE(std::string("AES block: ") + ImplementationName(aes));
+    for (const char* bits : {"128", "192", "256"}) {
+      const std::string path = VectorsPath(std::string("ciphers/AES/CBC/CBCMMT") + bits + ".rsp");
+      SCOPED_TRACE(path);
+      const auto records = ReadRspFile(path);
+      ASSERT_FALSE(records.empty()) << "cannot read " << path;
+      for (const RspRecord& r : records) {
+        SCOPED_TRACE(r.at("Section") + " COUNT = " + r.at("COUNT"));
+        const bool encrypt = r.at("Section") == "[ENCRYPT]";
+        const Bytes key = FromHex(r.at("KEY"));
+        Bytes message = FromHex(r.at(encrypt ? "PLAINTEXT" : "CIPHERTEXT"));
+        ASSERT_EQ(message.size() % AESBlockSize, 0u);
+        TAESContext ctx;
+        AESInit(key.data(), int32_t(key.size()), ctx, encrypt ? 1 : 0);
+        Bytes chain = FromHex(r.at("IV"));
+        for (std::size_t at = 0; at < message.size(); at += AESBlockSize) {
+          uint8_t* block = message.data() + at;
+          const Bytes cipherBlock(block, block + AESBlockSize);
+          AESCBCStep(ctx, chain.data(), block);
+          chain = encrypt ? Bytes(block, block + AESBlockSize) : cipherBlock;
+        }
+        EXPECT_EQ(ToHex(message), r.at(encrypt ? "CIPHERTEXT" : "PLAINTEXT"));
       }
-      EXPECT_EQ(ToHex(message), r.at(encrypt ? "CIPHERTEXT" : "PLAINTEXT"));
+    }
+  }
+}
+
+// The file engine deciphers a chunk's blocks in one call; it must give the bytes of
+// the chained steps for every count (whole groups of blocks and remainders alike).
+TEST(AESTest, DecipheringManyBlocksEqualsChainedSteps) {
+  const Bytes iv = Pattern(AESBlockSize);
+  Bytes message(17 * AESBlockSize);
+  for (std::size_t i = 0; i < message.size(); ++i) message[i] = uint8_t(i * 37 + 11);
+  for (TImplementation aes : AvailableImplementations(kAESSwitch)) {
+    ScopedImplementation use(kAESSwitch, aes);
+    SCOPED_TRACE(std::string("AES block: ") + ImplementationName(aes));
+    for (int32_t keyLength : {16, 20, 24, 28, 32}) {
+      const Bytes key = Pattern(std::size_t(keyLength));
+      TAESContext ctx;
+      AESInit(key.data(), keyLength, ctx, 0);
+      for (std::size_t count = 0; count <= 17; ++count) {
+        SCOPED_TRACE(std::to_string(count) + " blocks, key of " + std::to_string(keyLength));
+        Bytes stepped(message.begin(), message.begin() + AESBlockSize * count);
+        for (std::size_t i = 0; i < count; ++i)
+          AESCBCStep(ctx, i == 0 ? iv.data() : message.data() + AESBlockSize * (i - 1),
+                     stepped.data() + AESBlockSize * i);
+        Bytes together(AESBlockSize * count + 1, 0xA5);  // the extra byte must stay
+        AESDecipherCBCBlocks(ctx, iv.data(), message.data(), together.data(), count);
+        EXPECT_EQ(together.back(), 0xA5);
+        together.pop_back();
+        EXPECT_EQ(ToHex(together), ToHex(stepped));
+      }
+    }
+  }
+}
+
+class AESHardwareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CpuHasAESInstructions()) GTEST_SKIP() << "this processor has no AES-NI";
+  }
+};
+
+TEST_F(AESHardwareTest, IsTheDefaultWhereAvailable) {
+  EXPECT_EQ(AESImplementation(), TImplementation::Hardware);
+}
+
+// Every key length the schedule accepts up to 40 bytes (10 to 14 rounds, the odd
+// 11 and 13 included), random keys and blocks, both directions.
+TEST_F(AESHardwareTest, RandomKeysAndBlocksMatchPortable) {
+  std::mt19937 random(20261216);
+  const auto randomBytes = [&random](std::size_t size) {
+    Bytes bytes(size);
+    for (uint8_t& b : bytes) b = uint8_t(random() >> 24);
+    return bytes;
+  };
+  for (int32_t length = 0; length <= 40; ++length) {
+    SCOPED_TRACE("key of " + std::to_string(length) + " bytes");
+    for (int n = 0; n < 250; ++n) {
+      const Bytes key = randomBytes(std::size_t(length));
+      const Bytes input = randomBytes(AESBlockSize);
+      for (uint8_t encrypt : {1, 0}) {
+        Bytes portable, hardware;
+        {
+          ScopedImplementation use(kAESSwitch, TImplementation::Portable);
+          portable = RunBlock(key, input, encrypt);
+        }
+        {
+          ScopedImplementation use(kAESSwitch, TImplementation::Hardware);
+          hardware = RunBlock(key, input, encrypt);
+        }
+        ASSERT_EQ(ToHex(hardware), ToHex(portable)) << (encrypt ? "enciphering " : "deciphering ")
+                                                    << ToHex(input) << " with " << ToHex(key);
+      }
     }
   }
 }

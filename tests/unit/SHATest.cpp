@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "ImplementationScope.h"
 #include "TestSupport.h"
 #include "crypto/SHAToolz.h"
 
@@ -174,10 +176,15 @@ TEST(SHA, Fips180MessagesGiveTheStandardDigests) {
        "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
        "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.algorithm) + " of " + std::to_string(c.message->size()) + " bytes");
-    const Bytes message = AsBytes(*c.message);
-    EXPECT_EQ(ToHex(Find(c.algorithm).hash(message, message.size(), 0)), c.digest);
+  for (TImplementation sha1 : AvailableImplementations(kSHA1Switch)) {
+    ScopedImplementation use(kSHA1Switch, sha1);
+    SCOPED_TRACE(std::string("SHA-1 compression: ") + ImplementationName(sha1));
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.algorithm) + " of " + std::to_string(c.message->size()) +
+                   " bytes");
+      const Bytes message = AsBytes(*c.message);
+      EXPECT_EQ(ToHex(Find(c.algorithm).hash(message, message.size(), 0)), c.digest);
+    }
   }
 }
 
@@ -193,16 +200,20 @@ TEST(SHA, CavpShortAndLongMessages) {
       {"SHA384", "hashes/SHA2/SHA384ShortMsg.rsp"}, {"SHA384", "hashes/SHA2/SHA384LongMsg.rsp"},
       {"SHA512", "hashes/SHA2/SHA512ShortMsg.rsp"}, {"SHA512", "hashes/SHA2/SHA512LongMsg.rsp"},
   };
-  for (const auto& f : files) {
-    SCOPED_TRACE(f.file);
-    const std::vector<RspRecord> records = ReadRspFile(VectorsPath(f.file));
-    ASSERT_FALSE(records.empty()) << "cannot read " << VectorsPath(f.file);
-    for (const RspRecord& r : records) {
-      ASSERT_EQ(r.count("Len") + r.count("Msg") + r.count("MD"), 3u);
-      Bytes message = FromHex(r.at("Msg"));
-      message.resize(std::stoul(r.at("Len")) / 8);  // "Len = 0" comes with "Msg = 00"
-      EXPECT_EQ(ToHex(Find(f.algorithm).hash(message, message.size(), 0)), r.at("MD"))
-          << "Len = " << r.at("Len");
+  for (TImplementation sha1 : AvailableImplementations(kSHA1Switch)) {
+    ScopedImplementation use(kSHA1Switch, sha1);
+    SCOPED_TRACE(std::string("SHA-1 compression: ") + ImplementationName(sha1));
+    for (const auto& f : files) {
+      SCOPED_TRACE(f.file);
+      const std::vector<RspRecord> records = ReadRspFile(VectorsPath(f.file));
+      ASSERT_FALSE(records.empty()) << "cannot read " << VectorsPath(f.file);
+      for (const RspRecord& r : records) {
+        ASSERT_EQ(r.count("Len") + r.count("Msg") + r.count("MD"), 3u);
+        Bytes message = FromHex(r.at("Msg"));
+        message.resize(std::stoul(r.at("Len")) / 8);  // "Len = 0" comes with "Msg = 00"
+        EXPECT_EQ(ToHex(Find(f.algorithm).hash(message, message.size(), 0)), r.at("MD"))
+            << "Len = " << r.at("Len");
+      }
     }
   }
 }
@@ -224,6 +235,70 @@ TEST(SHA, Sha384IsNotTruncatedSha512) {
     const Bytes message = AsBytes(*text);
     const Bytes sha512 = Hash<Sha512>(message);
     EXPECT_NE(Hash<Sha384>(message), Bytes(sha512.begin(), sha512.begin() + SHA384DigestSize));
+  }
+}
+
+// ---- SHA-1 on the SHA extensions against the portable compression ----------
+
+void FillRandom(std::mt19937& random, void* data, std::size_t size) {
+  uint8_t* bytes = static_cast<uint8_t*>(data);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t(random() >> 24);
+}
+
+class SHA1HardwareTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!CpuHasSHAInstructions()) GTEST_SKIP() << "this processor has no SHA extensions";
+  }
+};
+
+TEST_F(SHA1HardwareTest, IsTheDefaultWhereAvailable) {
+  EXPECT_EQ(SHA1Implementation(), TImplementation::Hardware);
+}
+
+// Any chaining state, any block: the whole record must come out the same, with the
+// buffer wiped and Fill at 0.
+TEST_F(SHA1HardwareTest, RandomBlocksMatchPortable) {
+  std::mt19937 random(20261215);
+  for (int n = 0; n < 10000; ++n) {
+    TSHA1Context portable;
+    FillRandom(random, &portable, sizeof portable);
+    portable.Fill = 64;
+    TSHA1Context hardware = portable;
+    {
+      ScopedImplementation use(kSHA1Switch, TImplementation::Portable);
+      SHA1Compress(portable);
+    }
+    {
+      ScopedImplementation use(kSHA1Switch, TImplementation::Hardware);
+      SHA1Compress(hardware);
+    }
+    ASSERT_EQ(std::memcmp(&portable, &hardware, sizeof portable), 0) << "block " << n;
+    ASSERT_EQ(hardware.Fill, 0u);
+    ASSERT_TRUE(std::all_of(std::begin(hardware.Buffer), std::end(hardware.Buffer),
+                            [](uint8_t v) { return v == 0; }));
+  }
+}
+
+// Lengths across several blocks and padding boundaries, fed in random pieces.
+TEST_F(SHA1HardwareTest, RandomMessagesMatchPortable) {
+  std::mt19937 random(18022026);
+  for (int n = 0; n < 10000; ++n) {
+    Bytes message(random() % 300);
+    FillRandom(random, message.data(), message.size());
+    const std::size_t first = random() % (message.size() + 1);
+    const std::size_t piece = 1 + random() % 130;
+    Bytes portable, hardware;
+    {
+      ScopedImplementation use(kSHA1Switch, TImplementation::Portable);
+      portable = Hash<Sha1>(message, first, piece);
+    }
+    {
+      ScopedImplementation use(kSHA1Switch, TImplementation::Hardware);
+      hardware = Hash<Sha1>(message, first, piece);
+    }
+    ASSERT_EQ(ToHex(hardware), ToHex(portable))
+        << "message " << n << " of " << message.size() << " bytes";
   }
 }
 

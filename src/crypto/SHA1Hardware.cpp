@@ -1,0 +1,87 @@
+// SHA-1 compression on the x86 SHA extensions.
+//
+// sha1rnds4 runs four rounds on A, B, C, D held in lanes 3..0 of one register, with
+// the four message words plus E in a second register (first word in lane 3);
+// sha1nexte derives the next E from the A of four rounds back, and sha1msg1 /
+// sha1msg2 expand the schedule four words at a time. The schedule exists only in
+// registers; nothing of it lands in memory that this function could wipe.
+
+#include "crypto/CpuFeatures.h"
+
+#if SW_X86_EXTENSIONS
+
+#include <immintrin.h>
+
+#include "crypto/Implementation.h"
+#include "crypto/Wipe.h"
+
+// Quad g of the schedule, words 4g..4g+3, in the place of quad g - 4, its last use;
+// m[(g + 1) & 3], m[(g + 2) & 3] and m[(g + 3) & 3] hold quads g - 3, g - 2, g - 1.
+#define SHA1_EXPAND(g)                                                                 \
+  m[(g)&3] = _mm_sha1msg2_epu32(                                                       \
+      _mm_xor_si128(_mm_sha1msg1_epu32(m[(g)&3], m[((g) + 1) & 3]), m[((g) + 2) & 3]), \
+      m[((g) + 3) & 3])
+
+// Rounds 4g..4g+3; `previous` is the state from before the last four rounds, whose A
+// becomes this group's E.
+#define SHA1_GROUP(g)                                  \
+  wordsAndE = _mm_sha1nexte_epu32(previous, m[(g)&3]); \
+  previous = abcd;                                     \
+  abcd = _mm_sha1rnds4_epu32(abcd, wordsAndE, (g) / 5)
+
+#define SHA1_EXPANDED_GROUP(g) \
+  SHA1_EXPAND(g);              \
+  SHA1_GROUP(g)
+
+__attribute__((target("sha,sse4.1,ssse3"))) SW_VECTOR_STACK void SHA1CompressHardware(
+    TSHA1Context& ctx) {
+  ctx.Fill = 0;
+  // Reverses all 16 bytes: each word becomes big-endian and the first word moves to lane 3.
+  const __m128i reverseBytes = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  __m128i m[4];
+  for (int q = 0; q < 4; ++q)
+    m[q] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ctx.Buffer + 16 * q)),
+                            reverseBytes);
+
+  // H[0..3] arrive in lanes 0..3; the instructions want A in lane 3.
+  const __m128i abcdIn =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ctx.H)), 0x1B);
+  const __m128i eIn = _mm_set_epi32(int(ctx.H[4]), 0, 0, 0);
+
+  __m128i abcd = abcdIn;
+  __m128i previous = abcd;
+  __m128i wordsAndE = _mm_add_epi32(eIn, m[0]);
+  abcd = _mm_sha1rnds4_epu32(abcd, wordsAndE, 0);
+  SHA1_GROUP(1);
+  SHA1_GROUP(2);
+  SHA1_GROUP(3);
+  SHA1_EXPANDED_GROUP(4);
+  SHA1_EXPANDED_GROUP(5);
+  SHA1_EXPANDED_GROUP(6);
+  SHA1_EXPANDED_GROUP(7);
+  SHA1_EXPANDED_GROUP(8);
+  SHA1_EXPANDED_GROUP(9);
+  SHA1_EXPANDED_GROUP(10);
+  SHA1_EXPANDED_GROUP(11);
+  SHA1_EXPANDED_GROUP(12);
+  SHA1_EXPANDED_GROUP(13);
+  SHA1_EXPANDED_GROUP(14);
+  SHA1_EXPANDED_GROUP(15);
+  SHA1_EXPANDED_GROUP(16);
+  SHA1_EXPANDED_GROUP(17);
+  SHA1_EXPANDED_GROUP(18);
+  SHA1_EXPANDED_GROUP(19);
+
+  abcd = _mm_add_epi32(abcd, abcdIn);
+  const __m128i e = _mm_sha1nexte_epu32(previous, eIn);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ctx.H), _mm_shuffle_epi32(abcd, 0x1B));
+  ctx.H[4] = uint32_t(_mm_extract_epi32(e, 3));
+
+  SecureWipe(ctx.Buffer, sizeof ctx.Buffer);
+}
+
+#undef SHA1_EXPANDED_GROUP
+#undef SHA1_GROUP
+#undef SHA1_EXPAND
+
+#endif  // SW_X86_EXTENSIONS
