@@ -73,8 +73,7 @@ uint32_t HashRandomUInt32(THashRandom& gen) {
 uint32_t HashRandomRangeOf(uint32_t value, uint32_t low, uint32_t high) {
   // x = value / (2^32 - 1) in extended precision, stored as a double; then
   // width * x + low in extended precision, truncated.
-  const TExtended x = ExtendedToDoublePrecision(
-      ExtendedDivide(ExtendedFromUInt64(value), ExtendedFromUInt64(0xFFFFFFFFu)));
+  const TExtended x = ExtendedFractionOfMaxUInt32(value);
   const uint32_t width = high - low + 1;
   const TExtended scaled = ExtendedMultiply(ExtendedFromUInt64(width), x);
   const TExtended shifted = ExtendedAdd(scaled, ExtendedFromUInt64(low));

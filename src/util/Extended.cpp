@@ -201,3 +201,19 @@ int64_t ExtendedRoundEven(const TExtended& a) {
   if (aboveHalf || (isHalf && (magnitude & 1) != 0)) ++magnitude;
   return Signed(a.Negative, magnitude);
 }
+
+TExtended ExtendedFractionOfMaxUInt32(uint32_t value) {
+  if (value == 0 || value == 0xFFFFFFFFu) return ExtendedFromUInt64(value == 0 ? 0 : 1);
+  // value / (2^32 - 1) = 0.vvvv... in binary: the 32 bits of value repeat for
+  // ever. The 64-bit significand is the 64 bits from the first 1 on; the bits
+  // behind it are never all zero, so it rounds up exactly when the next bit is
+  // 1, and never ties. The store to a double then keeps 53 of them.
+  const int zeros = __builtin_clz(value);
+  const uint64_t pattern = (uint64_t(value) << 32) | value;
+  const uint64_t window = zeros == 0 ? pattern : (pattern << zeros) | (uint64_t(value) >> (32 - zeros));
+  const bool roundUp = ((value >> (31 - zeros)) & 1) != 0;
+  TExtended x;
+  x.Mantissa = window + (roundUp ? 1 : 0);
+  x.Exponent = -64 - zeros;
+  return ExtendedToDoublePrecision(x);
+}

@@ -27,3 +27,8 @@ TExtended ExtendedToDoublePrecision(const TExtended& a);
 int64_t ExtendedTruncate(const TExtended& a);
 // To the nearest integer, ties to even; the magnitude must be below 2^63.
 int64_t ExtendedRoundEven(const TExtended& a);
+
+// value / (2^32 - 1) rounded to 64 significant bits, then stored as a double (53
+// bits): the same value as ExtendedToDoublePrecision(ExtendedDivide(value, 2^32 - 1)),
+// without the long division.
+TExtended ExtendedFractionOfMaxUInt32(uint32_t value);

@@ -52,6 +52,29 @@ TEST(HashRandomRangeOf, StaysInsideRangeExceptForTheTopValue) {
   }
 }
 
+TEST(Extended, FractionOfMaxUInt32EqualsTheLongDivision) {
+  const TExtended max = ExtendedFromUInt64(0xFFFFFFFFu);
+  auto same = [&](uint32_t value) {
+    const TExtended fast = ExtendedFractionOfMaxUInt32(value);
+    const TExtended slow = ExtendedToDoublePrecision(ExtendedDivide(ExtendedFromUInt64(value), max));
+    return fast.Mantissa == slow.Mantissa && fast.Exponent == slow.Exponent &&
+           fast.Negative == slow.Negative;
+  };
+  for (uint32_t value : {0u, 1u, 2u, 3u, 0x55555555u, 0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFEu,
+                         0xFFFFFFFFu, 0x00010001u, 0x01010101u, 0x11111111u})
+    EXPECT_TRUE(same(value)) << value;
+  for (int shift = 0; shift < 32; ++shift) {
+    EXPECT_TRUE(same(1u << shift)) << shift;
+    EXPECT_TRUE(same((1u << shift) - 1)) << shift;
+    EXPECT_TRUE(same(~0u >> shift)) << shift;
+  }
+  std::mt19937 rng(31);
+  for (int i = 0; i < 300000; ++i) {
+    const uint32_t value = rng();
+    ASSERT_TRUE(same(value)) << value;
+  }
+}
+
 TEST(CalcPercent, RoundsTiesToEvenAndGuardsZero) {
   struct {
     int64_t whole, part, expected;
