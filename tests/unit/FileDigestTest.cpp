@@ -33,24 +33,8 @@ std::string FileDigest(TMemoryFileSystem& fs, const TText& name, TProgress* prog
 }
 
 TEST(FileDigest, Rfc1321Suite) {
-  // RFC 1321, appendix A.5.
-  const struct {
-    const char* message;
-    const char* digest;
-  } suite[] = {
-      {"", "d41d8cd98f00b204e9800998ecf8427e"},
-      {"a", "0cc175b9c0f1b6a831c399e269772661"},
-      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-      {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-       "d174ab98d277d9f5a5611c2c9f419d9f"},
-      {"1234567890123456789012345678901234567890"
-       "1234567890123456789012345678901234567890",
-       "57edf4a22be3c955ac49da2e2107b67a"},
-  };
   TMemoryFileSystem fs;
-  for (const auto& c : suite) {
+  for (const auto& c : kRfc1321Suite) {
     fs.Put(u"message", Bytes(c.message, c.message + std::strlen(c.message)));
     EXPECT_EQ(FileDigest(fs, u"message"), c.digest) << '"' << c.message << '"';
   }

@@ -35,31 +35,13 @@ Bytes ViaPieces(const Bytes& message, std::size_t first, std::size_t piece) {
   return digest;
 }
 
-struct Case {
-  std::string message;
-  const char* digest;
-};
-
-// RFC 1321, appendix A.5.
-const Case kRfc1321Suite[] = {
-    {"", "d41d8cd98f00b204e9800998ecf8427e"},
-    {"a", "0cc175b9c0f1b6a831c399e269772661"},
-    {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-    {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-    {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789",
-     "d174ab98d277d9f5a5611c2c9f419d9f"},
-    {"1234567890123456789012345678901234567890"
-     "1234567890123456789012345678901234567890",
-     "57edf4a22be3c955ac49da2e2107b67a"},
-};
-
 TEST(MD5, Rfc1321SuiteThroughBufferAndByteString) {
-  for (const Case& c : kRfc1321Suite) {
-    SCOPED_TRACE("\"" + c.message + "\"");
-    EXPECT_EQ(ToHex(ViaBuffer(Bytes(c.message.begin(), c.message.end()))), c.digest);
+  for (const Md5Vector& c : kRfc1321Suite) {
+    const std::string message = c.message;
+    SCOPED_TRACE("\"" + message + "\"");
+    EXPECT_EQ(ToHex(ViaBuffer(Bytes(message.begin(), message.end()))), c.digest);
     uint8_t digest[MD5DigestSize];
-    MD5ByteString(TByteString(c.message), digest);
+    MD5ByteString(TByteString(message), digest);
     EXPECT_EQ(ToHex(digest, sizeof digest), c.digest);
   }
 }

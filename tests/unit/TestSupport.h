@@ -16,6 +16,13 @@ inline std::string ToHex(const Bytes& data) { return ToHex(data.data(), data.siz
 // Section headers such as "[ENCRYPT]" are stored under the key "Section".
 using RspRecord = std::map<std::string, std::string>;
 
+// The MD5 test suite of RFC 1321, appendix A.5.
+struct Md5Vector {
+  const char* message;
+  const char* digest;
+};
+extern const Md5Vector kRfc1321Suite[7];
+
 // Path of a file in Debian's python3-cryptography-vectors, as this platform opens it.
 std::string VectorsPath(const std::string& relative);
 // The records of a CAVP response file; an empty vector when the file cannot be read.
