@@ -3,13 +3,7 @@
 // commands, which live in Commands.h.
 #pragma once
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "util/WinApi_win.h"
 
 // These need <windows.h> first.
 #include <shellapi.h>

@@ -1,12 +1,6 @@
 // Entry point of the Windows program: the language from the command line and
 // the locale, the main window, and the message loop until it is closed.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "util/WinApi_win.h"
 
 // These need <windows.h> first.
 #include <commctrl.h>

@@ -1,12 +1,6 @@
 // Files through the Win32 API. Paths are UTF-16 and go to the wide calls as
 // they are; offsets and sizes are 64-bit, so files over 4 GiB work.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "util/WinApi_win.h"
 
 #include <algorithm>
 #include <cstddef>

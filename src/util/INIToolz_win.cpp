@@ -1,8 +1,5 @@
 // The settings file through the Win32 profile functions.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "util/WinApi_win.h"
 
 #include <iterator>
 

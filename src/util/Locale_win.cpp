@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "util/WinApi_win.h"
 
 #include "util/Language.h"
 

@@ -1,10 +1,7 @@
 // The registry through the Win32 API. Paths are UTF-16 and go to the wide calls
 // as they are. A 32-bit program sees the same keys as a 64-bit one: the file
 // verbs below "Software\Classes" are not redirected between the two views.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "util/WinApi_win.h"
 
 #include <cstddef>
 #include <vector>

@@ -1,11 +1,5 @@
 // System readings on Windows, each a fresh Win32 call.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "util/WinApi_win.h"
 
 #include <vector>
 

@@ -1,11 +1,5 @@
 // Regional text settings on Windows: the user's locale through the Win32 API.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "util/WinApi_win.h"
 
 #include "util/TextPlatform.h"
 

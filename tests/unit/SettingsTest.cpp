@@ -15,10 +15,7 @@
 #include "util/Utf8.h"
 
 #ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "util/WinApi_win.h"
 #endif
 
 namespace {
