@@ -239,3 +239,18 @@ void AESDecipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSi
     AESCBCStep(ctx, i == 0 ? chain : in + AESBlockSize * (i - 1), block);
   }
 }
+
+void AESEncipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
+                          const uint8_t* in, uint8_t* out, std::size_t count) {
+#if SW_X86_EXTENSIONS
+  if (ChosenBlockFunction() == &AESBlockHardware) {
+    AESEncipherCBCBlocksHardware(ctx, chain, in, out, count);
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) {
+    uint8_t* block = out + AESBlockSize * i;
+    std::memmove(block, in + AESBlockSize * i, AESBlockSize);
+    AESCBCStep(ctx, i == 0 ? chain : block - AESBlockSize, block);
+  }
+}

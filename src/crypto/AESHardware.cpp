@@ -47,6 +47,26 @@ __attribute__((target("aes,sse2"))) SW_VECTOR_STACK void AESBlockHardware(
   _mm_storeu_si128(reinterpret_cast<__m128i*>(block), state);
 }
 
+// The round keys stay in registers for the whole run (15 at most, which fits the
+// sixteen of x86-64; 32-bit builds reload some), and the chain never leaves one.
+__attribute__((target("aes,sse2"))) SW_VECTOR_STACK void AESEncipherCBCBlocksHardware(
+    const TAESContext& ctx, const uint8_t chain[AESBlockSize], const uint8_t* in, uint8_t* out,
+    std::size_t count) {
+  const int rounds = ctx.Rounds;
+  __m128i keys[15];
+  for (int round = 0; round <= rounds; ++round) keys[round] = RoundKey(ctx, round);
+
+  __m128i state = LoadBlock(chain);
+  for (std::size_t i = 0; i < count; ++i) {
+    // The first round key joins the plain block before the chain arrives.
+    state = _mm_xor_si128(state, _mm_xor_si128(LoadBlock(in + AESBlockSize * i), keys[0]));
+    for (int round = 1; round < rounds; ++round) state = _mm_aesenc_si128(state, keys[round]);
+    state = _mm_aesenclast_si128(state, keys[rounds]);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + AESBlockSize * i), state);
+  }
+  SecureWipe(keys, sizeof keys);
+}
+
 // Four blocks go through the rounds side by side: aesdec has a latency of several
 // cycles but starts a new operation every cycle or two.
 __attribute__((target("aes,sse2"))) SW_VECTOR_STACK void AESDecipherCBCBlocksHardware(

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "crypto/Wipe.h"
+#include "util/BufferedStreams.h"
 #include "util/Toolz.h"
 
 namespace {
@@ -28,8 +29,9 @@ void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
   const int64_t size = file->Size();
   int64_t position = 0;
   uint8_t buffer[ChunkSize];
+  TBufferedSource source(*file);
   for (;;) {
-    const std::size_t n = file->Read(buffer, sizeof buffer);
+    const std::size_t n = source.Read(buffer, sizeof buffer);
     position += int64_t(n);
     // Only the bytes that were there when the file was opened count: a file that
     // grows or ends early while it is read would give a digest of other content.
@@ -44,6 +46,7 @@ void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
     if (n == 0) break;
     MD5Update(ctx, buffer, int32_t(n));
   }
+  SecureWipe(buffer, sizeof buffer);
   file->Close();
   MD5Final(ctx, digest);
   if (progress) progress->Report(100, ProgressDigest);

@@ -20,18 +20,26 @@ bool SetAESImplementation(TImplementation implementation);
 TImplementation AESImplementation();
 
 #ifdef SW_COUNT_SHA1_COMPRESSIONS
-// Compressions made so far (counting builds only).
+// Compressions made so far (counting builds only); code that compresses without
+// SHA1Compress adds its own.
 uint64_t SHA1CompressionCount();
+void SHA1CountCompressions(uint64_t count);
 #endif
+// A generator step hashes 132 bytes: three blocks.
+constexpr uint64_t GeneratorStepCompressions = 3;
 
 // The implementations themselves, with the contracts of SHA1Compress, AESBlock and
-// AESDecipherCBCBlocks (crypto/AESBlocks.h).
+// AESEncipherCBCBlocks and AESDecipherCBCBlocks (crypto/AESBlocks.h).
 void SHA1CompressPortable(TSHA1Context& ctx);
 void AESBlockPortable(const TAESContext& ctx, uint8_t block[AESBlockSize]);
 #if SW_X86_EXTENSIONS
 // Only to be called when CpuHasSHAInstructions() / CpuHasAESInstructions() holds.
 void SHA1CompressHardware(TSHA1Context& ctx);
+// GeneratorStepDigest (crypto/GeneratorDigest.h) on the SHA extensions.
+void GeneratorStepDigestHardware(uint32_t counter, const uint8_t* pool, uint8_t* digest);
 void AESBlockHardware(const TAESContext& ctx, uint8_t block[AESBlockSize]);
+void AESEncipherCBCBlocksHardware(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
+                                  const uint8_t* in, uint8_t* out, std::size_t count);
 void AESDecipherCBCBlocksHardware(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
                                   const uint8_t* in, uint8_t* out, std::size_t count);
 #endif

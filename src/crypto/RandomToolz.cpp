@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "crypto/Endian.h"
+#include "crypto/GeneratorDigest.h"
 #include "util/Extended.h"
 
 namespace {
 
-constexpr uint32_t PoolSize = 128;
+constexpr uint32_t PoolSize = GeneratorPoolSize;
 
 // A drawn index of lastIndex + 1 (only when the 32-bit value is 4294967295) names
 // no byte: the swap or XOR that would use it is skipped, the draws still count.
@@ -49,12 +49,7 @@ void HashRandomBurn(THashRandom& gen) {
 }
 
 uint8_t HashRandomByte(THashRandom& gen) {
-  uint8_t counterBytes[4];
-  StoreLE32(counterBytes, gen.Counter);
-  SHA1Init(gen.Hash);
-  SHA1Update(gen.Hash, counterBytes, sizeof counterBytes);
-  SHA1Update(gen.Hash, gen.Pool, sizeof gen.Pool);
-  SHA1Final(gen.Hash, gen.LastDigest);
+  GeneratorStepDigest(gen.Hash, gen.Counter, gen.Pool, gen.LastDigest);
   gen.Pool[gen.Counter % PoolSize] ^= gen.LastDigest[0];
   gen.Counter = gen.Counter == 0xFFFFFFFFu ? 1 : gen.Counter + 1;
   return gen.LastDigest[1];

@@ -135,6 +135,7 @@ namespace {
 uint64_t gCompressions = 0;
 }
 uint64_t SHA1CompressionCount() { return gCompressions; }
+void SHA1CountCompressions(uint64_t count) { gCompressions += count; }
 #endif
 
 void SHA1Compress(TSHA1Context& ctx) {

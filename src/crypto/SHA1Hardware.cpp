@@ -33,21 +33,25 @@
   SHA1_EXPAND(g);              \
   SHA1_GROUP(g)
 
-__attribute__((target("sha,sse4.1,ssse3"))) SW_VECTOR_STACK void SHA1CompressHardware(
-    TSHA1Context& ctx) {
-  ctx.Fill = 0;
-  // Reverses all 16 bytes: each word becomes big-endian and the first word moves to lane 3.
-  const __m128i reverseBytes = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-  __m128i m[4];
-  for (int q = 0; q < 4; ++q)
-    m[q] = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ctx.Buffer + 16 * q)),
-                            reverseBytes);
+#define SW_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 
-  // H[0..3] arrive in lanes 0..3; the instructions want A in lane 3.
-  const __m128i abcdIn =
-      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ctx.H)), 0x1B);
-  const __m128i eIn = _mm_set_epi32(int(ctx.H[4]), 0, 0, 0);
+namespace {
 
+// Reverses all 16 bytes: each word becomes big-endian and the first word moves to lane 3.
+SW_SHA_TARGET inline __m128i MessageQuad(__m128i bytes) {
+  return _mm_shuffle_epi8(bytes,
+                          _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
+}
+
+SW_SHA_TARGET inline __m128i Load(const uint8_t* bytes) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+}
+
+// One compression on a state held in registers: A, B, C, D in lanes 3..0 of abcdState,
+// E in lane 3 of eState (its other lanes zero); m holds the block's four quads.
+SW_SHA_TARGET inline void CompressBlock(__m128i& abcdState, __m128i& eState, __m128i m[4]) {
+  const __m128i abcdIn = abcdState;
+  const __m128i eIn = eState;
   __m128i abcd = abcdIn;
   __m128i previous = abcd;
   __m128i wordsAndE = _mm_add_epi32(eIn, m[0]);
@@ -71,15 +75,55 @@ __attribute__((target("sha,sse4.1,ssse3"))) SW_VECTOR_STACK void SHA1CompressHar
   SHA1_EXPANDED_GROUP(17);
   SHA1_EXPANDED_GROUP(18);
   SHA1_EXPANDED_GROUP(19);
+  abcdState = _mm_add_epi32(abcd, abcdIn);
+  eState = _mm_sha1nexte_epu32(previous, eIn);
+}
 
-  abcd = _mm_add_epi32(abcd, abcdIn);
-  const __m128i e = _mm_sha1nexte_epu32(previous, eIn);
+}  // namespace
+
+SW_SHA_TARGET SW_VECTOR_STACK void SHA1CompressHardware(TSHA1Context& ctx) {
+  ctx.Fill = 0;
+  __m128i m[4];
+  for (int q = 0; q < 4; ++q) m[q] = MessageQuad(Load(ctx.Buffer + 16 * q));
+  // H[0..3] arrive in lanes 0..3; the instructions want A in lane 3.
+  __m128i abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ctx.H)), 0x1B);
+  __m128i e = _mm_set_epi32(int(ctx.H[4]), 0, 0, 0);
+  CompressBlock(abcd, e, m);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(ctx.H), _mm_shuffle_epi32(abcd, 0x1B));
   ctx.H[4] = uint32_t(_mm_extract_epi32(e, 3));
-
   SecureWipe(ctx.Buffer, sizeof ctx.Buffer);
 }
 
+// The 132-byte message is counter (4 bytes), pool (128), the marker 0x80, zeros and
+// the bit length 1056: three blocks, whose quads come straight from the pool. Nothing
+// is stored between the blocks, so the processor can start the first blocks of the
+// next step, whose pool bytes are already known, before this one ends.
+SW_SHA_TARGET SW_VECTOR_STACK void GeneratorStepDigestHardware(uint32_t counter,
+                                                                const uint8_t* pool,
+                                                                uint8_t* digest) {
+  __m128i abcd = _mm_set_epi32(0x67452301, int(0xEFCDAB89u), int(0x98BADCFEu), 0x10325476);
+  __m128i e = _mm_set_epi32(int(0xC3D2E1F0u), 0, 0, 0);
+  __m128i m[4];
+  // Block 1: the counter, then pool bytes 0..59.
+  m[0] = MessageQuad(_mm_or_si128(_mm_slli_si128(Load(pool), 4), _mm_cvtsi32_si128(int(counter))));
+  for (int q = 1; q < 4; ++q) m[q] = MessageQuad(Load(pool + 16 * q - 4));
+  CompressBlock(abcd, e, m);
+  // Block 2: pool bytes 60..123.
+  for (int q = 0; q < 4; ++q) m[q] = MessageQuad(Load(pool + 60 + 16 * q));
+  CompressBlock(abcd, e, m);
+  // Block 3: pool bytes 124..127, the marker, zeros, and 1056 in the last two bytes.
+  m[0] = MessageQuad(_mm_or_si128(_mm_srli_si128(Load(pool + 112), 12), _mm_set_epi32(0, 0, 0x80, 0)));
+  m[1] = _mm_setzero_si128();
+  m[2] = _mm_setzero_si128();
+  m[3] = MessageQuad(_mm_set_epi32(0x20040000, 0, 0, 0));
+  CompressBlock(abcd, e, m);
+  // A in lane 3 becomes digest bytes 0..3, big-endian like every word of the digest.
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(digest), MessageQuad(abcd));
+  const uint32_t lastWord = uint32_t(_mm_extract_epi32(e, 3));
+  for (int i = 0; i < 4; ++i) digest[16 + i] = uint8_t(lastWord >> (24 - 8 * i));
+}
+
+#undef SW_SHA_TARGET
 #undef SHA1_EXPANDED_GROUP
 #undef SHA1_GROUP
 #undef SHA1_EXPAND

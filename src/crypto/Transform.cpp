@@ -11,6 +11,7 @@
 #include "crypto/RandomBlock.h"
 #include "crypto/SecurityToolz.h"
 #include "crypto/Wipe.h"
+#include "util/BufferedStreams.h"
 #include "util/SystemSnapshot.h"
 #include "util/Toolz.h"
 
@@ -30,6 +31,15 @@ struct TBlowfishCipher {
   void EncipherSingle(uint8_t* block) const { BlowfishBlock(Ctx, block, 1); }
   void Step(const uint8_t* chain, uint8_t* block) const {
     BlowfishCBCStep(Ctx, chain, block, Direction);
+  }
+  // `count` chained enciphering steps; out block -1 is chain.
+  void EncipherBlocks(const uint8_t* chain, const uint8_t* in, uint8_t* out,
+                      std::size_t count) const {
+    for (std::size_t i = 0; i < count; ++i) {
+      uint8_t* block = out + BlockSize * i;
+      std::memcpy(block, in + BlockSize * i, BlockSize);
+      Step(i == 0 ? chain : block - BlockSize, block);
+    }
   }
   // `count` chained deciphering steps; in block -1 is chain, and out does not overlap in.
   void DecipherBlocks(const uint8_t* chain, const uint8_t* in, uint8_t* out,
@@ -54,6 +64,10 @@ struct TAESCipher {
   }
   void EncipherSingle(uint8_t* block) const { AESBlock(Ctx, block); }
   void Step(const uint8_t* chain, uint8_t* block) const { AESCBCStep(Ctx, chain, block); }
+  void EncipherBlocks(const uint8_t* chain, const uint8_t* in, uint8_t* out,
+                      std::size_t count) const {
+    AESEncipherCBCBlocks(Ctx, chain, in, out, count);
+  }
   void DecipherBlocks(const uint8_t* chain, const uint8_t* in, uint8_t* out,
                       std::size_t count) const {
     AESDecipherCBCBlocks(Ctx, chain, in, out, count);
@@ -129,16 +143,19 @@ void MakeChainingBlock(const Cipher& cipher, uint8_t* block) {
 }
 
 template <typename Cipher>
-void TransformStream(TProgress* progress, TByteSource& source, TByteSink& destination,
-                     const uint8_t* key, int32_t keyLength, uint8_t encrypt, int32_t startOffset) {
+void TransformStream(TProgress* progress, TByteSource& unbufferedSource,
+                     TByteSink& unbufferedDestination, const uint8_t* key, int32_t keyLength,
+                     uint8_t encrypt, int32_t startOffset) {
   constexpr int b = Cipher::BlockSize;
   const bool encrypting = encrypt == 1;
   const int kind = ChooseInt(encrypting, ProgressEncrypt, ProgressDecrypt);
 
   // A source shorter than its start offset (an encrypted file cut inside the
   // header) has no body: nothing is written, and the check of the output fails.
-  const int64_t length = source.Size() - startOffset;
+  const int64_t length = unbufferedSource.Size() - startOffset;
   if (length <= 0) return;
+  TBufferedSource source(unbufferedSource);
+  TBufferedSink destination(unbufferedDestination);
 
   int lastPercent = 0;
   if (progress) progress->Report(0, kind);
@@ -179,16 +196,13 @@ void TransformStream(TProgress* progress, TByteSource& source, TByteSink& destin
     if (i == chunks && !encrypting) --k;
 
     std::size_t outBytes = 0;
-    if (encrypting) {
-      // One chain: each step needs the cipher block before it.
-      for (; k > 0; --k) {
-        in.Read(s.block, b);
-        s.cipher.Step(s.chain, s.block);
-        std::memcpy(s.chain, s.block, b);
-        std::memcpy(s.output.data() + outBytes, s.block, b);
-        outBytes += b;
-      }
-    } else if (k > 0) {
+    if (encrypting && k > 0) {
+      // One chain: each step needs the cipher block before it, so the cipher runs the
+      // chunk's whole blocks in one call; the chain becomes the last cipher block.
+      outBytes = std::size_t(k) * b;
+      s.cipher.EncipherBlocks(s.chain, in.Take(outBytes), s.output.data(), std::size_t(k));
+      std::memcpy(s.chain, s.output.data() + outBytes - b, b);
+    } else if (!encrypting && k > 0) {
       // Deciphering steps need only cipher blocks, so a cipher may run the blocks of a
       // chunk together; the chain becomes the chunk's last cipher block.
       outBytes = std::size_t(k) * b;
@@ -215,6 +229,7 @@ void TransformStream(TProgress* progress, TByteSource& source, TByteSink& destin
     const int count = s.block[b - 1];
     if (count > 0 && count < b) destination.Write(s.block, std::size_t(count));
   }
+  destination.Flush();
 
   if (progress) progress->Report(100, kind);
 }

@@ -104,9 +104,11 @@ drv() { LC_ALL=$lang "$wine" "$driver" "$@"; }
 # Runs driver commands; their output lines go to R. A failing driver is a
 # failed check, and the caller gives up on its group.
 ask() {
-  local out
-  if ! out=$(drv "$@" 2>"$work/driver.err"); then
-    fail "driver ($*): $(cat "$work/driver.err")"
+  local out status
+  out=$(drv "$@" 2>"$work/driver.err")
+  status=$?
+  if [ $status -ne 0 ]; then
+    fail "driver ($*) exit $status: $(cat "$work/driver.err")"
     R=()
     return 1
   fi

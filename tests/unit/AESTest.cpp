@@ -255,9 +255,10 @@ TEST(AESTest, CbcStepsMatchCavpMultiblockFiles) {
   }
 }
 
-// The file engine deciphers a chunk's blocks in one call; it must give the bytes of
-// the chained steps for every count (whole groups of blocks and remainders alike).
-TEST(AESTest, DecipheringManyBlocksEqualsChainedSteps) {
+// The file engine runs a chunk's blocks through one call in each direction; it
+// must give the bytes of the chained steps for every count (whole groups of blocks
+// and remainders alike), and enciphering may work in place.
+TEST(AESTest, ManyBlocksInOneCallEqualChainedSteps) {
   const Bytes iv = Pattern(AESBlockSize);
   Bytes message(17 * AESBlockSize);
   for (std::size_t i = 0; i < message.size(); ++i) message[i] = uint8_t(i * 37 + 11);
@@ -266,19 +267,33 @@ TEST(AESTest, DecipheringManyBlocksEqualsChainedSteps) {
     SCOPED_TRACE(std::string("AES block: ") + ImplementationName(aes));
     for (int32_t keyLength : {16, 20, 24, 28, 32}) {
       const Bytes key = Pattern(std::size_t(keyLength));
-      TAESContext ctx;
-      AESInit(key.data(), keyLength, ctx, 0);
-      for (std::size_t count = 0; count <= 17; ++count) {
-        SCOPED_TRACE(std::to_string(count) + " blocks, key of " + std::to_string(keyLength));
-        Bytes stepped(message.begin(), message.begin() + AESBlockSize * count);
-        for (std::size_t i = 0; i < count; ++i)
-          AESCBCStep(ctx, i == 0 ? iv.data() : message.data() + AESBlockSize * (i - 1),
-                     stepped.data() + AESBlockSize * i);
-        Bytes together(AESBlockSize * count + 1, 0xA5);  // the extra byte must stay
-        AESDecipherCBCBlocks(ctx, iv.data(), message.data(), together.data(), count);
-        EXPECT_EQ(together.back(), 0xA5);
-        together.pop_back();
-        EXPECT_EQ(ToHex(together), ToHex(stepped));
+      for (uint8_t encrypt : {uint8_t(1), uint8_t(0)}) {
+        TAESContext ctx;
+        AESInit(key.data(), keyLength, ctx, encrypt);
+        for (std::size_t count = 0; count <= 17; ++count) {
+          SCOPED_TRACE(std::to_string(count) + " blocks, key of " + std::to_string(keyLength) +
+                       (encrypt ? ", enciphering" : ", deciphering"));
+          // Enciphering chains on its output, deciphering on its input.
+          Bytes stepped(message.begin(), message.begin() + AESBlockSize * count);
+          for (std::size_t i = 0; i < count; ++i) {
+            const uint8_t* chain = i == 0 ? iv.data()
+                                   : encrypt ? stepped.data() + AESBlockSize * (i - 1)
+                                             : message.data() + AESBlockSize * (i - 1);
+            AESCBCStep(ctx, chain, stepped.data() + AESBlockSize * i);
+          }
+          Bytes together(AESBlockSize * count + 1, 0xA5);  // the extra byte must stay
+          if (encrypt) {
+            AESEncipherCBCBlocks(ctx, iv.data(), message.data(), together.data(), count);
+            Bytes inPlace(message.begin(), message.begin() + AESBlockSize * count);
+            AESEncipherCBCBlocks(ctx, iv.data(), inPlace.data(), inPlace.data(), count);
+            EXPECT_EQ(ToHex(inPlace), ToHex(stepped));
+          } else {
+            AESDecipherCBCBlocks(ctx, iv.data(), message.data(), together.data(), count);
+          }
+          EXPECT_EQ(together.back(), 0xA5);
+          together.pop_back();
+          EXPECT_EQ(ToHex(together), ToHex(stepped));
+        }
       }
     }
   }

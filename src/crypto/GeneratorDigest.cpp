@@ -1,0 +1,23 @@
+#include "crypto/GeneratorDigest.h"
+
+#include "crypto/Endian.h"
+#include "crypto/Implementation.h"
+
+void GeneratorStepDigest(TSHA1Context& scratch, uint32_t counter,
+                         const uint8_t pool[GeneratorPoolSize], uint8_t digest[SHA1DigestSize]) {
+#if SW_X86_EXTENSIONS
+  if (SHA1Implementation() == TImplementation::Hardware) {
+#ifdef SW_COUNT_SHA1_COMPRESSIONS
+    SHA1CountCompressions(GeneratorStepCompressions);
+#endif
+    GeneratorStepDigestHardware(counter, pool, digest);
+    return;
+  }
+#endif
+  uint8_t counterBytes[4];
+  StoreLE32(counterBytes, counter);
+  SHA1Init(scratch);
+  SHA1Update(scratch, counterBytes, sizeof counterBytes);
+  SHA1Update(scratch, pool, GeneratorPoolSize);
+  SHA1Final(scratch, digest);
+}
