@@ -121,6 +121,7 @@ int RunFileCommand(TFileCommand command, const std::vector<std::string>& args, s
   request.FileName = TextFromUtf8(options.file);
   request.OutputName = TextFromUtf8(options.output);
   request.CipherIndex = item->Index;
+  request.OverlapWork = true;
   if (const int status = ObtainPassword(options, command == TFileCommand::Encrypt, in, err,
                                         request.Password, request.RepeatPassword))
     return status;

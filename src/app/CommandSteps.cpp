@@ -7,6 +7,7 @@
 #include "crypto/FileFormat.h"
 #include "crypto/Wipe.h"
 #include "util/Language.h"
+#include "util/TeeStreams.h"
 #include "util/Toolz.h"
 
 TCommandKey::~TCommandKey() { SecureWipe(Bytes, sizeof Bytes); }
@@ -104,6 +105,23 @@ bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
   digestSink.Final(digest);
   DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
   return CheckBlockText(computed) == CheckBlockText(stored);
+}
+
+bool EncryptedFileDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
+                             const TCommandKey& key, const uint8_t checkBlock[16],
+                             const TText& plainName) {
+  auto file = fs.Open(name, TOpenMode::Read);
+  uint8_t stored[16];
+  file->Seek(CheckBlockOffset);
+  if (file->Read(stored, sizeof stored) != sizeof stored) return false;
+  if (std::memcmp(stored, checkBlock, sizeof stored) != 0) return false;
+  auto plain = fs.Open(plainName, TOpenMode::Read);
+  TComparingSink comparison(*plain);
+  RunEngine(ui, key, *file, comparison, false, HeaderSize);
+  const bool matches = comparison.MatchesAll();
+  plain->Close();
+  file->Close();
+  return matches;
 }
 
 void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t endTick,

@@ -1,9 +1,13 @@
+#include <optional>
+
 #include "app/CommandSteps.h"
 #include "app/Commands.h"
+#include "crypto/BackgroundDigest.h"
 #include "crypto/CheckBlock.h"
 #include "crypto/FileDigest.h"
 #include "crypto/FileFormat.h"
 #include "util/Language.h"
+#include "util/TeeStreams.h"
 
 namespace {
 
@@ -21,11 +25,12 @@ struct TDecryptResult {
 };
 
 // Decrypts into `workName`, puts it on the disk, and checks the digest of what
-// is on the disk against the stored check block.
+// is on the disk against the stored check block. With OverlapWork the digest is
+// made on a second core from the bytes as they are written.
 TDecryptResult WriteDecryptedFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
                                   const TCommandKey& key, const TText& workName, bool& created) {
   TDecryptResult result;
-  uint8_t stored[16] = {};
+  uint8_t stored[16] = {}, digest[16];
   {
     auto source = fs.Open(request.FileName, TOpenMode::Read);
     auto destination = fs.Open(workName, TOpenMode::CreateNew);
@@ -36,21 +41,32 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TFileSystem& fs, const TComman
     // has nothing to decrypt and the comparison below fails.
     const bool complete = source->Read(stored, sizeof stored) == sizeof stored;
 
+    std::optional<TBackgroundMD5> digestOfResult;
+    std::optional<TTeeSink> writeAndDigest;
+    if (request.OverlapWork) {
+      digestOfResult.emplace();
+      writeAndDigest.emplace(*destination, *digestOfResult);
+    }
+    TByteSink& sink = writeAndDigest ? static_cast<TByteSink&>(*writeAndDigest) : *destination;
+
     ShowPhase(ui, u"Dekrypterar...", u"Decrypting...");
     result.StartTick = SystemTickCount();
-    if (complete) RunEngine(ui, key, *source, *destination, false, HeaderSize);
+    if (complete) RunEngine(ui, key, *source, sink, false, HeaderSize);
     result.EndTick = SystemTickCount();
     ClearLines(ui);
     destination->Flush();
     destination->Close();
     source->Close();
     if (!complete) return result;
+    if (digestOfResult) digestOfResult->Final(digest);
   }
 
-  ShowPhase(ui, u"Beräknar...", u"Calculating...");
-  uint8_t digest[16], computed[16];
-  MD5File(ui.Progress(), fs, workName, digest);
-  ClearLines(ui);
+  if (!request.OverlapWork) {
+    ShowPhase(ui, u"Beräknar...", u"Calculating...");
+    MD5File(ui.Progress(), fs, workName, digest);
+    ClearLines(ui);
+  }
+  uint8_t computed[16];
   DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
   result.Matches = CheckBlockText(computed) == CheckBlockText(stored);
   return result;

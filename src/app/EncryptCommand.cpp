@@ -3,10 +3,12 @@
 #include "app/CommandSteps.h"
 #include "app/Commands.h"
 #include "app/DestroyOriginal.h"
+#include "crypto/BackgroundDigest.h"
 #include "crypto/CheckBlock.h"
 #include "crypto/FileDigest.h"
 #include "crypto/FileFormat.h"
 #include "util/Language.h"
+#include "util/TeeStreams.h"
 
 namespace {
 
@@ -15,12 +17,47 @@ namespace {
 struct TWriteResult {
   int64_t PlainSize = 0;
   uint32_t StartTick = 0, EndTick = 0;
+  uint8_t CheckBlock[16] = {};
 };
+
+// The digest runs on a second core over the very bytes the cipher reads; the
+// check block, known only at the end, goes into its place after the body.
+TWriteResult WriteEncryptedFileInOneRead(TCommandUi& ui, TFileSystem& fs,
+                                         const TCommandRequest& request, const TCommandKey& key,
+                                         const TText& workName, bool& created) {
+  TWriteResult result;
+  auto source = fs.Open(request.FileName, TOpenMode::Read);
+  auto destination = fs.Open(workName, TOpenMode::CreateNew);
+  created = true;
+  result.PlainSize = source->Size();
+  const uint8_t notYetKnown[16] = {};
+  destination->Write(EncryptedSignature, SignatureSize);
+  destination->Write(notYetKnown, sizeof notYetKnown);
+
+  ShowPhase(ui, u"Krypterar...", u"Encrypting...");
+  TBackgroundMD5 digestOfPlain;
+  TTeeSource plain(*source, digestOfPlain);
+  result.StartTick = SystemTickCount();
+  RunEngine(ui, key, plain, *destination, true, 0);
+  result.EndTick = SystemTickCount();
+  ClearLines(ui);
+  uint8_t digest[16];
+  digestOfPlain.Final(digest);
+  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), result.CheckBlock);
+  destination->Seek(CheckBlockOffset);
+  destination->Write(result.CheckBlock, sizeof result.CheckBlock);
+  destination->Flush();
+  destination->Close();
+  source->Close();
+  return result;
+}
 
 // `created` is set once the work file exists as ours: a file of that name that
 // appeared after validation is never written to, nor removed.
 TWriteResult WriteEncryptedFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
                                 const TCommandKey& key, const TText& workName, bool& created) {
+  if (request.OverlapWork)
+    return WriteEncryptedFileInOneRead(ui, fs, request, key, workName, created);
   ShowPhase(ui, u"Beräknar...", u"Calculating...");
   uint8_t digest[16], checkBlock[16];
   MD5File(ui.Progress(), fs, request.FileName, digest);
@@ -107,7 +144,10 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
     // Only a file that decrypts to content matching its check block may
     // replace anything.
     ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
-    const bool verified = EncryptedFileMatches(ui, fs, workName, key);
+    const bool verified =
+        request.OverlapWork
+            ? EncryptedFileDecryptsTo(ui, fs, workName, key, written.CheckBlock, request.FileName)
+            : EncryptedFileMatches(ui, fs, workName, key);
     ClearLines(ui);
     if (!verified) {
       RemoveQuietly(fs, workName);

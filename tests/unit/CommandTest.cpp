@@ -45,34 +45,43 @@ class CommandTest : public ::testing::Test {
   TTempFolder folder;
 };
 
+// The window's phases and the tool's overlapped ones write the same format, so
+// each decrypts what the other encrypted.
 TEST_F(CommandTest, EveryCipherItemRoundTripsInPlace) {
   const std::string plain = Sample(4097);
   const int blockSizes[] = {16, 16, 8, 8, 8};
   for (int item = 0; item < 5; ++item) {
-    folder.Put("report.docx", plain);
-    TScriptedUi ui;
-    ui.Answers = {true, true};
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request("report.docx", item)),
-              TCommandOutcome::Done)
-        << item;
-    const std::string encrypted = folder.Get("report.docx");
-    EXPECT_EQ(int64_t(encrypted.size()), EncryptedFileSize(4097, blockSizes[item]));
-    EXPECT_EQ(encrypted.substr(0, 8), "$$-EN-$$");
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"}) << "nothing left beside it";
-    ASSERT_EQ(ui.Infos.size(), 1u);
-    EXPECT_EQ(ui.Infos[0].rfind(u"Done! Speed for the encryption: ", 0), 0u);
-    EXPECT_NE(std::find(ui.Statuses.begin(), ui.Statuses.end(), u"Verifying..."),
-              ui.Statuses.end());
-    EXPECT_EQ(ui.BusyDepth, 0);
+    for (bool overlapEncrypt : {false, true}) {
+      for (bool overlapDecrypt : {false, true}) {
+        SCOPED_TRACE("item " + std::to_string(item) + (overlapEncrypt ? ", overlapped" : "") +
+                     " encrypt" + (overlapDecrypt ? ", overlapped" : "") + " decrypt");
+        folder.Put("report.docx", plain);
+        TScriptedUi ui;
+        ui.Answers = {true, true};
+        TCommandRequest request = Request("report.docx", item);
+        request.OverlapWork = overlapEncrypt;
+        ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+        const std::string encrypted = folder.Get("report.docx");
+        EXPECT_EQ(int64_t(encrypted.size()), EncryptedFileSize(4097, blockSizes[item]));
+        EXPECT_EQ(encrypted.substr(0, 8), "$$-EN-$$");
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"})
+            << "nothing left beside it";
+        ASSERT_EQ(ui.Infos.size(), 1u);
+        EXPECT_EQ(ui.Infos[0].rfind(u"Done! Speed for the encryption: ", 0), 0u);
+        EXPECT_NE(std::find(ui.Statuses.begin(), ui.Statuses.end(), u"Verifying..."),
+                  ui.Statuses.end());
+        EXPECT_EQ(ui.BusyDepth, 0);
 
-    TScriptedUi back;
-    back.Answers = {true};
-    ASSERT_EQ(DecryptCommand(back, SystemFileSystem(), Request("report.docx", item)),
-              TCommandOutcome::Done);
-    EXPECT_EQ(folder.Get("report.docx"), plain) << item;
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"});
-    ASSERT_EQ(back.Infos.size(), 1u);
-    EXPECT_EQ(back.Infos[0].rfind(u"Done! Speed for the decryption: ", 0), 0u);
+        TScriptedUi back;
+        back.Answers = {true};
+        request.OverlapWork = overlapDecrypt;
+        ASSERT_EQ(DecryptCommand(back, SystemFileSystem(), request), TCommandOutcome::Done);
+        EXPECT_EQ(folder.Get("report.docx"), plain);
+        EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"});
+        ASSERT_EQ(back.Infos.size(), 1u);
+        EXPECT_EQ(back.Infos[0].rfind(u"Done! Speed for the decryption: ", 0), 0u);
+      }
+    }
   }
 }
 
@@ -149,15 +158,18 @@ TEST_F(CommandTest, WrongPasswordOrSettingLeavesTheEncryptedFile) {
     int cipher;
   } wrong[] = {{u"fel", kAes128}, {u"hemligt", 2}};
   for (const auto& w : wrong) {
-    TScriptedUi ui;
-    ui.Answers = {true};
-    EXPECT_EQ(DecryptCommand(ui, SystemFileSystem(), Request("a.txt", w.cipher, w.password)),
-              TCommandOutcome::Rejected);
-    ASSERT_EQ(ui.Errors.size(), 1u);
-    EXPECT_EQ(ui.Errors[0].rfind(u"An error occurred. Either the password is wrong", 0), 0u);
-    EXPECT_TRUE(ui.Infos.empty());
-    EXPECT_EQ(folder.Get("a.txt"), encrypted);
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+    for (bool overlap : {false, true}) {
+      TScriptedUi ui;
+      ui.Answers = {true};
+      TCommandRequest request = Request("a.txt", w.cipher, w.password);
+      request.OverlapWork = overlap;
+      EXPECT_EQ(DecryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Rejected);
+      ASSERT_EQ(ui.Errors.size(), 1u);
+      EXPECT_EQ(ui.Errors[0].rfind(u"An error occurred. Either the password is wrong", 0), 0u);
+      EXPECT_TRUE(ui.Infos.empty());
+      EXPECT_EQ(folder.Get("a.txt"), encrypted);
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+    }
   }
 }
 
@@ -215,34 +227,65 @@ TEST_F(CommandTest, OutputNameLeavesTheInputAlone) {
 
 class CommandFaultTest : public CommandTest {
  protected:
-  TCommandOutcome EncryptWith(TFaultyFileSystem& files, TScriptedUi& ui) {
+  TCommandOutcome EncryptWith(TFaultyFileSystem& files, TScriptedUi& ui, bool overlap = false) {
     ui.Answers = {true, true};
-    return EncryptCommand(ui, files, Request("a.txt"));
+    TCommandRequest request = Request("a.txt");
+    request.OverlapWork = overlap;
+    return EncryptCommand(ui, files, request);
   }
   TFaultyFileSystem faulty{SystemFileSystem()};
 };
 
 TEST_F(CommandFaultTest, FullDiskWhileEncryptingKeepsTheOriginalAndCleansUp) {
-  folder.Put("a.txt", Sample(9000));
-  faulty.CreatedFileBudget = 5000;
-  TScriptedUi ui;
-  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
-  EXPECT_EQ(ui.Errors, std::vector<TText>{u"An error occurred."});
-  EXPECT_TRUE(ui.Infos.empty());
-  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
-  EXPECT_EQ(ui.BusyDepth, 0);
+  // Within the body, and at the check block the overlapped command writes last.
+  const struct {
+    int64_t budget;
+    bool overlap;
+  } cases[] = {{5000, false}, {5000, true}, {24 + 9008 + 16, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.budget) + (c.overlap ? " bytes, overlapped" : " bytes"));
+    folder.Put("a.txt", Sample(9000));
+    faulty.CreatedFileBudget = c.budget;
+    TScriptedUi ui;
+    EXPECT_EQ(EncryptWith(faulty, ui, c.overlap), TCommandOutcome::Failed);
+    EXPECT_EQ(ui.Errors, std::vector<TText>{u"An error occurred."});
+    EXPECT_TRUE(ui.Infos.empty());
+    EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+    EXPECT_EQ(ui.BusyDepth, 0);
+  }
 }
 
 TEST_F(CommandFaultTest, AFileThatFailsVerificationNeverReplacesTheOriginal) {
+  for (bool overlap : {false, true}) {
+    folder.Put("a.txt", Sample(9000));
+    faulty.CorruptCreatedAt = 24 + 16 + 4000;  // inside the body
+    TScriptedUi ui;
+    EXPECT_EQ(EncryptWith(faulty, ui, overlap), TCommandOutcome::Failed);
+    EXPECT_EQ(ui.Questions.size(), 1u) << "not asked to destroy";
+    ASSERT_EQ(ui.Errors.size(), 1u);
+    EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
+    EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+  }
+}
+
+// The overlapped check decrypts against the plain file as it stands: a plain file
+// changed after it was encrypted makes the new file fail, and nothing is replaced.
+TEST_F(CommandFaultTest, APlainFileChangedBeforeTheOverlappedCheckFailsIt) {
   folder.Put("a.txt", Sample(9000));
-  faulty.CorruptCreatedAt = 24 + 16 + 4000;  // inside the body
+  // The check opens the new file, then the plain one.
+  bool checking = false;
+  faulty.BeforeOpen = [&](const TText& path, TOpenMode mode) {
+    if (mode != TOpenMode::Read) return;
+    if (path == folder.Path("a.TMP")) checking = true;
+    if (path == folder.Path("a.txt") && checking) folder.Put("a.txt", Sample(9001));
+  };
   TScriptedUi ui;
-  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
-  EXPECT_EQ(ui.Questions.size(), 1u) << "not asked to destroy";
+  EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
   ASSERT_EQ(ui.Errors.size(), 1u);
   EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
-  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+  EXPECT_EQ(folder.Get("a.txt"), Sample(9001));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
