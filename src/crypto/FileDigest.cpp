@@ -29,7 +29,7 @@ void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
   const int64_t size = file->Size();
   int64_t position = 0;
   uint8_t buffer[ChunkSize];
-  TBufferedSource source(*file);
+  TReadAheadSource source(*file);
   for (;;) {
     const std::size_t n = source.Read(buffer, sizeof buffer);
     position += int64_t(n);

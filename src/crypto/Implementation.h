@@ -1,7 +1,7 @@
 // Two ways to run each hot primitive: portable C++ that builds everywhere, and code
 // built on the x86 SHA or AES extensions where CPUID reports them. Both give the same
-// bits. SHA1Compress and AESBlock choose the hardware one at first use when the
-// processor has it; tests and benchmarks switch explicitly to compare the two.
+// bits. SHA1Compress, SHA256Compress and AESBlock choose the hardware one at first use
+// when the processor has it; tests and benchmarks switch explicitly to compare the two.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +16,8 @@ enum class TImplementation { Portable, Hardware };
 // Hardware is refused (false, nothing changes) on a processor without the instructions.
 bool SetSHA1Implementation(TImplementation implementation);
 TImplementation SHA1Implementation();
+bool SetSHA256Implementation(TImplementation implementation);
+TImplementation SHA256Implementation();
 bool SetAESImplementation(TImplementation implementation);
 TImplementation AESImplementation();
 
@@ -28,13 +30,18 @@ void SHA1CountCompressions(uint64_t count);
 // A generator step hashes 132 bytes: three blocks.
 constexpr uint64_t GeneratorStepCompressions = 3;
 
-// The implementations themselves, with the contracts of SHA1Compress, AESBlock and
-// AESEncipherCBCBlocks and AESDecipherCBCBlocks (crypto/AESBlocks.h).
+// The implementations themselves, with the contracts of SHA1Compress, SHA256Compress,
+// AESBlock and AESEncipherCBCBlocks and AESDecipherCBCBlocks (crypto/AESBlocks.h).
 void SHA1CompressPortable(TSHA1Context& ctx);
+void SHA256CompressPortable(TSHA256Context& ctx);
 void AESBlockPortable(const TAESContext& ctx, uint8_t block[AESBlockSize]);
+// The 64 round constants of SHA-256, shared by both of its compressions.
+extern const uint32_t SHA256RoundConstants[64];
+
 #if SW_X86_EXTENSIONS
 // Only to be called when CpuHasSHAInstructions() / CpuHasAESInstructions() holds.
 void SHA1CompressHardware(TSHA1Context& ctx);
+void SHA256CompressHardware(TSHA256Context& ctx);
 // GeneratorStepDigest (crypto/GeneratorDigest.h) on the SHA extensions.
 void GeneratorStepDigestHardware(uint32_t counter, const uint8_t* pool, uint8_t* digest);
 void AESBlockHardware(const TAESContext& ctx, uint8_t block[AESBlockSize]);

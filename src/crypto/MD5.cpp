@@ -29,25 +29,29 @@ inline uint32_t Rotl(uint32_t x, int n) {
   return (x << n) | (x >> (32 - n));
 }
 
-// The four auxiliary functions of RFC 1321, one per round.
-inline uint32_t F(uint32_t x, uint32_t y, uint32_t z) {
-  return z ^ (x & (y ^ z));
+// One step: a = b + ((a + aux(b, c, d) + word + sine) <<< s), with the auxiliary
+// function of its round. The next step takes (d, a, b, c) in the places of
+// (a, b, c, d), so b is the value the step before has just made, while a, c and d
+// are older. The sums are ordered so that everything without b is added first and
+// only the last operations of aux, the rotation and the final addition wait for b:
+// MD5 is one chain, and its speed is the length of that wait.
+//
+// F(x, y, z) = (x & y) | (~x & z), written z ^ (x & (y ^ z)).
+inline void StepF(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t wordPlusSine, int s) {
+  a = b + Rotl(a + wordPlusSine + (d ^ (b & (c ^ d))), s);
 }
-inline uint32_t G(uint32_t x, uint32_t y, uint32_t z) {
-  return y ^ (z & (x ^ y));
+// G(x, y, z) = (x & z) | (y & ~z); the two halves share no bit, so | is +, and the
+// half without b joins the early sum.
+inline void StepG(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t wordPlusSine, int s) {
+  a = b + Rotl(a + wordPlusSine + (c & ~d) + (b & d), s);
 }
-inline uint32_t H(uint32_t x, uint32_t y, uint32_t z) {
-  return x ^ y ^ z;
+// H(x, y, z) = x ^ y ^ z.
+inline void StepH(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t wordPlusSine, int s) {
+  a = b + Rotl(a + wordPlusSine + ((c ^ d) ^ b), s);
 }
-inline uint32_t I(uint32_t x, uint32_t y, uint32_t z) {
-  return y ^ (x | ~z);
-}
-
-// One step: a = b + ((a + aux(b, c, d) + word + sine) <<< s). The next step takes
-// (d, a, b, c) in the places of (a, b, c, d).
-template <uint32_t (*Aux)(uint32_t, uint32_t, uint32_t)>
-inline void Step(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t wordPlusSine, int s) {
-  a = b + Rotl(a + Aux(b, c, d) + wordPlusSine, s);
+// I(x, y, z) = y ^ (x | ~z).
+inline void StepI(uint32_t& a, uint32_t b, uint32_t c, uint32_t d, uint32_t wordPlusSine, int s) {
+  a = b + Rotl(a + wordPlusSine + (c ^ (b | ~d)), s);
 }
 
 void DecodeBlock(const uint8_t* bytes, uint32_t* words, unsigned count) {
@@ -63,31 +67,31 @@ void MD5Transform(uint32_t state[4], const uint32_t block[16]) {
 
   // Round 1 takes the words in order 0, 1, 2, ...
   for (int i = 0; i < 16; i += 4) {
-    Step<F>(a, b, c, d, x[i] + t[i], 7);
-    Step<F>(d, a, b, c, x[i + 1] + t[i + 1], 12);
-    Step<F>(c, d, a, b, x[i + 2] + t[i + 2], 17);
-    Step<F>(b, c, d, a, x[i + 3] + t[i + 3], 22);
+    StepF(a, b, c, d, x[i] + t[i], 7);
+    StepF(d, a, b, c, x[i + 1] + t[i + 1], 12);
+    StepF(c, d, a, b, x[i + 2] + t[i + 2], 17);
+    StepF(b, c, d, a, x[i + 3] + t[i + 3], 22);
   }
   // Round 2 takes word (1 + 5j) mod 16 in step j.
   for (int j = 0; j < 16; j += 4) {
-    Step<G>(a, b, c, d, x[(1 + 5 * j) & 15] + t[16 + j], 5);
-    Step<G>(d, a, b, c, x[(6 + 5 * j) & 15] + t[17 + j], 9);
-    Step<G>(c, d, a, b, x[(11 + 5 * j) & 15] + t[18 + j], 14);
-    Step<G>(b, c, d, a, x[(16 + 5 * j) & 15] + t[19 + j], 20);
+    StepG(a, b, c, d, x[(1 + 5 * j) & 15] + t[16 + j], 5);
+    StepG(d, a, b, c, x[(6 + 5 * j) & 15] + t[17 + j], 9);
+    StepG(c, d, a, b, x[(11 + 5 * j) & 15] + t[18 + j], 14);
+    StepG(b, c, d, a, x[(16 + 5 * j) & 15] + t[19 + j], 20);
   }
   // Round 3 takes word (5 + 3j) mod 16.
   for (int j = 0; j < 16; j += 4) {
-    Step<H>(a, b, c, d, x[(5 + 3 * j) & 15] + t[32 + j], 4);
-    Step<H>(d, a, b, c, x[(8 + 3 * j) & 15] + t[33 + j], 11);
-    Step<H>(c, d, a, b, x[(11 + 3 * j) & 15] + t[34 + j], 16);
-    Step<H>(b, c, d, a, x[(14 + 3 * j) & 15] + t[35 + j], 23);
+    StepH(a, b, c, d, x[(5 + 3 * j) & 15] + t[32 + j], 4);
+    StepH(d, a, b, c, x[(8 + 3 * j) & 15] + t[33 + j], 11);
+    StepH(c, d, a, b, x[(11 + 3 * j) & 15] + t[34 + j], 16);
+    StepH(b, c, d, a, x[(14 + 3 * j) & 15] + t[35 + j], 23);
   }
   // Round 4 takes word 7j mod 16.
   for (int j = 0; j < 16; j += 4) {
-    Step<I>(a, b, c, d, x[(7 * j) & 15] + t[48 + j], 6);
-    Step<I>(d, a, b, c, x[(7 + 7 * j) & 15] + t[49 + j], 10);
-    Step<I>(c, d, a, b, x[(14 + 7 * j) & 15] + t[50 + j], 15);
-    Step<I>(b, c, d, a, x[(21 + 7 * j) & 15] + t[51 + j], 21);
+    StepI(a, b, c, d, x[(7 * j) & 15] + t[48 + j], 6);
+    StepI(d, a, b, c, x[(7 + 7 * j) & 15] + t[49 + j], 10);
+    StepI(c, d, a, b, x[(14 + 7 * j) & 15] + t[50 + j], 15);
+    StepI(b, c, d, a, x[(21 + 7 * j) & 15] + t[51 + j], 21);
   }
 
   state[0] += a;

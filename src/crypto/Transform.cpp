@@ -154,8 +154,8 @@ void TransformStream(TProgress* progress, TByteSource& unbufferedSource,
   // header) has no body: nothing is written, and the check of the output fails.
   const int64_t length = unbufferedSource.Size() - startOffset;
   if (length <= 0) return;
-  TBufferedSource source(unbufferedSource);
-  TBufferedSink destination(unbufferedDestination);
+  TReadAheadSource source(unbufferedSource);
+  TWriteBehindSink destination(unbufferedDestination);
 
   int lastPercent = 0;
   if (progress) progress->Report(0, kind);

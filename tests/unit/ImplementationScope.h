@@ -1,4 +1,4 @@
-// Runs part of a test under one implementation of SHA-1 or AES, and lists the
+// Runs part of a test under one implementation of SHA-1, SHA-256 or AES, and lists the
 // implementations this processor offers.
 #pragma once
 
@@ -14,6 +14,8 @@ struct TImplementationSwitch {
 
 inline const TImplementationSwitch kSHA1Switch = {&SetSHA1Implementation, &SHA1Implementation,
                                                   &CpuHasSHAInstructions};
+inline const TImplementationSwitch kSHA256Switch = {&SetSHA256Implementation, &SHA256Implementation,
+                                                    &CpuHasSHAInstructions};
 inline const TImplementationSwitch kAESSwitch = {&SetAESImplementation, &AESImplementation,
                                                  &CpuHasAESInstructions};
 

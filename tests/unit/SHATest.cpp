@@ -26,6 +26,8 @@ struct Sha1 {
   static void Init(Context& ctx) { SHA1Init(ctx); }
   static void Update(Context& ctx, const void* data, uint32_t n) { SHA1Update(ctx, data, n); }
   static void Final(Context& ctx, uint8_t* digest) { SHA1Final(ctx, digest); }
+  static void Compress(Context& ctx) { SHA1Compress(ctx); }
+  static const TImplementationSwitch& Switch() { return kSHA1Switch; }
 };
 
 struct Sha256 {
@@ -36,6 +38,8 @@ struct Sha256 {
   static void Init(Context& ctx) { SHA256Init(ctx); }
   static void Update(Context& ctx, const void* data, uint32_t n) { SHA256Update(ctx, data, n); }
   static void Final(Context& ctx, uint8_t* digest) { SHA256Final(ctx, digest); }
+  static void Compress(Context& ctx) { SHA256Compress(ctx); }
+  static const TImplementationSwitch& Switch() { return kSHA256Switch; }
 };
 
 struct Sha384 {
@@ -120,7 +124,9 @@ bool AllFieldsZero(const Context& ctx) {
 
 // Messages of FIPS 180-2, appendices A to D, plus the empty message. Each runs
 // through all four digests; the pairs the standard does not print were checked
-// against Python's hashlib.
+// against Python's hashlib. The vector tests run under each implementation of the
+// SHA-1 and SHA-256 compressions; both need the same extensions, so both offer the
+// same implementations.
 const std::string kEmpty;
 const std::string kAbc = "abc";
 const std::string k448Bits = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
@@ -177,9 +183,10 @@ TEST(SHA, Fips180MessagesGiveTheStandardDigests) {
        "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
        "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
   };
-  for (TImplementation sha1 : AvailableImplementations(kSHA1Switch)) {
-    ScopedImplementation use(kSHA1Switch, sha1);
-    SCOPED_TRACE(std::string("SHA-1 compression: ") + ImplementationName(sha1));
+  for (TImplementation use : AvailableImplementations(kSHA1Switch)) {
+    ScopedImplementation sha1(kSHA1Switch, use);
+    ScopedImplementation sha256(kSHA256Switch, use);
+    SCOPED_TRACE(std::string("SHA-1 and SHA-256 compressions: ") + ImplementationName(use));
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.algorithm) + " of " + std::to_string(c.message->size()) +
                    " bytes");
@@ -201,9 +208,10 @@ TEST(SHA, CavpShortAndLongMessages) {
       {"SHA384", "hashes/SHA2/SHA384ShortMsg.rsp"}, {"SHA384", "hashes/SHA2/SHA384LongMsg.rsp"},
       {"SHA512", "hashes/SHA2/SHA512ShortMsg.rsp"}, {"SHA512", "hashes/SHA2/SHA512LongMsg.rsp"},
   };
-  for (TImplementation sha1 : AvailableImplementations(kSHA1Switch)) {
-    ScopedImplementation use(kSHA1Switch, sha1);
-    SCOPED_TRACE(std::string("SHA-1 compression: ") + ImplementationName(sha1));
+  for (TImplementation use : AvailableImplementations(kSHA1Switch)) {
+    ScopedImplementation sha1(kSHA1Switch, use);
+    ScopedImplementation sha256(kSHA256Switch, use);
+    SCOPED_TRACE(std::string("SHA-1 and SHA-256 compressions: ") + ImplementationName(use));
     for (const auto& f : files) {
       SCOPED_TRACE(f.file);
       const std::vector<RspRecord> records = ReadRspFile(VectorsPath(f.file));
@@ -239,40 +247,50 @@ TEST(SHA, Sha384IsNotTruncatedSha512) {
   }
 }
 
-// ---- SHA-1 on the SHA extensions against the portable compression ----------
+// ---- SHA-1 and SHA-256 on the SHA extensions against the portable compressions ----
 
 void FillRandom(std::mt19937& random, void* data, std::size_t size) {
   uint8_t* bytes = static_cast<uint8_t*>(data);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = uint8_t(random() >> 24);
 }
 
-class SHA1HardwareTest : public ::testing::Test {
+template <typename Algo>
+class SHAHardware : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!CpuHasSHAInstructions()) GTEST_SKIP() << "this processor has no SHA extensions";
   }
 };
 
-TEST_F(SHA1HardwareTest, IsTheDefaultWhereAvailable) {
-  EXPECT_EQ(SHA1Implementation(), TImplementation::Hardware);
+struct AlgorithmName {
+  template <typename Algo>
+  static std::string GetName(int) {
+    return Algo::kName;
+  }
+};
+using HardwareAlgorithms = ::testing::Types<Sha1, Sha256>;
+TYPED_TEST_SUITE(SHAHardware, HardwareAlgorithms, AlgorithmName);
+
+TYPED_TEST(SHAHardware, IsTheDefaultWhereAvailable) {
+  EXPECT_EQ(TypeParam::Switch().get(), TImplementation::Hardware);
 }
 
 // Any chaining state, any block: the whole record must come out the same, with the
 // buffer wiped and Fill at 0.
-TEST_F(SHA1HardwareTest, RandomBlocksMatchPortable) {
+TYPED_TEST(SHAHardware, RandomBlocksMatchPortable) {
   std::mt19937 random(20261215);
   for (int n = 0; n < 10000; ++n) {
-    TSHA1Context portable;
+    typename TypeParam::Context portable;
     FillRandom(random, &portable, sizeof portable);
     portable.Fill = 64;
-    TSHA1Context hardware = portable;
+    typename TypeParam::Context hardware = portable;
     {
-      ScopedImplementation use(kSHA1Switch, TImplementation::Portable);
-      SHA1Compress(portable);
+      ScopedImplementation use(TypeParam::Switch(), TImplementation::Portable);
+      TypeParam::Compress(portable);
     }
     {
-      ScopedImplementation use(kSHA1Switch, TImplementation::Hardware);
-      SHA1Compress(hardware);
+      ScopedImplementation use(TypeParam::Switch(), TImplementation::Hardware);
+      TypeParam::Compress(hardware);
     }
     ASSERT_EQ(std::memcmp(&portable, &hardware, sizeof portable), 0) << "block " << n;
     ASSERT_EQ(hardware.Fill, 0u);
@@ -282,7 +300,7 @@ TEST_F(SHA1HardwareTest, RandomBlocksMatchPortable) {
 }
 
 // Lengths across several blocks and padding boundaries, fed in random pieces.
-TEST_F(SHA1HardwareTest, RandomMessagesMatchPortable) {
+TYPED_TEST(SHAHardware, RandomMessagesMatchPortable) {
   std::mt19937 random(18022026);
   for (int n = 0; n < 10000; ++n) {
     Bytes message(random() % 300);
@@ -291,17 +309,19 @@ TEST_F(SHA1HardwareTest, RandomMessagesMatchPortable) {
     const std::size_t piece = 1 + random() % 130;
     Bytes portable, hardware;
     {
-      ScopedImplementation use(kSHA1Switch, TImplementation::Portable);
-      portable = Hash<Sha1>(message, first, piece);
+      ScopedImplementation use(TypeParam::Switch(), TImplementation::Portable);
+      portable = Hash<TypeParam>(message, first, piece);
     }
     {
-      ScopedImplementation use(kSHA1Switch, TImplementation::Hardware);
-      hardware = Hash<Sha1>(message, first, piece);
+      ScopedImplementation use(TypeParam::Switch(), TImplementation::Hardware);
+      hardware = Hash<TypeParam>(message, first, piece);
     }
     ASSERT_EQ(ToHex(hardware), ToHex(portable))
         << "message " << n << " of " << message.size() << " bytes";
   }
 }
+
+using SHA1HardwareTest = SHAHardware<Sha1>;
 
 // The generator's step message is hashed in one call on the SHA extensions; it must
 // give the digest of the message run through the context, for edge counters (the
@@ -337,12 +357,6 @@ template <typename Algo>
 class SHAContext : public ::testing::Test {};
 
 using AllAlgorithms = ::testing::Types<Sha1, Sha256, Sha384, Sha512>;
-struct AlgorithmName {
-  template <typename Algo>
-  static std::string GetName(int) {
-    return Algo::kName;
-  }
-};
 TYPED_TEST_SUITE(SHAContext, AllAlgorithms, AlgorithmName);
 
 // Around the padding boundaries: one block, marker and length in a second block,

@@ -287,12 +287,12 @@ TEST(Transform, SourceThatShrinksWhileReadThrows) {
   }
 }
 
-// Writes reach the sink in blocks of StreamBufferSize: two full ones, then the
+// Writes reach the sink in blocks of StreamBlockSize: two full ones, then the
 // rest when the engine finishes; a failure of any of them, the last included,
 // must come out of the call.
 TEST(Transform, WriteFailureReachesTheCaller) {
   for (int failing : {1, 2, 3}) {
-    TMemorySource source(PlainOf(2 * StreamBufferSize + 5000));
+    TMemorySource source(PlainOf(2 * StreamBlockSize + 5000));
     TMemorySink sink;
     sink.FailOnWrite = failing;
     try {
