@@ -3,14 +3,14 @@
 #include "crypto/Endian.h"
 #include "crypto/Implementation.h"
 
-void GeneratorStepDigest(TSHA1Context& scratch, uint32_t counter,
-                         const uint8_t pool[GeneratorPoolSize], uint8_t digest[SHA1DigestSize]) {
+void GeneratorStep(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
+                   uint8_t digest[SHA1DigestSize]) {
 #if SW_X86_EXTENSIONS
   if (SHA1Implementation() == TImplementation::Hardware) {
 #ifdef SW_COUNT_SHA1_COMPRESSIONS
     SHA1CountCompressions(GeneratorStepCompressions);
 #endif
-    GeneratorStepDigestHardware(counter, pool, digest);
+    GeneratorStepHardware(counter, pool, digest);
     return;
   }
 #endif
@@ -20,4 +20,5 @@ void GeneratorStepDigest(TSHA1Context& scratch, uint32_t counter,
   SHA1Update(scratch, counterBytes, sizeof counterBytes);
   SHA1Update(scratch, pool, GeneratorPoolSize);
   SHA1Final(scratch, digest);
+  pool[counter % GeneratorPoolSize] ^= digest[0];
 }

@@ -1,4 +1,6 @@
-// The SHA-1 digest of one step of the hash-based generator (RandomToolz.h).
+// One step of the hash-based generator (RandomToolz.h) short of its counter: the
+// SHA-1 digest of the counter and the pool, and the digest's first byte mixed
+// into the pool.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +9,10 @@
 
 constexpr uint32_t GeneratorPoolSize = 128;
 
-// SHA-1 of the counter as four little-endian bytes followed by the pool: SHA1Init,
-// SHA1Update with both, SHA1Final, run on `scratch`. Where the SHA extensions are in
-// use, the three blocks of this fixed-length message go through them in one call
-// instead, with the same bits; scratch is then left as SHA1Final leaves it, cleared.
-void GeneratorStepDigest(TSHA1Context& scratch, uint32_t counter,
-                         const uint8_t pool[GeneratorPoolSize], uint8_t digest[SHA1DigestSize]);
+// digest := SHA-1 of the counter as four little-endian bytes followed by the pool,
+// run as SHA1Init, SHA1Update with both, SHA1Final on `scratch`; then
+// pool[counter mod 128] ^= digest[0]. Where the SHA extensions are in use, the
+// three blocks of this fixed-length message go through them in one call instead,
+// with the same bits; scratch is then left as SHA1Final leaves it, cleared.
+void GeneratorStep(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
+                   uint8_t digest[SHA1DigestSize]);

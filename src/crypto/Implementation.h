@@ -42,8 +42,8 @@ extern const uint32_t SHA256RoundConstants[64];
 // Only to be called when CpuHasSHAInstructions() / CpuHasAESInstructions() holds.
 void SHA1CompressHardware(TSHA1Context& ctx);
 void SHA256CompressHardware(TSHA256Context& ctx);
-// GeneratorStepDigest (crypto/GeneratorDigest.h) on the SHA extensions.
-void GeneratorStepDigestHardware(uint32_t counter, const uint8_t* pool, uint8_t* digest);
+// GeneratorStep (crypto/GeneratorDigest.h) on the SHA extensions.
+void GeneratorStepHardware(uint32_t counter, uint8_t* pool, uint8_t* digest);
 void AESBlockHardware(const TAESContext& ctx, uint8_t block[AESBlockSize]);
 void AESEncipherCBCBlocksHardware(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
                                   const uint8_t* in, uint8_t* out, std::size_t count);

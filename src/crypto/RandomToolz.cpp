@@ -49,8 +49,7 @@ void HashRandomBurn(THashRandom& gen) {
 }
 
 uint8_t HashRandomByte(THashRandom& gen) {
-  GeneratorStepDigest(gen.Hash, gen.Counter, gen.Pool, gen.LastDigest);
-  gen.Pool[gen.Counter % PoolSize] ^= gen.LastDigest[0];
+  GeneratorStep(gen.Hash, gen.Counter, gen.Pool, gen.LastDigest);
   gen.Counter = gen.Counter == 0xFFFFFFFFu ? 1 : gen.Counter + 1;
   return gen.LastDigest[1];
 }

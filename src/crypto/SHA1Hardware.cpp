@@ -12,6 +12,8 @@
 
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "crypto/Implementation.h"
 #include "crypto/Wipe.h"
 
@@ -94,33 +96,73 @@ SW_SHA_TARGET SW_VECTOR_STACK void SHA1CompressHardware(TSHA1Context& ctx) {
   SecureWipe(ctx.Buffer, sizeof ctx.Buffer);
 }
 
+// The pool as the step reads it: windows that do not overlap, each read whole, so
+// that the one a step changes, written back whole, can be handed straight to the
+// next step's read. A byte written alone and read back inside a wider load has to
+// reach the cache first, which would stall every step on the step before it.
+//   bytes 0..7 and 8..11 (with the counter, the first quad of the message),
+//   12..123 in seven windows of 16, 124..127 (with the marker, the ninth quad).
+namespace {
+
+SW_SHA_TARGET inline uint32_t Load32(const uint8_t* bytes) {
+  uint32_t value;
+  std::memcpy(&value, bytes, sizeof value);
+  return value;
+}
+
+// pool[p] ^= value, as a read and write of the window that holds p.
+SW_SHA_TARGET inline void MixIntoPool(uint8_t* pool, uint32_t p, uint8_t value) {
+  if (p < 8) {
+    uint64_t window;
+    std::memcpy(&window, pool, 8);
+    window ^= uint64_t(value) << (8 * p);
+    std::memcpy(pool, &window, 8);
+  } else if (p < 12 || p >= 124) {
+    uint8_t* at = pool + (p < 12 ? 8 : 124);
+    const uint32_t window = Load32(at) ^ (uint32_t(value) << (8 * (p & 3)));
+    std::memcpy(at, &window, 4);
+  } else {
+    uint8_t* at = pool + 12 + (p - 12) / 16 * 16;
+    const __m128i lane = _mm_cmpeq_epi8(
+        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+        _mm_set1_epi8(char(p - 12 - (p - 12) / 16 * 16)));
+    const __m128i window = _mm_xor_si128(Load(at), _mm_and_si128(lane, _mm_set1_epi8(char(value))));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), window);
+  }
+}
+
+}  // namespace
+
 // The 132-byte message is counter (4 bytes), pool (128), the marker 0x80, zeros and
-// the bit length 1056: three blocks, whose quads come straight from the pool. Nothing
-// is stored between the blocks, so the processor can start the first blocks of the
-// next step, whose pool bytes are already known, before this one ends.
-SW_SHA_TARGET SW_VECTOR_STACK void GeneratorStepDigestHardware(uint32_t counter,
-                                                                const uint8_t* pool,
-                                                                uint8_t* digest) {
+// the bit length 1056: three blocks, whose quads come straight from the pool's
+// windows, with nothing stored between the blocks.
+SW_SHA_TARGET SW_VECTOR_STACK void GeneratorStepHardware(uint32_t counter, uint8_t* pool,
+                                                          uint8_t* digest) {
   __m128i abcd = _mm_set_epi32(0x67452301, int(0xEFCDAB89u), int(0x98BADCFEu), 0x10325476);
   __m128i e = _mm_set_epi32(int(0xC3D2E1F0u), 0, 0, 0);
   __m128i m[4];
   // Block 1: the counter, then pool bytes 0..59.
-  m[0] = MessageQuad(_mm_or_si128(_mm_slli_si128(Load(pool), 4), _mm_cvtsi32_si128(int(counter))));
+  __m128i first = _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pool)), 4);
+  first = _mm_insert_epi32(_mm_or_si128(first, _mm_cvtsi32_si128(int(counter))),
+                           int(Load32(pool + 8)), 3);
+  m[0] = MessageQuad(first);
   for (int q = 1; q < 4; ++q) m[q] = MessageQuad(Load(pool + 16 * q - 4));
   CompressBlock(abcd, e, m);
   // Block 2: pool bytes 60..123.
   for (int q = 0; q < 4; ++q) m[q] = MessageQuad(Load(pool + 60 + 16 * q));
   CompressBlock(abcd, e, m);
   // Block 3: pool bytes 124..127, the marker, zeros, and 1056 in the last two bytes.
-  m[0] = MessageQuad(_mm_or_si128(_mm_srli_si128(Load(pool + 112), 12), _mm_set_epi32(0, 0, 0x80, 0)));
+  m[0] = MessageQuad(_mm_set_epi32(0, 0, 0x80, int(Load32(pool + 124))));
   m[1] = _mm_setzero_si128();
   m[2] = _mm_setzero_si128();
   m[3] = MessageQuad(_mm_set_epi32(0x20040000, 0, 0, 0));
   CompressBlock(abcd, e, m);
   // A in lane 3 becomes digest bytes 0..3, big-endian like every word of the digest.
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(digest), MessageQuad(abcd));
+  const __m128i firstFour = MessageQuad(abcd);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(digest), firstFour);
   const uint32_t lastWord = uint32_t(_mm_extract_epi32(e, 3));
   for (int i = 0; i < 4; ++i) digest[16 + i] = uint8_t(lastWord >> (24 - 8 * i));
+  MixIntoPool(pool, counter % 128, uint8_t(_mm_cvtsi128_si32(firstFour)));
 }
 
 #undef SW_SHA_TARGET

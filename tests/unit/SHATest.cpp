@@ -323,17 +323,18 @@ TYPED_TEST(SHAHardware, RandomMessagesMatchPortable) {
 
 using SHA1HardwareTest = SHAHardware<Sha1>;
 
-// The generator's step message is hashed in one call on the SHA extensions; it must
-// give the digest of the message run through the context, for edge counters (the
-// counter's bytes come first in the first block) and for random pools.
+// The generator's step is run in one call on the SHA extensions; it must give the
+// digest of the message run through the context, for edge counters (the counter's
+// bytes come first in the first block) and random pools, and must mix the digest's
+// first byte into the pool byte the counter selects, for every position of it.
 TEST_F(SHA1HardwareTest, GeneratorStepMatchesTheContextRun) {
   std::mt19937 random(15122026);
   const uint32_t edgeCounters[] = {0, 1, 0x80, 0x01020304, 0x7FFFFFFF, 0xFFFFFFFF};
-  for (int n = 0; n < 20000; ++n) {
+  for (uint32_t n = 0; n < 20000; ++n) {
     uint8_t pool[GeneratorPoolSize];
     FillRandom(random, pool, sizeof pool);
     if (n < 2) std::memset(pool, n == 0 ? 0x00 : 0xFF, sizeof pool);
-    const uint32_t counter = n < 6 ? edgeCounters[n] : uint32_t(random());
+    const uint32_t counter = n < 6 ? edgeCounters[n] : n < 6 + 256 ? n - 6 : uint32_t(random());
     Bytes message = {uint8_t(counter), uint8_t(counter >> 8), uint8_t(counter >> 16),
                      uint8_t(counter >> 24)};
     message.resize(4 + sizeof pool);
@@ -343,12 +344,16 @@ TEST_F(SHA1HardwareTest, GeneratorStepMatchesTheContextRun) {
       ScopedImplementation portable(kSHA1Switch, TImplementation::Portable);
       expected = Hash<Sha1>(message);
     }
+    Bytes expectedPool(message.begin() + 4, message.end());
+    expectedPool[counter % GeneratorPoolSize] ^= expected[0];
 
     TSHA1Context scratch;
     uint8_t digest[SHA1DigestSize];
     ScopedImplementation hardware(kSHA1Switch, TImplementation::Hardware);
-    GeneratorStepDigest(scratch, counter, pool, digest);
+    GeneratorStep(scratch, counter, pool, digest);
     ASSERT_EQ(ToHex(Bytes(digest, digest + SHA1DigestSize)), ToHex(expected))
+        << "counter " << counter << ", pool " << n;
+    ASSERT_EQ(ToHex(Bytes(pool, pool + sizeof pool)), ToHex(expectedPool))
         << "counter " << counter << ", pool " << n;
   }
 }
