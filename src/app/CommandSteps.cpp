@@ -107,19 +107,27 @@ bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
   return CheckBlockText(computed) == CheckBlockText(stored);
 }
 
-bool EncryptedFileDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
-                             const TCommandKey& key, const uint8_t checkBlock[16],
-                             const TText& plainName) {
+bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
+                             const TCommandKey& key, const TText& plainName,
+                             uint64_t& plainFingerprint) {
   auto file = fs.Open(name, TOpenMode::Read);
-  uint8_t stored[16];
-  file->Seek(CheckBlockOffset);
-  if (file->Read(stored, sizeof stored) != sizeof stored) return false;
-  if (std::memcmp(stored, checkBlock, sizeof stored) != 0) return false;
+  file->Seek(HeaderSize);
   auto plain = fs.Open(plainName, TOpenMode::Read);
   TComparingSink comparison(*plain);
   RunEngine(ui, key, *file, comparison, false, HeaderSize);
   const bool matches = comparison.MatchesAll();
+  plainFingerprint = comparison.ExpectedFingerprint();
   plain->Close();
+  file->Close();
+  return matches;
+}
+
+bool StoredCheckBlockIs(TFileSystem& fs, const TText& name, const uint8_t checkBlock[16]) {
+  auto file = fs.Open(name, TOpenMode::Read);
+  uint8_t stored[16];
+  file->Seek(CheckBlockOffset);
+  const bool matches =
+      file->Read(stored, sizeof stored) == sizeof stored && std::memcmp(stored, checkBlock, 16) == 0;
   file->Close();
   return matches;
 }

@@ -48,13 +48,14 @@ void RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByt
 bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
                           const TCommandKey& key);
 
-// The check of a new encrypted file when the digest was made in the same read as
-// the body: the file holds `checkBlock`, and its body decrypts to exactly the
-// bytes of the plain file. That says what EncryptedFileMatches says, without a
-// second digest.
-bool EncryptedFileDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
-                             const TCommandKey& key, const uint8_t checkBlock[16],
-                             const TText& plainName);
+// The body of a new encrypted file decrypts to exactly the bytes of the plain
+// file; `plainFingerprint` receives the fingerprint of the plain bytes compared.
+bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
+                             const TCommandKey& key, const TText& plainName,
+                             uint64_t& plainFingerprint);
+
+// The file holds `checkBlock` in its place.
+bool StoredCheckBlockIs(TFileSystem& fs, const TText& name, const uint8_t checkBlock[16]);
 
 // "Done! Speed for the ..." box.
 void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t endTick,

@@ -13,10 +13,11 @@ struct TCommandRequest {
   // Empty: work in place (temporary file, then replace the named file).
   // Otherwise the named file is left as it is and the result goes to this new file.
   TText OutputName;
-  // The command-line tool runs the digest on a second core beside the cipher, in
-  // the same read of the file, and checks a new encrypted file by decrypting it
-  // against the plain file. The files written are the same bytes either way; the
-  // window keeps its phases one after the other.
+  // The command-line tool uses both cores: the plain file's digest runs beside the
+  // key derivation and the cipher, the check block is written after the body, and
+  // a new encrypted file is checked by decrypting it against the plain file. The
+  // files written are the same bytes either way; the window keeps its phases one
+  // after the other.
   bool OverlapWork = false;
 };
 

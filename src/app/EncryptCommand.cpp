@@ -1,4 +1,6 @@
 #include <cstring>
+#include <optional>
+#include <system_error>
 
 #include "app/CommandSteps.h"
 #include "app/Commands.h"
@@ -8,79 +10,85 @@
 #include "crypto/FileDigest.h"
 #include "crypto/FileFormat.h"
 #include "util/Language.h"
-#include "util/TeeStreams.h"
 
 namespace {
 
-// Writes the complete encrypted file to `workName` and puts it on the disk.
-// Returns the size of the plain file and the ticks around the transform.
+// The size of the plain file and the ticks around the transform.
 struct TWriteResult {
   int64_t PlainSize = 0;
   uint32_t StartTick = 0, EndTick = 0;
-  uint8_t CheckBlock[16] = {};
 };
 
-// The digest runs on a second core over the very bytes the cipher reads; the
-// check block, known only at the end, goes into its place after the body.
-TWriteResult WriteEncryptedFileInOneRead(TCommandUi& ui, TFileSystem& fs,
-                                         const TCommandRequest& request, const TCommandKey& key,
-                                         const TText& workName, bool& created) {
-  TWriteResult result;
-  auto source = fs.Open(request.FileName, TOpenMode::Read);
-  auto destination = fs.Open(workName, TOpenMode::CreateNew);
-  created = true;
-  result.PlainSize = source->Size();
-  const uint8_t notYetKnown[16] = {};
-  destination->Write(EncryptedSignature, SignatureSize);
-  destination->Write(notYetKnown, sizeof notYetKnown);
-
-  ShowPhase(ui, u"Krypterar...", u"Encrypting...");
-  TBackgroundMD5 digestOfPlain;
-  TTeeSource plain(*source, digestOfPlain);
-  result.StartTick = SystemTickCount();
-  RunEngine(ui, key, plain, *destination, true, 0);
-  result.EndTick = SystemTickCount();
-  ClearLines(ui);
-  uint8_t digest[16];
-  digestOfPlain.Final(digest);
-  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), result.CheckBlock);
-  destination->Seek(CheckBlockOffset);
-  destination->Write(result.CheckBlock, sizeof result.CheckBlock);
-  destination->Flush();
-  destination->Close();
-  source->Close();
-  return result;
-}
-
+// Creates the work file with the header holding `checkBlock`, and the body.
 // `created` is set once the work file exists as ours: a file of that name that
-// appeared after validation is never written to, nor removed.
-TWriteResult WriteEncryptedFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                                const TCommandKey& key, const TText& workName, bool& created) {
-  if (request.OverlapWork)
-    return WriteEncryptedFileInOneRead(ui, fs, request, key, workName, created);
-  ShowPhase(ui, u"Beräknar...", u"Calculating...");
-  uint8_t digest[16], checkBlock[16];
-  MD5File(ui.Progress(), fs, request.FileName, digest);
-  ClearLines(ui);
-  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
-
+// appeared after validation is never written to, nor removed. `flush` puts the
+// file on the disk before it is closed.
+TWriteResult WriteHeaderAndBody(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
+                                const TCommandKey& key, const TText& workName, bool& created,
+                                const uint8_t checkBlock[16], bool flush) {
   TWriteResult result;
   auto source = fs.Open(request.FileName, TOpenMode::Read);
   auto destination = fs.Open(workName, TOpenMode::CreateNew);
   created = true;
   result.PlainSize = source->Size();
   destination->Write(EncryptedSignature, SignatureSize);
-  destination->Write(checkBlock, sizeof checkBlock);
+  destination->Write(checkBlock, 16);
 
   ShowPhase(ui, u"Krypterar...", u"Encrypting...");
   result.StartTick = SystemTickCount();
   RunEngine(ui, key, *source, *destination, true, 0);
   result.EndTick = SystemTickCount();
   ClearLines(ui);
-  destination->Flush();
+  if (flush) destination->Flush();
   destination->Close();
   source->Close();
   return result;
+}
+
+// The tool's order, with the plain file's digest made on the other core from the
+// start: the body, then the body checked against the plain file, then the check
+// block in its place once the digest is known. The digest's read and the check's
+// read must have seen the same bytes (their fingerprints agree): a plain file that
+// changed in between would leave a check block that does not fit the body.
+TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TFileSystem& fs,
+                                    const TCommandRequest& request, const TCommandKey& key,
+                                    const TText& workName, bool& created,
+                                    TBackgroundFileDigest& plainDigest, bool& verified) {
+  const uint8_t notYetKnown[16] = {};
+  const TWriteResult result =
+      WriteHeaderAndBody(ui, fs, request, key, workName, created, notYetKnown, false);
+
+  ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
+  uint64_t compared = 0, digested = 0;
+  const bool bodyMatches =
+      EncryptedBodyDecryptsTo(ui, fs, workName, key, request.FileName, compared);
+  uint8_t digest[16];
+  plainDigest.Result(digest, digested);
+  verified = bodyMatches && compared == digested;
+  if (verified) {
+    uint8_t checkBlock[16];
+    DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
+    auto file = fs.Open(workName, TOpenMode::WriteExisting);
+    file->Seek(CheckBlockOffset);
+    file->Write(checkBlock, sizeof checkBlock);
+    file->Flush();
+    file->Close();
+    verified = StoredCheckBlockIs(fs, workName, checkBlock);
+  }
+  ClearLines(ui);
+  return result;
+}
+
+// The window's order: the digest, then the file with its check block in place.
+TWriteResult WriteEncryptedFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
+                                const TCommandKey& key, const TText& workName, bool& created) {
+  ShowPhase(ui, u"Beräknar...", u"Calculating...");
+  uint8_t digest[16], checkBlock[16];
+  MD5File(ui.Progress(), fs, request.FileName, digest);
+  ClearLines(ui);
+  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
+
+  return WriteHeaderAndBody(ui, fs, request, key, workName, created, checkBlock, true);
 }
 
 // Says where the user's data is after a failed destroy-and-replace.
@@ -131,6 +139,15 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   if (!ui.Confirm(u"")) return TCommandOutcome::Cancelled;
 
   ui.EnterBusyState();
+  // The tool digests the plain file on the second core while the key is derived.
+  std::optional<TBackgroundFileDigest> plainDigest;
+  if (request.OverlapWork) {
+    try {
+      plainDigest.emplace(fs, request.FileName);
+    } catch (const std::system_error&) {
+      // No second thread: the phases run one after the other.
+    }
+  }
   TCommandKey key;
   DeriveCommandKey(ui, request, key);
 
@@ -139,16 +156,18 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   TWriteResult written;
   bool created = false;
   try {
-    written = WriteEncryptedFile(ui, fs, request, key, workName, created);
-
     // Only a file that decrypts to content matching its check block may
     // replace anything.
-    ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
-    const bool verified =
-        request.OverlapWork
-            ? EncryptedFileDecryptsTo(ui, fs, workName, key, written.CheckBlock, request.FileName)
-            : EncryptedFileMatches(ui, fs, workName, key);
-    ClearLines(ui);
+    bool verified;
+    if (plainDigest) {
+      written = WriteAndCheckInOverlap(ui, fs, request, key, workName, created, *plainDigest,
+                                       verified);
+    } else {
+      written = WriteEncryptedFile(ui, fs, request, key, workName, created);
+      ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
+      verified = EncryptedFileMatches(ui, fs, workName, key);
+      ClearLines(ui);
+    }
     if (!verified) {
       RemoveQuietly(fs, workName);
       ui.ErrorBox(PickText(u"Den krypterade filen kunde inte kontrolleras och har tagits bort. "

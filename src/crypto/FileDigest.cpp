@@ -15,8 +15,24 @@ namespace {
 
 }  // namespace
 
+namespace {
+
+// Takes nothing; for the digest alone.
+class TNoCopy : public TByteSink {
+ public:
+  void Write(const void*, std::size_t) override {}
+};
+
+}  // namespace
+
 void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
              uint8_t digest[MD5DigestSize]) {
+  TNoCopy none;
+  MD5File(progress, fs, fileName, digest, none);
+}
+
+void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
+             uint8_t digest[MD5DigestSize], TByteSink& copy) {
   if (!fs.FileExists(fileName))
     throw TFileError(TFileErrorKind::NotFound, 0, fileName, "the file does not exist");
 
@@ -45,6 +61,7 @@ void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
     }
     if (n == 0) break;
     MD5Update(ctx, buffer, int32_t(n));
+    copy.Write(buffer, n);
   }
   SecureWipe(buffer, sizeof buffer);
   file->Close();

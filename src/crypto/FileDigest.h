@@ -15,6 +15,10 @@
 // as many bytes as its size said; the digest area is then left as it was.
 void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
              uint8_t digest[MD5DigestSize]);
+// The same, with every byte digested also written to `copy` (which may throw to
+// end the reading early).
+void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
+             uint8_t digest[MD5DigestSize], TByteSink& copy);
 
 // Digests everything written to it, so a decryption can be checked without
 // writing the plain content anywhere.

@@ -1,4 +1,4 @@
-// Streams that pass bytes on to a second place as they go by, and one that
+// A stream that passes bytes on to a second place as they go by, and one that
 // checks written bytes against a source.
 #pragma once
 
@@ -7,21 +7,7 @@
 #include <vector>
 
 #include "util/FileSystem.h"
-
-// Reads from `source`, no further than the size it had when the tee was made,
-// and writes every byte read to `copy`.
-class TTeeSource : public TByteSource {
- public:
-  TTeeSource(TByteSource& source, TByteSink& copy);
-  std::size_t Read(void* buffer, std::size_t size) override;
-  int64_t Size() override { return size_; }
-  int64_t Position() override { return size_ - remaining_; }
-
- private:
-  TByteSource& source_;
-  TByteSink& copy_;
-  int64_t size_, remaining_;
-};
+#include "util/Fingerprint.h"
 
 // Writes every byte to `first`, then to `second`.
 class TTeeSink : public TByteSink {
@@ -48,9 +34,12 @@ class TComparingSink : public TByteSink {
   void Write(const void* data, std::size_t size) override;
   // Everything written matched, and `expected` has nothing more.
   bool MatchesAll();
+  // The fingerprint of the bytes read from `expected`.
+  uint64_t ExpectedFingerprint() const { return print_.Value(); }
 
  private:
   TByteSource& expected_;
   std::vector<uint8_t> buffer_;
+  TFingerprint print_;
   bool differs_ = false;
 };

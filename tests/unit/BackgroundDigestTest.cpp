@@ -1,6 +1,6 @@
-// The digest made on a second thread must be the digest of every byte written,
-// in order, whatever the pieces; the tee and comparing streams must pass on and
-// compare exactly the bytes that go by.
+// The digests made on a second thread must be those of every byte, in order,
+// whatever the pieces; the comparing stream must compare exactly the bytes that
+// go by, and fingerprint them.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "MemoryStreams.h"
 #include "TestSupport.h"
 #include "crypto/BackgroundDigest.h"
+#include "util/Fingerprint.h"
 #include "util/TeeStreams.h"
 
 namespace {
@@ -55,22 +56,46 @@ TEST(BackgroundDigest, GoesAwayUnfinished) {
   background.Write(data.data(), data.size());
 }
 
-// The tee passes on what it reads, from where the source stands, and stops at
-// the size the source had when the tee was made.
-TEST(TeeStreams, SourceCopiesWhatItReads) {
-  const TMemoryBytes data = Numbered(10000);
-  TMemorySource file(data, 100);
-  TMemorySink copy;
-  TTeeSource tee(file, copy);
-  EXPECT_EQ(tee.Size(), 10000);
-  std::vector<uint8_t> buffer(3000);
-  TMemoryBytes read;
-  while (std::size_t n = tee.Read(buffer.data(), buffer.size())) {
-    read.insert(read.end(), buffer.begin(), buffer.begin() + std::ptrdiff_t(n));
-    EXPECT_EQ(tee.Position(), int64_t(100 + read.size()));
+// The fingerprint must not depend on how the stream is cut, and must change with
+// any byte and with the length, trailing zeros included.
+TEST(Fingerprint, FollowsTheBytesNotThePieces) {
+  const TMemoryBytes data = Numbered(1000);
+  auto printOf = [](const TMemoryBytes& bytes, std::size_t piece) {
+    TFingerprint print;
+    for (std::size_t at = 0; at < bytes.size(); at += piece)
+      print.Add(bytes.data() + at, std::min(piece, bytes.size() - at));
+    return print.Value();
+  };
+  const uint64_t whole = printOf(data, data.size());
+  for (std::size_t piece : {1, 7, 31, 32, 33, 100}) EXPECT_EQ(printOf(data, piece), whole) << piece;
+  TMemoryBytes longer = data;
+  longer.push_back(0);
+  EXPECT_NE(printOf(longer, 1000), whole);
+  EXPECT_NE(printOf(TMemoryBytes(data.begin(), data.end() - 1), 1000), whole);
+  for (std::size_t at : {0, 31, 500, 999}) {
+    TMemoryBytes changed = data;
+    changed[at] ^= 1;
+    EXPECT_NE(printOf(changed, 64), whole) << at;
   }
-  EXPECT_EQ(read, TMemoryBytes(data.begin() + 100, data.end()));
-  EXPECT_EQ(copy.Data, read);
+}
+
+// The file digest of the background thread is the digest MD5File makes, and its
+// fingerprint is that of the file's bytes; a missing file comes out of Result.
+TEST(BackgroundDigest, DigestsAWholeFile) {
+  TMemoryFileSystem files;
+  const TMemoryBytes content = Numbered(3 * 256 * 1024 + 77);
+  files.Put(u"plain", content);
+  TBackgroundFileDigest background(files, u"plain");
+  uint8_t digest[MD5DigestSize];
+  uint64_t fingerprint = 0;
+  background.Result(digest, fingerprint);
+  EXPECT_EQ(ToHex(Bytes(digest, digest + MD5DigestSize)), DigestOf(content));
+  TFingerprint expected;
+  expected.Add(content.data(), content.size());
+  EXPECT_EQ(fingerprint, expected.Value());
+
+  TBackgroundFileDigest missing(files, u"missing");
+  EXPECT_THROW(missing.Result(digest, fingerprint), TFileError);
 }
 
 TEST(TeeStreams, ComparingSinkAcceptsOnlyTheSameBytes) {
@@ -93,5 +118,10 @@ TEST(TeeStreams, ComparingSinkAcceptsOnlyTheSameBytes) {
     for (std::size_t at = 0; at < c.written.size(); at += 70000)
       sink.Write(c.written.data() + at, std::min<std::size_t>(70000, c.written.size() - at));
     EXPECT_EQ(sink.MatchesAll(), c.matches);
+    if (c.matches) {
+      TFingerprint print;
+      print.Add(expected.data(), expected.size());
+      EXPECT_EQ(sink.ExpectedFingerprint(), print.Value());
+    }
   }
 }

@@ -2,6 +2,8 @@
 // by a scripted user, with faults injected into the file system.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "CommandTestSupport.h"
 #include "app/CommandSteps.h"
 #include "app/Commands.h"
@@ -237,17 +239,12 @@ class CommandFaultTest : public CommandTest {
 };
 
 TEST_F(CommandFaultTest, FullDiskWhileEncryptingKeepsTheOriginalAndCleansUp) {
-  // Within the body, and at the check block the overlapped command writes last.
-  const struct {
-    int64_t budget;
-    bool overlap;
-  } cases[] = {{5000, false}, {5000, true}, {24 + 9008 + 16, true}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.budget) + (c.overlap ? " bytes, overlapped" : " bytes"));
+  for (bool overlap : {false, true}) {
+    SCOPED_TRACE(overlap ? "overlapped" : "in phases");
     folder.Put("a.txt", Sample(9000));
-    faulty.CreatedFileBudget = c.budget;
+    faulty.CreatedFileBudget = 5000;
     TScriptedUi ui;
-    EXPECT_EQ(EncryptWith(faulty, ui, c.overlap), TCommandOutcome::Failed);
+    EXPECT_EQ(EncryptWith(faulty, ui, overlap), TCommandOutcome::Failed);
     EXPECT_EQ(ui.Errors, std::vector<TText>{u"An error occurred."});
     EXPECT_TRUE(ui.Infos.empty());
     EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
@@ -268,6 +265,57 @@ TEST_F(CommandFaultTest, AFileThatFailsVerificationNeverReplacesTheOriginal) {
     EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
   }
+}
+
+// The overlapped command writes the check block last, into the file it has closed.
+TEST_F(CommandFaultTest, AFailureToWriteTheCheckBlockLaterKeepsTheOriginal) {
+  folder.Put("a.txt", Sample(9000));
+  faulty.BeforeOpen = [this](const TText& path, TOpenMode mode) {
+    if (mode == TOpenMode::WriteExisting) throw InjectedError(TFileErrorKind::AccessDenied, path);
+  };
+  TScriptedUi ui;
+  EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
+  EXPECT_EQ(ui.Errors, std::vector<TText>{u"An error occurred."});
+  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+}
+
+// The digest of the overlapped command reads the plain file on its own thread. If
+// that read saw other bytes than the encrypting one, the check block would not fit
+// the body: the fingerprints of the two reads must catch it.
+TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
+  std::string earlier = Sample(9000);
+  earlier[4321] ^= 0x20;
+  folder.Put("a.txt", Sample(9000));
+  folder.Put("earlier.txt", earlier);
+  class TTwoReadsFileSystem : public TFileSystem {
+   public:
+    TTwoReadsFileSystem(TFileSystem& inner, TText plain, TText earlier)
+        : inner_(inner), plain_(std::move(plain)), earlier_(std::move(earlier)) {}
+    std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
+      const bool digestThread = std::this_thread::get_id() != commandThread_;
+      return inner_.Open(path == plain_ && digestThread ? earlier_ : path, mode);
+    }
+    bool FileExists(const TText& path) override { return inner_.FileExists(path); }
+    void Move(const TText& from, const TText& to, bool replace) override {
+      inner_.Move(from, to, replace);
+    }
+    void Delete(const TText& path) override { inner_.Delete(path); }
+
+   private:
+    TFileSystem& inner_;
+    TText plain_, earlier_;
+    std::thread::id commandThread_ = std::this_thread::get_id();
+  } files(SystemFileSystem(), folder.Path("a.txt"), folder.Path("earlier.txt"));
+  TScriptedUi ui;
+  ui.Answers = {true, true};
+  TCommandRequest request = Request("a.txt");
+  request.OverlapWork = true;
+  EXPECT_EQ(EncryptCommand(ui, files, request), TCommandOutcome::Failed);
+  ASSERT_EQ(ui.Errors.size(), 1u);
+  EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
+  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.txt", "earlier.txt"}));
 }
 
 // The overlapped check decrypts against the plain file as it stands: a plain file
