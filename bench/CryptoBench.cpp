@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "crypto/GeneratorDigest.h"
 #include "crypto/Implementation.h"
 #include "crypto/Key128Toolz.h"
 #include "crypto/Key256Toolz.h"
@@ -75,6 +76,25 @@ void BM_SHA1Compress(benchmark::State& state, TImplementation implementation) {
 }
 BENCHMARK_CAPTURE(BM_SHA1Compress, Portable, TImplementation::Portable);
 BENCHMARK_CAPTURE(BM_SHA1Compress, Hardware, TImplementation::Hardware);
+
+// One generator step (three compressions of a 132-byte message), each step on the
+// pool the step before has changed, as in a derivation.
+void BM_GeneratorStep(benchmark::State& state, TImplementation implementation) {
+  TImplementationScope use(&SetSHA1Implementation, &SHA1Implementation, implementation);
+  if (!use.active()) {
+    state.SkipWithError("no SHA extensions on this processor");
+    return;
+  }
+  TSHA1Context scratch;
+  uint8_t pool[GeneratorPoolSize] = {}, digest[SHA1DigestSize];
+  uint32_t counter = 1;
+  for (auto _ : state) {
+    GeneratorStep(scratch, counter++, pool, digest);
+    benchmark::DoNotOptimize(digest);
+  }
+}
+BENCHMARK_CAPTURE(BM_GeneratorStep, Portable, TImplementation::Portable);
+BENCHMARK_CAPTURE(BM_GeneratorStep, Hardware, TImplementation::Hardware);
 
 void BM_AESBlock(benchmark::State& state, uint8_t encrypt, TImplementation implementation) {
   TImplementationScope use(&SetAESImplementation, &AESImplementation, implementation);

@@ -102,11 +102,27 @@ check_true() {  # what, then a command that must succeed
 lang=en_US.UTF-8
 drv() { LC_ALL=$lang "$wine" "$driver" "$@"; }
 # Runs driver commands; their output lines go to R. A failing driver is a
-# failed check, and the caller gives up on its group.
+# failed check, and the caller gives up on its group. A driver that died
+# without a word of its own (the helper, not the program under test, crashed)
+# is run once more when all it did was look.
+only_looks() {
+  local word
+  for word in "$@"; do
+    case $word in
+      set-text | select | click | focus | drop | answer-box | menu-command | close | post | send)
+        return 1 ;;
+    esac
+  done
+}
 ask() {
   local out status
   out=$(drv "$@" 2>"$work/driver.err")
   status=$?
+  if [ $status -ne 0 ] && ! grep -q "gui_driver:" "$work/driver.err" && only_looks "$@"; then
+    echo "note: driver ($*) died with exit $status; asked again"
+    out=$(drv "$@" 2>"$work/driver.err")
+    status=$?
+  fi
   if [ $status -ne 0 ]; then
     fail "driver ($*) exit $status: $(cat "$work/driver.err")"
     R=()
