@@ -7,7 +7,6 @@
 // the host's byte order. Processors with AES-NI run AESHardware.cpp instead; the
 // choice is made once, at the first block.
 #include <algorithm>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -15,6 +14,7 @@
 #include "crypto/AESBlocks.h"
 #include "crypto/Endian.h"
 #include "crypto/Implementation.h"
+#include "crypto/RuntimeChoice.h"
 #include "crypto/SecurityToolz.h"
 
 #include "crypto/AESTables.inc"
@@ -160,59 +160,23 @@ void AESBlockPortable(const TAESContext& ctx, uint8_t block[AESBlockSize]) {
 
 namespace {
 
-using TBlockFunction = void (*)(const TAESContext&, uint8_t*);
-
-void ChooseAndRunBlock(const TAESContext& ctx, uint8_t* block);
-
-// Starts at the chooser, which replaces itself. Threads that race at the start all
-// store the same choice.
-std::atomic<TBlockFunction> gBlock{&ChooseAndRunBlock};
-
-TBlockFunction BlockFunctionFor(TImplementation implementation) {
 #if SW_X86_EXTENSIONS
-  if (implementation == TImplementation::Hardware) return &AESBlockHardware;
+using TAESChoice = TRuntimeChoice<void (*)(const TAESContext&, uint8_t*), &AESBlockPortable,
+                                  &AESBlockHardware, &CpuHasAESInstructions>;
 #else
-  (void)implementation;
+using TAESChoice = TRuntimeChoice<void (*)(const TAESContext&, uint8_t*), &AESBlockPortable,
+                                  &AESBlockPortable, &CpuHasAESInstructions>;
 #endif
-  return &AESBlockPortable;
-}
-
-TBlockFunction FastestBlockFunction() {
-  return BlockFunctionFor(CpuHasAESInstructions() ? TImplementation::Hardware
-                                                  : TImplementation::Portable);
-}
-
-void ChooseAndRunBlock(const TAESContext& ctx, uint8_t* block) {
-  const TBlockFunction chosen = FastestBlockFunction();
-  gBlock.store(chosen, std::memory_order_relaxed);
-  chosen(ctx, block);
-}
-
-TBlockFunction ChosenBlockFunction() {
-  TBlockFunction current = gBlock.load(std::memory_order_relaxed);
-  if (current == &ChooseAndRunBlock) {
-    current = FastestBlockFunction();
-    gBlock.store(current, std::memory_order_relaxed);
-  }
-  return current;
-}
 
 }  // namespace
 
-void AESBlock(const TAESContext& ctx, uint8_t block[AESBlockSize]) {
-  gBlock.load(std::memory_order_relaxed)(ctx, block);
-}
+void AESBlock(const TAESContext& ctx, uint8_t block[AESBlockSize]) { TAESChoice::Run(ctx, block); }
 
 bool SetAESImplementation(TImplementation implementation) {
-  if (implementation == TImplementation::Hardware && !CpuHasAESInstructions()) return false;
-  gBlock.store(BlockFunctionFor(implementation), std::memory_order_relaxed);
-  return true;
+  return TAESChoice::Set(implementation);
 }
 
-TImplementation AESImplementation() {
-  return ChosenBlockFunction() == &AESBlockPortable ? TImplementation::Portable
-                                                    : TImplementation::Hardware;
-}
+TImplementation AESImplementation() { return TAESChoice::Get(); }
 
 void AESCBCStep(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
                 uint8_t block[AESBlockSize]) {
@@ -228,7 +192,7 @@ void AESCBCStep(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
 void AESDecipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
                           const uint8_t* in, uint8_t* out, std::size_t count) {
 #if SW_X86_EXTENSIONS
-  if (ChosenBlockFunction() == &AESBlockHardware) {
+  if (TAESChoice::Get() == TImplementation::Hardware) {
     AESDecipherCBCBlocksHardware(ctx, chain, in, out, count);
     return;
   }
@@ -243,7 +207,7 @@ void AESDecipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSi
 void AESEncipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
                           const uint8_t* in, uint8_t* out, std::size_t count) {
 #if SW_X86_EXTENSIONS
-  if (ChosenBlockFunction() == &AESBlockHardware) {
+  if (TAESChoice::Get() == TImplementation::Hardware) {
     AESEncipherCBCBlocksHardware(ctx, chain, in, out, count);
     return;
   }

@@ -7,11 +7,11 @@
 // Processors with the SHA extensions run SHA1Hardware.cpp instead; the choice is
 // made once, at the first compression.
 
-#include <atomic>
 #include <cstring>
 
 #include "crypto/Endian.h"
 #include "crypto/Implementation.h"
+#include "crypto/RuntimeChoice.h"
 #include "crypto/SHABlocks.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/Wipe.h"
@@ -98,33 +98,13 @@ void SHA1CompressPortable(TSHA1Context& ctx) {
 
 namespace {
 
-using TCompress = void (*)(TSHA1Context&);
-
-void ChooseAndCompress(TSHA1Context& ctx);
-
-// Starts at the chooser, which replaces itself. Threads that race at the start all
-// store the same choice.
-std::atomic<TCompress> gCompress{&ChooseAndCompress};
-
-TCompress CompressFor(TImplementation implementation) {
 #if SW_X86_EXTENSIONS
-  if (implementation == TImplementation::Hardware) return &SHA1CompressHardware;
+using TSHA1Choice = TRuntimeChoice<void (*)(TSHA1Context&), &SHA1CompressPortable,
+                                   &SHA1CompressHardware, &CpuHasSHAInstructions>;
 #else
-  (void)implementation;
+using TSHA1Choice = TRuntimeChoice<void (*)(TSHA1Context&), &SHA1CompressPortable,
+                                   &SHA1CompressPortable, &CpuHasSHAInstructions>;
 #endif
-  return &SHA1CompressPortable;
-}
-
-TCompress FastestCompress() {
-  return CompressFor(CpuHasSHAInstructions() ? TImplementation::Hardware
-                                             : TImplementation::Portable);
-}
-
-void ChooseAndCompress(TSHA1Context& ctx) {
-  const TCompress chosen = FastestCompress();
-  gCompress.store(chosen, std::memory_order_relaxed);
-  chosen(ctx);
-}
 
 }  // namespace
 
@@ -142,20 +122,14 @@ void SHA1Compress(TSHA1Context& ctx) {
 #ifdef SW_COUNT_SHA1_COMPRESSIONS
   ++gCompressions;
 #endif
-  gCompress.load(std::memory_order_relaxed)(ctx);
+  TSHA1Choice::Run(ctx);
 }
 
 bool SetSHA1Implementation(TImplementation implementation) {
-  if (implementation == TImplementation::Hardware && !CpuHasSHAInstructions()) return false;
-  gCompress.store(CompressFor(implementation), std::memory_order_relaxed);
-  return true;
+  return TSHA1Choice::Set(implementation);
 }
 
-TImplementation SHA1Implementation() {
-  TCompress current = gCompress.load(std::memory_order_relaxed);
-  if (current == &ChooseAndCompress) current = FastestCompress();
-  return current == &SHA1CompressPortable ? TImplementation::Portable : TImplementation::Hardware;
-}
+TImplementation SHA1Implementation() { return TSHA1Choice::Get(); }
 
 void SHA1Clear(TSHA1Context& ctx) {
   SecureWipeObject(ctx);

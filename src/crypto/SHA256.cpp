@@ -4,11 +4,11 @@
 // processors with the SHA extensions run SHA256Hardware.cpp instead; the choice is
 // made once, at the first compression, as for SHA-1.
 
-#include <atomic>
 #include <cstring>
 
 #include "crypto/Endian.h"
 #include "crypto/Implementation.h"
+#include "crypto/RuntimeChoice.h"
 #include "crypto/SHABlocks.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/Wipe.h"
@@ -100,51 +100,23 @@ void SHA256CompressPortable(TSHA256Context& ctx) {
 
 namespace {
 
-using TCompress = void (*)(TSHA256Context&);
-
-void ChooseAndCompress(TSHA256Context& ctx);
-
-// Starts at the chooser, which replaces itself. Threads that race at the start all
-// store the same choice.
-std::atomic<TCompress> gCompress{&ChooseAndCompress};
-
-TCompress CompressFor(TImplementation implementation) {
 #if SW_X86_EXTENSIONS
-  if (implementation == TImplementation::Hardware) return &SHA256CompressHardware;
+using TSHA256Choice = TRuntimeChoice<void (*)(TSHA256Context&), &SHA256CompressPortable,
+                                     &SHA256CompressHardware, &CpuHasSHAInstructions>;
 #else
-  (void)implementation;
+using TSHA256Choice = TRuntimeChoice<void (*)(TSHA256Context&), &SHA256CompressPortable,
+                                     &SHA256CompressPortable, &CpuHasSHAInstructions>;
 #endif
-  return &SHA256CompressPortable;
-}
-
-TCompress FastestCompress() {
-  return CompressFor(CpuHasSHAInstructions() ? TImplementation::Hardware
-                                             : TImplementation::Portable);
-}
-
-void ChooseAndCompress(TSHA256Context& ctx) {
-  const TCompress chosen = FastestCompress();
-  gCompress.store(chosen, std::memory_order_relaxed);
-  chosen(ctx);
-}
 
 }  // namespace
 
-void SHA256Compress(TSHA256Context& ctx) {
-  gCompress.load(std::memory_order_relaxed)(ctx);
-}
+void SHA256Compress(TSHA256Context& ctx) { TSHA256Choice::Run(ctx); }
 
 bool SetSHA256Implementation(TImplementation implementation) {
-  if (implementation == TImplementation::Hardware && !CpuHasSHAInstructions()) return false;
-  gCompress.store(CompressFor(implementation), std::memory_order_relaxed);
-  return true;
+  return TSHA256Choice::Set(implementation);
 }
 
-TImplementation SHA256Implementation() {
-  TCompress current = gCompress.load(std::memory_order_relaxed);
-  if (current == &ChooseAndCompress) current = FastestCompress();
-  return current == &SHA256CompressPortable ? TImplementation::Portable : TImplementation::Hardware;
-}
+TImplementation SHA256Implementation() { return TSHA256Choice::Get(); }
 
 void SHA256Clear(TSHA256Context& ctx) {
   SecureWipeObject(ctx);
