@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "ImplementationScope.h"
 #include "TestSupport.h"
 #include "crypto/Key128Toolz.h"
 #include "crypto/Key256Toolz.h"
@@ -74,6 +75,20 @@ TEST(KeyDerivation, MatchesTheIndependentModel) {
     EXPECT_NE(k256.substr(0, 32), g.key);
     EXPECT_NE(k384.substr(0, 64), k256);
   }
+}
+
+// The paths without the SHA extensions must give the same keys: one password of
+// each length (a portable derivation takes seconds).
+TEST(KeyDerivation, PortablePathsMatchTheIndependentModel) {
+  ScopedImplementation sha1(kSHA1Switch, TImplementation::Portable);
+  ScopedImplementation sha256(kSHA256Switch, TImplementation::Portable);
+  std::map<int, bool> checked;
+  for (const auto& g : ReadGoldenKeys()) {
+    if (checked[g.bits]) continue;
+    checked[g.bits] = true;
+    EXPECT_EQ(Derive(g.bits, g.password), g.key) << g.bits << "-bit key, portable";
+  }
+  EXPECT_EQ(checked.size(), 3u);
 }
 
 }  // namespace
