@@ -1,5 +1,7 @@
 // The CBC file transform engine: turns a plain stream into the body of an
-// encrypted file and back, one chunk of 4096 bytes at a time.
+// encrypted file and back, one chunk of 4096 bytes at a time. Underneath, the
+// streams are read ahead and written behind in larger blocks on threads of their
+// own (util/BufferedStreams.h); the chunks, the output and the progress are the same.
 #pragma once
 
 #include <cstdint>
