@@ -6,16 +6,33 @@
 set -u
 runner=$1 exe=$(realpath "$2")
 case "$runner" in *skip-32bit*) exec "$runner" "$exe" ;; esac
-run() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
+tool() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+work=$(mktemp -d) said=$(mktemp -d)
+trap 'rm -rf "$work" "$said"' EXIT
 cd "$work" || exit 1
+exec 3>&1
+# The tool says something on every way out but success. Under Wine a run was
+# seen, very rarely and only under load, to end with exit 1 and no output at
+# all: it never got to say anything, so it is run once more, and the log says so.
+run() {
+  local status
+  tool "$@" >"$said/out" 2>"$said/err"
+  status=$?
+  if [ $status -ne 0 ] && [ ! -s "$said/out" ] && [ ! -s "$said/err" ]; then
+    echo "note: '$1' ended with exit $status without a word; ran again" >&3
+    tool "$@" >"$said/out" 2>"$said/err"
+    status=$?
+  fi
+  cat "$said/out"
+  cat "$said/err" >&2
+  return $status
+}
 passed=0 failed=0
 check() {  # check DESCRIPTION COMMAND...
   local what=$1
   shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; return 1; fi
 }
 only_files() { [ "$(ls -A | sort | tr '\n' ' ')" = "$* " ]; }
 
@@ -31,12 +48,15 @@ for cipher in aes128 aes256 blowfish128 blowfish256 blowfish384; do
   b=${block[$cipher]}
   for size in ${sizes[$cipher]}; do
     head -c "$size" /dev/urandom >plain
-    run encrypt --cipher "$cipher" --legacy-blowfish --password-file pw -o enc plain >/dev/null 2>&1
+    run encrypt --cipher "$cipher" --legacy-blowfish --password-file pw -o enc plain >enc.log 2>&1
+    echo "exit $?" >>enc.log
     expected=$(( size == 0 ? 24 : 24 + b + b * (size / b + 1) ))
-    check "$cipher $size: encrypted size" [ "$(stat -c %s enc 2>/dev/null)" = "$expected" ]
-    run decrypt --cipher "$cipher" --password-file pw -o back enc >/dev/null 2>&1
-    check "$cipher $size: round trip" cmp -s plain back
-    rm -f enc back
+    check "$cipher $size: encrypted size" [ "$(stat -c %s enc 2>/dev/null)" = "$expected" ] ||
+      sed 's/^/  encrypt: /' enc.log
+    run decrypt --cipher "$cipher" --password-file pw -o back enc >dec.log 2>&1
+    echo "exit $?" >>dec.log
+    check "$cipher $size: round trip" cmp -s plain back || sed 's/^/  decrypt: /' dec.log
+    rm -f enc back enc.log dec.log
   done
 done
 
