@@ -322,10 +322,12 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
 // changed after it was encrypted makes the new file fail, and nothing is replaced.
 TEST_F(CommandFaultTest, APlainFileChangedBeforeTheOverlappedCheckFailsIt) {
   folder.Put("a.txt", Sample(9000));
-  // The check opens the new file, then the plain one.
+  // The check opens the new file, then the plain one; only the command's own thread
+  // changes the file (the digest's thread opens it too).
+  const std::thread::id commandThread = std::this_thread::get_id();
   bool checking = false;
   faulty.BeforeOpen = [&](const TText& path, TOpenMode mode) {
-    if (mode != TOpenMode::Read) return;
+    if (mode != TOpenMode::Read || std::this_thread::get_id() != commandThread) return;
     if (path == folder.Path("a.TMP")) checking = true;
     if (path == folder.Path("a.txt") && checking) folder.Put("a.txt", Sample(9001));
   };
