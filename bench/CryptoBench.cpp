@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "ImplementationScope.h"
 #include "crypto/GeneratorDigest.h"
 #include "crypto/Implementation.h"
 #include "crypto/Key128Toolz.h"
@@ -17,20 +18,13 @@
 
 namespace {
 
-// Runs one benchmark under one implementation and restores the choice afterwards; a
+// Switches one benchmark to one implementation (restored when the scope ends); a
 // row for hardware the processor lacks is reported as skipped.
-class TImplementationScope {
- public:
-  TImplementationScope(bool (*set)(TImplementation), TImplementation (*get)(), TImplementation use)
-      : set_(set), saved_(get()), active_(set(use)) {}
-  ~TImplementationScope() { set_(saved_); }
-  bool active() const { return active_; }
-
- private:
-  bool (*set_)(TImplementation);
-  TImplementation saved_;
-  bool active_;
-};
+bool UsingImplementation(benchmark::State& state, const ScopedImplementation& use,
+                         const char* missing) {
+  if (!use.active()) state.SkipWithError(missing);
+  return use.active();
+}
 
 template <void (*Derive)(const TByteString&, uint8_t*)>
 void BM_DeriveKey(benchmark::State& state) {
@@ -48,7 +42,7 @@ BENCHMARK(BM_DeriveKey<DeriveKey384>)->Name("DeriveKey384")->Unit(benchmark::kMi
 // the SHA extensions.
 template <void (*Derive)(const TByteString&, uint8_t*)>
 void BM_DeriveKeyPortable(benchmark::State& state) {
-  TImplementationScope use(&SetSHA1Implementation, &SHA1Implementation, TImplementation::Portable);
+  ScopedImplementation use(kSHA1Switch, TImplementation::Portable);
   BM_DeriveKey<Derive>(state);
 }
 BENCHMARK(BM_DeriveKeyPortable<DeriveKey128>)
@@ -62,11 +56,8 @@ BENCHMARK(BM_DeriveKeyPortable<DeriveKey384>)
     ->Unit(benchmark::kMillisecond);
 
 void BM_SHA1Compress(benchmark::State& state, TImplementation implementation) {
-  TImplementationScope use(&SetSHA1Implementation, &SHA1Implementation, implementation);
-  if (!use.active()) {
-    state.SkipWithError("no SHA extensions on this processor");
-    return;
-  }
+  ScopedImplementation use(kSHA1Switch, implementation);
+  if (!UsingImplementation(state, use, "no SHA extensions on this processor")) return;
   TSHA1Context ctx;
   SHA1Init(ctx);
   for (auto _ : state) {
@@ -80,11 +71,8 @@ BENCHMARK_CAPTURE(BM_SHA1Compress, Hardware, TImplementation::Hardware);
 // One generator step (three compressions of a 132-byte message), each step on the
 // pool the step before has changed, as in a derivation.
 void BM_GeneratorStep(benchmark::State& state, TImplementation implementation) {
-  TImplementationScope use(&SetSHA1Implementation, &SHA1Implementation, implementation);
-  if (!use.active()) {
-    state.SkipWithError("no SHA extensions on this processor");
-    return;
-  }
+  ScopedImplementation use(kSHA1Switch, implementation);
+  if (!UsingImplementation(state, use, "no SHA extensions on this processor")) return;
   TSHA1Context scratch;
   uint8_t pool[GeneratorPoolSize] = {}, digest[SHA1DigestSize];
   uint32_t counter = 1;
@@ -97,11 +85,8 @@ BENCHMARK_CAPTURE(BM_GeneratorStep, Portable, TImplementation::Portable);
 BENCHMARK_CAPTURE(BM_GeneratorStep, Hardware, TImplementation::Hardware);
 
 void BM_AESBlock(benchmark::State& state, uint8_t encrypt, TImplementation implementation) {
-  TImplementationScope use(&SetAESImplementation, &AESImplementation, implementation);
-  if (!use.active()) {
-    state.SkipWithError("no AES-NI on this processor");
-    return;
-  }
+  ScopedImplementation use(kAESSwitch, implementation);
+  if (!UsingImplementation(state, use, "no AES-NI on this processor")) return;
   uint8_t key[32] = {1, 2, 3}, block[16] = {};
   TAESContext ctx;
   AESInit(key, 32, ctx, encrypt);

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "crypto/AESBlocks.h"
+#include "crypto/CBCSteps.h"
 #include "crypto/Endian.h"
 #include "crypto/Implementation.h"
 #include "crypto/RuntimeChoice.h"
@@ -197,11 +198,8 @@ void AESDecipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSi
     return;
   }
 #endif
-  for (std::size_t i = 0; i < count; ++i) {
-    uint8_t* block = out + AESBlockSize * i;
-    std::memcpy(block, in + AESBlockSize * i, AESBlockSize);
-    AESCBCStep(ctx, i == 0 ? chain : in + AESBlockSize * (i - 1), block);
-  }
+  DecipherByCBCSteps<AESBlockSize>(
+      chain, in, out, count, [&ctx](const uint8_t* c, uint8_t* block) { AESCBCStep(ctx, c, block); });
 }
 
 void AESEncipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
@@ -212,9 +210,6 @@ void AESEncipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSi
     return;
   }
 #endif
-  for (std::size_t i = 0; i < count; ++i) {
-    uint8_t* block = out + AESBlockSize * i;
-    std::memmove(block, in + AESBlockSize * i, AESBlockSize);
-    AESCBCStep(ctx, i == 0 ? chain : block - AESBlockSize, block);
-  }
+  EncipherByCBCSteps<AESBlockSize>(
+      chain, in, out, count, [&ctx](const uint8_t* c, uint8_t* block) { AESCBCStep(ctx, c, block); });
 }

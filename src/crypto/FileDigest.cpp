@@ -13,10 +13,6 @@ namespace {
   throw TFileError(TFileErrorKind::Other, 0, fileName, "the file changed while it was read");
 }
 
-}  // namespace
-
-namespace {
-
 // Takes nothing; for the digest alone.
 class TNoCopy : public TByteSink {
  public:

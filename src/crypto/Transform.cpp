@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "crypto/AESBlocks.h"
+#include "crypto/CBCSteps.h"
 #include "crypto/RandomBlock.h"
 #include "crypto/SecurityToolz.h"
 #include "crypto/Wipe.h"
@@ -32,23 +33,15 @@ struct TBlowfishCipher {
   void Step(const uint8_t* chain, uint8_t* block) const {
     BlowfishCBCStep(Ctx, chain, block, Direction);
   }
-  // `count` chained enciphering steps; out block -1 is chain.
   void EncipherBlocks(const uint8_t* chain, const uint8_t* in, uint8_t* out,
                       std::size_t count) const {
-    for (std::size_t i = 0; i < count; ++i) {
-      uint8_t* block = out + BlockSize * i;
-      std::memcpy(block, in + BlockSize * i, BlockSize);
-      Step(i == 0 ? chain : block - BlockSize, block);
-    }
+    EncipherByCBCSteps<BlockSize>(chain, in, out, count,
+                                  [this](const uint8_t* c, uint8_t* block) { Step(c, block); });
   }
-  // `count` chained deciphering steps; in block -1 is chain, and out does not overlap in.
   void DecipherBlocks(const uint8_t* chain, const uint8_t* in, uint8_t* out,
                       std::size_t count) const {
-    for (std::size_t i = 0; i < count; ++i) {
-      uint8_t* block = out + BlockSize * i;
-      std::memcpy(block, in + BlockSize * i, BlockSize);
-      Step(i == 0 ? chain : in + BlockSize * (i - 1), block);
-    }
+    DecipherByCBCSteps<BlockSize>(chain, in, out, count,
+                                  [this](const uint8_t* c, uint8_t* block) { Step(c, block); });
   }
 };
 
