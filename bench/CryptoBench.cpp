@@ -84,6 +84,23 @@ void BM_GeneratorStep(benchmark::State& state, TImplementation implementation) {
 BENCHMARK_CAPTURE(BM_GeneratorStep, Portable, TImplementation::Portable);
 BENCHMARK_CAPTURE(BM_GeneratorStep, Hardware, TImplementation::Hardware);
 
+// A batch of steps in one call, as a derivation draws them.
+void BM_GeneratorSteps(benchmark::State& state, TImplementation implementation) {
+  ScopedImplementation use(kSHA1Switch, implementation);
+  if (!UsingImplementation(state, use, "no SHA extensions on this processor")) return;
+  TSHA1Context scratch;
+  uint8_t pool[GeneratorPoolSize] = {}, digest[SHA1DigestSize], bytes[256];
+  uint32_t counter = 1;
+  for (auto _ : state) {
+    GeneratorSteps(scratch, counter, pool, digest, bytes, sizeof bytes);
+    counter += sizeof bytes;
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sizeof bytes));
+}
+BENCHMARK_CAPTURE(BM_GeneratorSteps, Portable, TImplementation::Portable);
+BENCHMARK_CAPTURE(BM_GeneratorSteps, Hardware, TImplementation::Hardware);
+
 void BM_AESBlock(benchmark::State& state, uint8_t encrypt, TImplementation implementation) {
   ScopedImplementation use(kAESSwitch, implementation);
   if (!UsingImplementation(state, use, "no AES-NI on this processor")) return;

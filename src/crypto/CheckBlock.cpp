@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "crypto/GeneratorStream.h"
+#include "crypto/RandomDraws.h"
 #include "crypto/RandomToolz.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/SecurityToolz.h"
@@ -16,8 +18,8 @@ constexpr int32_t LongShuffle = CheckBlockBytes << 10;
 constexpr int32_t ShortShuffle = CheckBlockBytes << 9;
 constexpr int PairsPerByte = 8;
 
-uint8_t ByteDraw(THashRandom& gen) {
-  return uint8_t(HashRandomRange(gen, 0, 255));
+uint8_t ByteDraw(TGeneratorStream& stream) {
+  return uint8_t(random_draws::Range(stream, 0, 255));
 }
 
 }  // namespace
@@ -36,17 +38,21 @@ void DeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyL
   SHA512Final(sha, keyHash);
   HashRandomSeed(gen, keyHash, int32_t(sizeof keyHash));
 
-  HashRandomShuffle(gen, mixed, MixLastIndex, LongShuffle);
-  for (unsigned j = 0; j < CheckBlockBytes; ++j) mixed[j] = uint8_t(mixed[j] ^ j);
-  HashRandomShuffle(gen, mixed, MixLastIndex, ShortShuffle);
-  for (unsigned j = 0; j < CheckBlockBytes; ++j) {
-    for (int pair = 0; pair < PairsPerByte; ++pair) {
-      const uint8_t first = ByteDraw(gen);
-      const uint8_t second = ByteDraw(gen);
-      mixed[j] = uint8_t(mixed[j] ^ first ^ second);
+  {
+    // Every draw comes from this stream; the generator is burnt after it.
+    TGeneratorStream stream(gen);
+    random_draws::Shuffle(stream, mixed, MixLastIndex, LongShuffle);
+    for (unsigned j = 0; j < CheckBlockBytes; ++j) mixed[j] = uint8_t(mixed[j] ^ j);
+    random_draws::Shuffle(stream, mixed, MixLastIndex, ShortShuffle);
+    for (unsigned j = 0; j < CheckBlockBytes; ++j) {
+      for (int pair = 0; pair < PairsPerByte; ++pair) {
+        const uint8_t first = ByteDraw(stream);
+        const uint8_t second = ByteDraw(stream);
+        mixed[j] = uint8_t(mixed[j] ^ first ^ second);
+      }
     }
+    random_draws::Shuffle(stream, mixed, MixLastIndex, LongShuffle);
   }
-  HashRandomShuffle(gen, mixed, MixLastIndex, LongShuffle);
   HashRandomBurn(gen);
 
   MD5ByteString(BytesToByteString(mixed, MixLastIndex), block);

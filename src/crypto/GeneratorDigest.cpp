@@ -22,3 +22,20 @@ void GeneratorStep(TSHA1Context& scratch, uint32_t counter, uint8_t pool[Generat
   SHA1Final(scratch, digest);
   pool[counter % GeneratorPoolSize] ^= digest[0];
 }
+
+void GeneratorSteps(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
+                    uint8_t digest[SHA1DigestSize], uint8_t* bytes, std::size_t count) {
+#if SW_X86_EXTENSIONS
+  if (SHA1Implementation() == TImplementation::Hardware) {
+#ifdef SW_COUNT_SHA1_COMPRESSIONS
+    SHA1CountCompressions(GeneratorStepCompressions * count);
+#endif
+    GeneratorStepsHardware(counter, pool, digest, bytes, count);
+    return;
+  }
+#endif
+  for (std::size_t i = 0; i < count; ++i) {
+    GeneratorStep(scratch, counter + uint32_t(i), pool, digest);
+    bytes[i] = digest[1];
+  }
+}

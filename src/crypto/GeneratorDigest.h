@@ -3,6 +3,7 @@
 // into the pool.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "crypto/SHAToolz.h"
@@ -16,3 +17,10 @@ constexpr uint32_t GeneratorPoolSize = 128;
 // with the same bits; scratch is then left as SHA1Final leaves it, cleared.
 void GeneratorStep(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
                    uint8_t digest[SHA1DigestSize]);
+
+// `count` steps for the counters counter, counter + 1, ... (none of them past
+// 0xFFFFFFFF), each step's digest byte 1 in bytes[i]; digest ends as the last step
+// leaves it. The same bits as that many calls of GeneratorStep; where the SHA
+// extensions are in use, a step overlaps the next where the pool allows it.
+void GeneratorSteps(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
+                    uint8_t digest[SHA1DigestSize], uint8_t* bytes, std::size_t count);

@@ -44,6 +44,8 @@ void SHA1CompressHardware(TSHA1Context& ctx);
 void SHA256CompressHardware(TSHA256Context& ctx);
 // GeneratorStep (crypto/GeneratorDigest.h) on the SHA extensions.
 void GeneratorStepHardware(uint32_t counter, uint8_t* pool, uint8_t* digest);
+void GeneratorStepsHardware(uint32_t counter, uint8_t* pool, uint8_t* digest, uint8_t* bytes,
+                            std::size_t count);
 void AESBlockHardware(const TAESContext& ctx, uint8_t block[AESBlockSize]);
 void AESEncipherCBCBlocksHardware(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
                                   const uint8_t* in, uint8_t* out, std::size_t count);

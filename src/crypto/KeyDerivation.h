@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "crypto/Endian.h"
+#include "crypto/GeneratorStream.h"
+#include "crypto/RandomDraws.h"
 #include "crypto/RandomToolz.h"
 #include "crypto/Wipe.h"
 #include "util/Types.h"
@@ -32,16 +34,20 @@ class KeyDerivation {
     HashRandomSeed(gen, d1, int32_t(L));
 
     std::vector<uint8_t> work(WorkSize);
-    for (int32_t k = 0; k < WorkSize; ++k) work[k] = uint8_t(ByteDraw(gen) ^ ByteDraw(gen));
-    for (int32_t k = 0; k < WorkSize; ++k) work[k] = Mixed(gen, work[k]);
-    HashRandomShuffle(gen, work.data(), WorkSize - 1, WorkSize);
-    HashRandomShuffleXor(gen, work.data(), WorkSize - 1, WorkSize);
-    Hash::Digest(work.data(), uint32_t(WorkSize), d2);
+    {
+      // Every draw below comes from this stream; the generator is burnt after it.
+      TGeneratorStream stream(gen);
+      for (int32_t k = 0; k < WorkSize; ++k) work[k] = uint8_t(ByteDraw(stream) ^ ByteDraw(stream));
+      for (int32_t k = 0; k < WorkSize; ++k) work[k] = Mixed(stream, work[k]);
+      random_draws::Shuffle(stream, work.data(), WorkSize - 1, WorkSize);
+      random_draws::ShuffleXor(stream, work.data(), WorkSize - 1, WorkSize);
+      Hash::Digest(work.data(), uint32_t(WorkSize), d2);
 
-    Scramble(gen, d1);
-    Scramble(gen, d2);
-    for (unsigned i = 0; i < L; ++i) key[i] = uint8_t(d1[i] ^ d2[i]);
-    Scramble(gen, key);
+      Scramble(stream, d1);
+      Scramble(stream, d2);
+      for (unsigned i = 0; i < L; ++i) key[i] = uint8_t(d1[i] ^ d2[i]);
+      Scramble(stream, key);
+    }
     HashRandomBurn(gen);
 
     // D3 := H(D3 || n) for n = 1..R, the counter little-endian.
@@ -61,42 +67,44 @@ class KeyDerivation {
   }
 
  private:
-  static uint8_t ByteDraw(THashRandom& gen) { return uint8_t(HashRandomRange(gen, 0, 255)); }
+  static uint8_t ByteDraw(TGeneratorStream& stream) {
+    return uint8_t(random_draws::Range(stream, 0, 255));
+  }
 
   // One work-buffer byte after the case draw; case 9 (a draw of 4294967295)
   // leaves the byte as it is and draws nothing more.
-  static uint8_t Mixed(THashRandom& gen, uint8_t value) {
-    const uint8_t selector = uint8_t(HashRandomRange(gen, 1, 8));
+  static uint8_t Mixed(TGeneratorStream& stream, uint8_t value) {
+    const uint8_t selector = uint8_t(random_draws::Range(stream, 1, 8));
     switch (selector) {
-      case 1: return uint8_t(value ^ ByteDraw(gen));
-      case 2: return uint8_t(value ^ XorOfDraws(gen, 2));
-      case 3: return uint8_t(value ^ XorOfDraws(gen, 4));
-      case 4: return ByteDraw(gen);
-      case 5: return XorOfDraws(gen, 2);
-      case 6: return XorOfDraws(gen, 4);
-      case 7: return uint8_t(value ^ BandDraw(gen));
-      case 8: return BandDraw(gen);
+      case 1: return uint8_t(value ^ ByteDraw(stream));
+      case 2: return uint8_t(value ^ XorOfDraws(stream, 2));
+      case 3: return uint8_t(value ^ XorOfDraws(stream, 4));
+      case 4: return ByteDraw(stream);
+      case 5: return XorOfDraws(stream, 2);
+      case 6: return XorOfDraws(stream, 4);
+      case 7: return uint8_t(value ^ BandDraw(stream));
+      case 8: return BandDraw(stream);
       default: return value;
     }
   }
 
-  static uint8_t XorOfDraws(THashRandom& gen, int count) {
+  static uint8_t XorOfDraws(TGeneratorStream& stream, int count) {
     uint8_t x = 0;
-    for (int i = 0; i < count; ++i) x = uint8_t(x ^ ByteDraw(gen));
+    for (int i = 0; i < count; ++i) x = uint8_t(x ^ ByteDraw(stream));
     return x;
   }
 
   // The upper bound is drawn before the lower one.
-  static uint8_t BandDraw(THashRandom& gen) {
-    const uint32_t high = HashRandomRange(gen, 128, 255);
-    const uint32_t low = HashRandomRange(gen, 0, 127);
-    return uint8_t(HashRandomRange(gen, low, high));
+  static uint8_t BandDraw(TGeneratorStream& stream) {
+    const uint32_t high = random_draws::Range(stream, 128, 255);
+    const uint32_t low = random_draws::Range(stream, 0, 127);
+    return uint8_t(random_draws::Range(stream, low, high));
   }
 
   // Shuffle, XOR each byte with its index, shuffle again.
-  static void Scramble(THashRandom& gen, uint8_t* bytes) {
-    HashRandomShuffle(gen, bytes, int32_t(L) - 1, SmallShuffleRounds);
+  static void Scramble(TGeneratorStream& stream, uint8_t* bytes) {
+    random_draws::Shuffle(stream, bytes, int32_t(L) - 1, SmallShuffleRounds);
     for (unsigned i = 0; i < L; ++i) bytes[i] = uint8_t(bytes[i] ^ i);
-    HashRandomShuffle(gen, bytes, int32_t(L) - 1, SmallShuffleRounds);
+    random_draws::Shuffle(stream, bytes, int32_t(L) - 1, SmallShuffleRounds);
   }
 };

@@ -3,31 +3,18 @@
 #include <cstring>
 
 #include "crypto/GeneratorDigest.h"
+#include "crypto/RandomDraws.h"
 #include "util/Extended.h"
 
 namespace {
 
 constexpr uint32_t PoolSize = GeneratorPoolSize;
 
-// A drawn index of lastIndex + 1 (only when the 32-bit value is 4294967295) names
-// no byte: the swap or XOR that would use it is skipped, the draws still count.
-bool InBuffer(uint32_t index, int32_t lastIndex) { return index <= uint32_t(lastIndex); }
-
-// A buffer without bytes (lastIndex below 0) gets no rounds at all.
-int32_t EffectiveRounds(int32_t lastIndex, int32_t rounds) {
-  if (lastIndex < 0) return 0;
-  return rounds == 0 ? lastIndex + 1 : rounds;
-}
-
-void SwapDrawn(THashRandom& gen, uint8_t* buffer, int32_t lastIndex) {
-  const uint32_t i = HashRandomRange(gen, 0, uint32_t(lastIndex));
-  const uint32_t j = HashRandomRange(gen, 0, uint32_t(lastIndex));
-  if (InBuffer(i, lastIndex) && InBuffer(j, lastIndex)) {
-    const uint8_t t = buffer[i];
-    buffer[i] = buffer[j];
-    buffer[j] = t;
-  }
-}
+// The generator as a source of the draws: one step per byte.
+struct TStepSource {
+  THashRandom& gen;
+  uint8_t Byte() { return HashRandomByte(gen); }
+};
 
 }  // namespace
 
@@ -41,7 +28,9 @@ void HashRandomSeed(THashRandom& gen, const void* data, int32_t count) {
   gen.Counter = 0;
 }
 
-void HashRandomReset(THashRandom& gen) { HashRandomSeed(gen, nullptr, 0); }
+void HashRandomReset(THashRandom& gen) {
+  HashRandomSeed(gen, nullptr, 0);
+}
 
 void HashRandomBurn(THashRandom& gen) {
   std::memset(gen.Pool, 0, sizeof gen.Pool);
@@ -55,16 +44,11 @@ uint8_t HashRandomByte(THashRandom& gen) {
 }
 
 uint32_t HashRandomUInt32(THashRandom& gen) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) {
-    const uint8_t a = HashRandomByte(gen);
-    const uint8_t b = HashRandomByte(gen);
-    value |= uint32_t(uint8_t(a ^ b)) << (8 * i);
-  }
-  return value;
+  TStepSource source{gen};
+  return random_draws::UInt32(source);
 }
 
-uint32_t HashRandomRangeOf(uint32_t value, uint32_t low, uint32_t high) {
+uint32_t HashRandomRangeByModel(uint32_t value, uint32_t low, uint32_t high) {
   // x = value / (2^32 - 1) in extended precision, stored as a double; then
   // width * x + low in extended precision, truncated.
   const TExtended x = ExtendedFractionOfMaxUInt32(value);
@@ -74,24 +58,37 @@ uint32_t HashRandomRangeOf(uint32_t value, uint32_t low, uint32_t high) {
   return uint32_t(ExtendedTruncate(shifted));
 }
 
+uint32_t HashRandomRangeOf(uint32_t value, uint32_t low, uint32_t high) {
+  // The exact value of width * value / (2^32 - 1) is q + r / (2^32 - 1). When r is
+  // not 0, its fraction lies at least 2^-32 from either integer, while the roundings
+  // of the model move a narrow range's result (width up to 2^20, low up to 2^24) by
+  // less than 2^-32: the model then truncates to low + q. Only r = 0 needs it.
+  const uint32_t width = high - low + 1;
+  if (width != 0 && width <= (1u << 20) && low <= (1u << 24)) {
+    const uint64_t product = uint64_t(width) * value;
+    // product = hi * 2^32 + lo = hi * (2^32 - 1) + (hi + lo), and hi + lo < 3 * (2^32 - 1).
+    const uint64_t max = 0xFFFFFFFFu;
+    uint64_t q = product >> 32, r = q + (product & max);
+    while (r >= max) {
+      r -= max;
+      ++q;
+    }
+    if (r != 0) return uint32_t(low + q);
+  }
+  return HashRandomRangeByModel(value, low, high);
+}
+
 uint32_t HashRandomRange(THashRandom& gen, uint32_t low, uint32_t high) {
-  return HashRandomRangeOf(HashRandomUInt32(gen), low, high);
+  TStepSource source{gen};
+  return random_draws::Range(source, low, high);
 }
 
 void HashRandomShuffle(THashRandom& gen, uint8_t* buffer, int32_t lastIndex, int32_t rounds) {
-  rounds = EffectiveRounds(lastIndex, rounds);
-  for (int32_t round = 0; round < rounds; ++round) SwapDrawn(gen, buffer, lastIndex);
+  TStepSource source{gen};
+  random_draws::Shuffle(source, buffer, lastIndex, rounds);
 }
 
 void HashRandomShuffleXor(THashRandom& gen, uint8_t* buffer, int32_t lastIndex, int32_t rounds) {
-  rounds = EffectiveRounds(lastIndex, rounds);
-  for (int32_t round = 0; round < rounds; ++round) {
-    SwapDrawn(gen, buffer, lastIndex);
-    const uint32_t p = HashRandomRange(gen, 0, uint32_t(lastIndex));
-    const uint32_t q = HashRandomRange(gen, 0, uint32_t(lastIndex));
-    const uint8_t b = uint8_t(HashRandomRange(gen, 0, 255));
-    if (InBuffer(p, lastIndex)) buffer[p] ^= b;
-    const uint8_t c = uint8_t(HashRandomRange(gen, 0, 255));
-    if (InBuffer(q, lastIndex)) buffer[q] ^= c;
-  }
+  TStepSource source{gen};
+  random_draws::ShuffleXor(source, buffer, lastIndex, rounds);
 }

@@ -26,6 +26,9 @@ uint32_t HashRandomUInt32(THashRandom& gen);
 uint32_t HashRandomRange(THashRandom& gen, uint32_t low, uint32_t high);
 // The range arithmetic alone, for a given 32-bit value.
 uint32_t HashRandomRangeOf(uint32_t value, uint32_t low, uint32_t high);
+// The same through the extended-precision model in every case; HashRandomRangeOf
+// takes a shorter way where it gives the same bits.
+uint32_t HashRandomRangeByModel(uint32_t value, uint32_t low, uint32_t high);
 // Rounds 0 means lastIndex + 1 rounds; negative means none.
 void HashRandomShuffle(THashRandom& gen, uint8_t* buffer, int32_t lastIndex, int32_t rounds);
 void HashRandomShuffleXor(THashRandom& gen, uint8_t* buffer, int32_t lastIndex, int32_t rounds);

@@ -35,6 +35,25 @@
   SHA1_EXPAND(g);              \
   SHA1_GROUP(g)
 
+// Groups 4..19, each with the quad of the schedule it expands first.
+#define SHA1_GROUPS_4_TO_19(group) \
+  group(4);                        \
+  group(5);                        \
+  group(6);                        \
+  group(7);                        \
+  group(8);                        \
+  group(9);                        \
+  group(10);                       \
+  group(11);                       \
+  group(12);                       \
+  group(13);                       \
+  group(14);                       \
+  group(15);                       \
+  group(16);                       \
+  group(17);                       \
+  group(18);                       \
+  group(19)
+
 #define SW_SHA_TARGET __attribute__((target("sha,sse4.1,ssse3")))
 
 namespace {
@@ -61,24 +80,46 @@ SW_SHA_TARGET inline void CompressBlock(__m128i& abcdState, __m128i& eState, __m
   SHA1_GROUP(1);
   SHA1_GROUP(2);
   SHA1_GROUP(3);
-  SHA1_EXPANDED_GROUP(4);
-  SHA1_EXPANDED_GROUP(5);
-  SHA1_EXPANDED_GROUP(6);
-  SHA1_EXPANDED_GROUP(7);
-  SHA1_EXPANDED_GROUP(8);
-  SHA1_EXPANDED_GROUP(9);
-  SHA1_EXPANDED_GROUP(10);
-  SHA1_EXPANDED_GROUP(11);
-  SHA1_EXPANDED_GROUP(12);
-  SHA1_EXPANDED_GROUP(13);
-  SHA1_EXPANDED_GROUP(14);
-  SHA1_EXPANDED_GROUP(15);
-  SHA1_EXPANDED_GROUP(16);
-  SHA1_EXPANDED_GROUP(17);
-  SHA1_EXPANDED_GROUP(18);
-  SHA1_EXPANDED_GROUP(19);
+  SHA1_GROUPS_4_TO_19(SHA1_EXPANDED_GROUP);
   abcdState = _mm_add_epi32(abcd, abcdIn);
   eState = _mm_sha1nexte_epu32(previous, eIn);
+}
+
+// Two compressions of unrelated chains, a group of each in turn, so that one
+// chain's rounds can issue while the other's wait for their results.
+#define SHA1_PAIR_GROUP(g)                                 \
+  wordsAndEX = _mm_sha1nexte_epu32(previousX, mx[(g)&3]);  \
+  previousX = abcdX;                                       \
+  abcdX = _mm_sha1rnds4_epu32(abcdX, wordsAndEX, (g) / 5); \
+  wordsAndEY = _mm_sha1nexte_epu32(previousY, my[(g)&3]);  \
+  previousY = abcdY;                                       \
+  abcdY = _mm_sha1rnds4_epu32(abcdY, wordsAndEY, (g) / 5)
+
+#define SHA1_PAIR_EXPAND(g)                                                               \
+  mx[(g)&3] = _mm_sha1msg2_epu32(                                                         \
+      _mm_xor_si128(_mm_sha1msg1_epu32(mx[(g)&3], mx[((g) + 1) & 3]), mx[((g) + 2) & 3]), \
+      mx[((g) + 3) & 3]);                                                                 \
+  my[(g)&3] = _mm_sha1msg2_epu32(                                                         \
+      _mm_xor_si128(_mm_sha1msg1_epu32(my[(g)&3], my[((g) + 1) & 3]), my[((g) + 2) & 3]), \
+      my[((g) + 3) & 3]);                                                                 \
+  SHA1_PAIR_GROUP(g)
+
+SW_SHA_TARGET inline void CompressBlockPair(__m128i& abcdStateX, __m128i& eStateX, __m128i mx[4],
+                                            __m128i& abcdStateY, __m128i& eStateY, __m128i my[4]) {
+  const __m128i abcdInX = abcdStateX, eInX = eStateX;
+  const __m128i abcdInY = abcdStateY, eInY = eStateY;
+  __m128i abcdX = abcdInX, previousX = abcdX, wordsAndEX = _mm_add_epi32(eInX, mx[0]);
+  __m128i abcdY = abcdInY, previousY = abcdY, wordsAndEY = _mm_add_epi32(eInY, my[0]);
+  abcdX = _mm_sha1rnds4_epu32(abcdX, wordsAndEX, 0);
+  abcdY = _mm_sha1rnds4_epu32(abcdY, wordsAndEY, 0);
+  SHA1_PAIR_GROUP(1);
+  SHA1_PAIR_GROUP(2);
+  SHA1_PAIR_GROUP(3);
+  SHA1_GROUPS_4_TO_19(SHA1_PAIR_EXPAND);
+  abcdStateX = _mm_add_epi32(abcdX, abcdInX);
+  eStateX = _mm_sha1nexte_epu32(previousX, eInX);
+  abcdStateY = _mm_add_epi32(abcdY, abcdInY);
+  eStateY = _mm_sha1nexte_epu32(previousY, eInY);
 }
 
 }  // namespace
@@ -123,9 +164,9 @@ SW_SHA_TARGET inline void MixIntoPool(uint8_t* pool, uint32_t p, uint8_t value) 
     std::memcpy(at, &window, 4);
   } else {
     uint8_t* at = pool + 12 + (p - 12) / 16 * 16;
-    const __m128i lane = _mm_cmpeq_epi8(
-        _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
-        _mm_set1_epi8(char(p - 12 - (p - 12) / 16 * 16)));
+    const __m128i lane =
+        _mm_cmpeq_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                       _mm_set1_epi8(char(p - 12 - (p - 12) / 16 * 16)));
     const __m128i window = _mm_xor_si128(Load(at), _mm_and_si128(lane, _mm_set1_epi8(char(value))));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(at), window);
   }
@@ -136,37 +177,105 @@ SW_SHA_TARGET inline void MixIntoPool(uint8_t* pool, uint32_t p, uint8_t value) 
 // The 132-byte message is counter (4 bytes), pool (128), the marker 0x80, zeros and
 // the bit length 1056: three blocks, whose quads come straight from the pool's
 // windows, with nothing stored between the blocks.
-SW_SHA_TARGET SW_VECTOR_STACK void GeneratorStepHardware(uint32_t counter, uint8_t* pool,
-                                                          uint8_t* digest) {
-  __m128i abcd = _mm_set_epi32(0x67452301, int(0xEFCDAB89u), int(0x98BADCFEu), 0x10325476);
-  __m128i e = _mm_set_epi32(int(0xC3D2E1F0u), 0, 0, 0);
-  __m128i m[4];
-  // Block 1: the counter, then pool bytes 0..59.
+namespace {
+
+// Block 1: the counter, then pool bytes 0..59.
+SW_SHA_TARGET inline void FirstBlock(uint32_t counter, const uint8_t* pool, __m128i m[4]) {
   __m128i first = _mm_slli_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pool)), 4);
   first = _mm_insert_epi32(_mm_or_si128(first, _mm_cvtsi32_si128(int(counter))),
                            int(Load32(pool + 8)), 3);
   m[0] = MessageQuad(first);
   for (int q = 1; q < 4; ++q) m[q] = MessageQuad(Load(pool + 16 * q - 4));
-  CompressBlock(abcd, e, m);
-  // Block 2: pool bytes 60..123.
+}
+
+// Block 2: pool bytes 60..123.
+SW_SHA_TARGET inline void SecondBlock(const uint8_t* pool, __m128i m[4]) {
   for (int q = 0; q < 4; ++q) m[q] = MessageQuad(Load(pool + 60 + 16 * q));
-  CompressBlock(abcd, e, m);
-  // Block 3: pool bytes 124..127, the marker, zeros, and 1056 in the last two bytes.
+}
+
+// Block 3: pool bytes 124..127, the marker, zeros, and 1056 in the last two bytes.
+SW_SHA_TARGET inline void ThirdBlock(const uint8_t* pool, __m128i m[4]) {
   m[0] = MessageQuad(_mm_set_epi32(0, 0, 0x80, int(Load32(pool + 124))));
   m[1] = _mm_setzero_si128();
   m[2] = _mm_setzero_si128();
   m[3] = MessageQuad(_mm_set_epi32(0x20040000, 0, 0, 0));
-  CompressBlock(abcd, e, m);
-  // A in lane 3 becomes digest bytes 0..3, big-endian like every word of the digest.
-  const __m128i firstFour = MessageQuad(abcd);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(digest), firstFour);
+}
+
+SW_SHA_TARGET inline __m128i InitialABCD() {
+  return _mm_set_epi32(0x67452301, int(0xEFCDAB89u), int(0x98BADCFEu), 0x10325476);
+}
+
+SW_SHA_TARGET inline __m128i InitialE() {
+  return _mm_set_epi32(int(0xC3D2E1F0u), 0, 0, 0);
+}
+
+// The whole digest: A..D from lanes 3..0, each word big-endian, then E.
+SW_SHA_TARGET inline void StoreDigest(__m128i abcd, __m128i e, uint8_t* digest) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(digest), MessageQuad(abcd));
   const uint32_t lastWord = uint32_t(_mm_extract_epi32(e, 3));
   for (int i = 0; i < 4; ++i) digest[16 + i] = uint8_t(lastWord >> (24 - 8 * i));
-  MixIntoPool(pool, counter % 128, uint8_t(_mm_cvtsi128_si32(firstFour)));
+}
+
+}  // namespace
+
+SW_SHA_TARGET SW_VECTOR_STACK void GeneratorStepHardware(uint32_t counter, uint8_t* pool,
+                                                         uint8_t* digest) {
+  __m128i abcd = InitialABCD(), e = InitialE(), m[4];
+  FirstBlock(counter, pool, m);
+  CompressBlock(abcd, e, m);
+  SecondBlock(pool, m);
+  CompressBlock(abcd, e, m);
+  ThirdBlock(pool, m);
+  CompressBlock(abcd, e, m);
+  StoreDigest(abcd, e, digest);
+  MixIntoPool(pool, counter % 128, digest[0]);
+}
+
+// A step that changes a pool byte past the first block (60..127) leaves the next
+// step's first block as it is, so that block is compressed beside this step's second
+// one; only a change inside the first block makes the next step wait for all three.
+SW_SHA_TARGET SW_VECTOR_STACK void GeneratorStepsHardware(uint32_t counter, uint8_t* pool,
+                                                          uint8_t* digest, uint8_t* bytes,
+                                                          std::size_t count) {
+  if (count == 0) return;
+  __m128i abcd = InitialABCD(), e = InitialE(), m[4];
+  FirstBlock(counter, pool, m);
+  CompressBlock(abcd, e, m);
+  for (std::size_t i = 0;; ++i) {
+    const uint32_t position = counter % 128;
+    const bool last = i + 1 == count;
+    __m128i nextABCD = InitialABCD(), nextE = InitialE(), next[4];
+    SecondBlock(pool, m);
+    if (position >= 60 && !last) {
+      FirstBlock(counter + 1, pool, next);
+      CompressBlockPair(abcd, e, m, nextABCD, nextE, next);
+    } else {
+      CompressBlock(abcd, e, m);
+    }
+    ThirdBlock(pool, m);
+    CompressBlock(abcd, e, m);
+    const uint32_t a = uint32_t(_mm_extract_epi32(abcd, 3));
+    bytes[i] = uint8_t(a >> 16);
+    MixIntoPool(pool, position, uint8_t(a >> 24));
+    if (last) {
+      StoreDigest(abcd, e, digest);
+      return;
+    }
+    ++counter;
+    if (position < 60) {
+      FirstBlock(counter, pool, next);
+      CompressBlock(nextABCD, nextE, next);
+    }
+    abcd = nextABCD;
+    e = nextE;
+  }
 }
 
 #undef SW_SHA_TARGET
 #undef SHA1_EXPANDED_GROUP
+#undef SHA1_GROUPS_4_TO_19
+#undef SHA1_PAIR_EXPAND
+#undef SHA1_PAIR_GROUP
 #undef SHA1_GROUP
 #undef SHA1_EXPAND
 

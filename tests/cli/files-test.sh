@@ -10,24 +10,9 @@ tool() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; 
 
 work=$(mktemp -d) said=$(mktemp -d)
 trap 'rm -rf "$work" "$said"' EXIT
+. "$(dirname "$0")/tool-run.sh"
 cd "$work" || exit 1
 exec 3>&1
-# The tool says something on every way out but success. Under Wine a run was
-# seen, very rarely and only under load, to end with exit 1 and no output at
-# all: it never got to say anything, so it is run once more, and the log says so.
-run() {
-  local status
-  tool "$@" >"$said/out" 2>"$said/err"
-  status=$?
-  if [ $status -ne 0 ] && [ ! -s "$said/out" ] && [ ! -s "$said/err" ]; then
-    echo "note: '$1' ended with exit $status without a word; ran again" >&3
-    tool "$@" >"$said/out" 2>"$said/err"
-    status=$?
-  fi
-  cat "$said/out"
-  cat "$said/err" >&2
-  return $status
-}
 passed=0 failed=0
 check() {  # check DESCRIPTION COMMAND...
   local what=$1

@@ -4,11 +4,14 @@
 # usage: key-test.sh GOLDEN-FILE RUNNER EXE   (RUNNER may be empty)
 set -u
 golden=$1 runner=$2 exe=$3
-run() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
+tool() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
 [ -n "$runner" ] && case "$runner" in *skip-32bit*) "$runner" "$exe"; exit $? ;; esac
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+said=$work
+exec 3>&1
+. "$(dirname "$0")/tool-run.sh"
 failures=0 checked=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

@@ -4,6 +4,7 @@
 
 #include <cfloat>
 #include <random>
+#include <vector>
 
 #include "crypto/RandomToolz.h"
 #include "util/Extended.h"
@@ -50,6 +51,32 @@ TEST(HashRandomRangeOf, StaysInsideRangeExceptForTheTopValue) {
       EXPECT_LE(r, high);
     }
   }
+}
+
+// HashRandomRangeOf answers narrow ranges from the exact quotient; it must give the
+// model's bits for every width and low at the edges of that shortcut, for random
+// values and for those whose exact quotient is an integer or just beside one.
+TEST(HashRandomRangeOf, ShortcutGivesTheModelsBits) {
+  const uint32_t widths[] = {1, 2, 3, 5, 8, 17, 128, 255, 256, 257, 49152, 65535, 65537,
+                             (1u << 20) - 1, 1u << 20, (1u << 20) + 1};
+  const uint32_t lows[] = {0, 1, 127, 128, 255, (1u << 24) - 1, 1u << 24, (1u << 24) + 1};
+  std::mt19937 rng(1512);
+  for (uint32_t width : widths)
+    for (uint32_t low : lows) {
+      const uint32_t high = low + width - 1;
+      std::vector<uint32_t> values = {0, 1, 2, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu, 0xFFFFFFFFu};
+      for (int i = 0; i < 3000; ++i) values.push_back(rng());
+      // The values nearest to where width * value is a multiple k * (2^32 - 1).
+      for (uint64_t n = 0; n <= 200 && n <= width; ++n) {
+        const uint64_t k = n < 100 ? n : rng() % (uint64_t(width) + 1);
+        const uint64_t nearest = k * 0xFFFFFFFFull / width;
+        for (uint64_t value = nearest == 0 ? 0 : nearest - 1; value <= nearest + 1; ++value)
+          if (value <= 0xFFFFFFFFu) values.push_back(uint32_t(value));
+      }
+      for (uint32_t value : values)
+        ASSERT_EQ(HashRandomRangeOf(value, low, high), HashRandomRangeByModel(value, low, high))
+            << value << " in " << low << ".." << high;
+    }
 }
 
 TEST(Extended, FractionOfMaxUInt32EqualsTheLongDivision) {

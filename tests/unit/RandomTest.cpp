@@ -3,8 +3,10 @@
 #include <cstring>
 #include <vector>
 
-#include "crypto/RandomToolz.h"
+#include "ImplementationScope.h"
 #include "TestSupport.h"
+#include "crypto/GeneratorStream.h"
+#include "crypto/RandomToolz.h"
 
 namespace {
 
@@ -70,6 +72,37 @@ TEST(HashRandom, CounterSkipsZeroWhenItWraps) {
   EXPECT_EQ(gen.Counter, 1u);
   for (int i = 0; i < 127; ++i) EXPECT_EQ(gen.Pool[i], before.Pool[i]);
   EXPECT_EQ(gen.Pool[127], uint8_t(before.Pool[127] ^ gen.LastDigest[0]));
+}
+
+// The stream steps in batches (several steps per call where the SHA extensions
+// overlap them); its bytes must be the generator's own, in either implementation,
+// also where the counter wraps inside a batch, and the generator must stand where
+// as many single steps leave it.
+TEST(HashRandom, StreamGivesTheStepsBytes) {
+  const uint32_t startCounters[] = {0, 1, 59, 60, 0xFFFFFFFFu - 300, 0xFFFFFFFFu};
+  for (TImplementation implementation : AvailableImplementations(kSHA1Switch)) {
+    ScopedImplementation use(kSHA1Switch, implementation);
+    for (uint32_t start : startCounters) {
+      THashRandom single = Seeded("stream", 6);
+      single.Counter = start;
+      THashRandom batched = single;
+      std::vector<uint8_t> expected, got;
+      for (int i = 0; i < 1024; ++i) expected.push_back(HashRandomByte(single));
+      {
+        TGeneratorStream stream(batched);
+        for (int i = 0; i < 1024; ++i) got.push_back(stream.Byte());
+      }
+      const std::string where =
+          std::string(ImplementationName(implementation)) + ", counter " + std::to_string(start);
+      ASSERT_EQ(ToHex(got), ToHex(expected)) << where;
+      // The stream may have stepped past its last byte used, up to a batch.
+      for (int i = 0; i < 256 && single.Counter != batched.Counter; ++i) HashRandomByte(single);
+      EXPECT_TRUE(SameState(batched, single)) << where;
+      EXPECT_EQ(ToHex(std::vector<uint8_t>(batched.LastDigest, batched.LastDigest + 20)),
+                ToHex(std::vector<uint8_t>(single.LastDigest, single.LastDigest + 20)))
+          << where;
+    }
+  }
 }
 
 TEST(HashRandom, BurntGeneratorGivesTheZeroPoolStream) {

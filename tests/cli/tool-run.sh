@@ -1,0 +1,20 @@
+# Sourced by the tool's tests. Needs tool() (runs the program with its arguments)
+# and said (a folder for its output); defines run().
+#
+# The tool says something on every way out but success. Under Wine a run was
+# seen, very rarely and only under load, to end with exit 1 and no output at
+# all: it never got to say anything, so it is run once more, and the log says so
+# (on file descriptor 3, which the caller opens on its standard output).
+run() {
+  local status
+  tool "$@" >"$said/out" 2>"$said/err"
+  status=$?
+  if [ $status -ne 0 ] && [ ! -s "$said/out" ] && [ ! -s "$said/err" ]; then
+    echo "note: '$1' ended with exit $status without a word; ran again" >&3
+    tool "$@" >"$said/out" 2>"$said/err"
+    status=$?
+  fi
+  cat "$said/out"
+  cat "$said/err" >&2
+  return $status
+}
