@@ -68,6 +68,22 @@ void BM_SHA1Compress(benchmark::State& state, TImplementation implementation) {
 BENCHMARK_CAPTURE(BM_SHA1Compress, Portable, TImplementation::Portable);
 BENCHMARK_CAPTURE(BM_SHA1Compress, Hardware, TImplementation::Hardware);
 
+// The last stage of the 48-byte derivation: SHA-384 of the previous digest and a
+// counter, 393,216 times in a chain; time per digest (one SHA-512 compression).
+void BM_SHA384Chain(benchmark::State& state) {
+  uint8_t message[SHA384DigestSize + 4] = {};
+  uint32_t n = 0;
+  for (auto _ : state) {
+    std::memcpy(message + SHA384DigestSize, &++n, 4);
+    TSHA512Context ctx;
+    SHA384Init(ctx);
+    SHA512Update(ctx, message, sizeof message);
+    SHA384Final(ctx, message);
+  }
+  benchmark::DoNotOptimize(message);
+}
+BENCHMARK(BM_SHA384Chain);
+
 // One generator step (three compressions of a 132-byte message), each step on the
 // pool the step before has changed, as in a derivation.
 void BM_GeneratorStep(benchmark::State& state, TImplementation implementation) {
