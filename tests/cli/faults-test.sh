@@ -22,6 +22,11 @@ cleanup() {
 trap cleanup EXIT
 mount -t tmpfs -o size=256k tmpfs "$small" || { echo "skipped: cannot mount tmpfs"; exit 77; }
 
+said="$work/said"
+mkdir "$said"
+exec 3>&1
+. "$(dirname "$0")/tool-run.sh"
+
 passed=0 failed=0
 check() {
   local what=$1
@@ -46,11 +51,8 @@ chmod 644 "$work/pw"
 # Full disk: 160 KiB of plain text leaves no room for its encrypted copy.
 head -c 163840 /dev/urandom >"$small/big.bin"
 cp "$small/big.bin" "$work/big.copy"
-if [ -n "$runner" ]; then
-  "$runner" "$exe" encrypt --password-file "$work/pw" --yes "${small_name}big.bin" >"$work/out" 2>&1
-else
-  "$exe" encrypt --password-file "$work/pw" --yes "${small_name}big.bin" >"$work/out" 2>&1
-fi
+tool() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
+run encrypt --password-file "$work/pw" --yes "${small_name}big.bin" >"$work/out" 2>&1
 status=$?
 check "full disk: exit status 3" [ "$status" = 3 ]
 lacks() { ! grep -q "$1" "$2"; }
@@ -71,13 +73,14 @@ if [ -n "$runner" ]; then
   # Wine refuses a prefix that belongs to another user: the ordinary user gets one.
   mkdir -p "$work/home" && chown nobody:nogroup "$work/home"
   as_user+=(SW_WINEPREFIX="$work/home/prefix")
-  "${as_user[@]}" "$runner" "$exe" encrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" \
-    >"$work/out" 2>&1
+  tool() { "${as_user[@]}" "$runner" "$exe" "$@"; }
+  run encrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" >"$work/out" 2>&1
   status=$?
   WINEPREFIX="$work/home/prefix" setpriv --reuid=nobody --regid=nogroup --clear-groups \
     /usr/lib/wine/wineserver -k 2>/dev/null
 else
-  "${as_user[@]}" "$exe" encrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" >"$work/out" 2>&1
+  tool() { "${as_user[@]}" "$exe" "$@"; }
+  run encrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" >"$work/out" 2>&1
   status=$?
 fi
 check "read-only: exit status 3" [ "$status" = 3 ]
