@@ -161,13 +161,9 @@ void AESBlockPortable(const TAESContext& ctx, uint8_t block[AESBlockSize]) {
 
 namespace {
 
-#if SW_X86_EXTENSIONS
-using TAESChoice = TRuntimeChoice<void (*)(const TAESContext&, uint8_t*), &AESBlockPortable,
-                                  &AESBlockHardware, &CpuHasAESInstructions>;
-#else
-using TAESChoice = TRuntimeChoice<void (*)(const TAESContext&, uint8_t*), &AESBlockPortable,
-                                  &AESBlockPortable, &CpuHasAESInstructions>;
-#endif
+using TAESChoice =
+    TRuntimeChoice<void (*)(const TAESContext&, uint8_t*), &AESBlockPortable,
+                   SW_HARDWARE_OR(&AESBlockPortable, &AESBlockHardware), &CpuHasAESInstructions>;
 
 }  // namespace
 
@@ -198,8 +194,9 @@ void AESDecipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSi
     return;
   }
 #endif
-  DecipherByCBCSteps<AESBlockSize>(
-      chain, in, out, count, [&ctx](const uint8_t* c, uint8_t* block) { AESCBCStep(ctx, c, block); });
+  DecipherByCBCSteps<AESBlockSize>(chain, in, out, count, [&ctx](const uint8_t* c, uint8_t* block) {
+    AESCBCStep(ctx, c, block);
+  });
 }
 
 void AESEncipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
@@ -210,6 +207,7 @@ void AESEncipherCBCBlocks(const TAESContext& ctx, const uint8_t chain[AESBlockSi
     return;
   }
 #endif
-  EncipherByCBCSteps<AESBlockSize>(
-      chain, in, out, count, [&ctx](const uint8_t* c, uint8_t* block) { AESCBCStep(ctx, c, block); });
+  EncipherByCBCSteps<AESBlockSize>(chain, in, out, count, [&ctx](const uint8_t* c, uint8_t* block) {
+    AESCBCStep(ctx, c, block);
+  });
 }

@@ -3,17 +3,11 @@
 #include "crypto/Endian.h"
 #include "crypto/Implementation.h"
 
-void GeneratorStep(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
-                   uint8_t digest[SHA1DigestSize]) {
-#if SW_X86_EXTENSIONS
-  if (SHA1Implementation() == TImplementation::Hardware) {
-#ifdef SW_COUNT_SHA1_COMPRESSIONS
-    SHA1CountCompressions(GeneratorStepCompressions);
-#endif
-    GeneratorStepHardware(counter, pool, digest);
-    return;
-  }
-#endif
+namespace {
+
+// The step as the hash context runs it.
+void PortableStep(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
+                  uint8_t digest[SHA1DigestSize]) {
   uint8_t counterBytes[4];
   StoreLE32(counterBytes, counter);
   SHA1Init(scratch);
@@ -21,6 +15,14 @@ void GeneratorStep(TSHA1Context& scratch, uint32_t counter, uint8_t pool[Generat
   SHA1Update(scratch, pool, GeneratorPoolSize);
   SHA1Final(scratch, digest);
   pool[counter % GeneratorPoolSize] ^= digest[0];
+}
+
+}  // namespace
+
+void GeneratorStep(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
+                   uint8_t digest[SHA1DigestSize]) {
+  uint8_t byte;
+  GeneratorSteps(scratch, counter, pool, digest, &byte, 1);
 }
 
 void GeneratorSteps(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
@@ -35,7 +37,7 @@ void GeneratorSteps(TSHA1Context& scratch, uint32_t counter, uint8_t pool[Genera
   }
 #endif
   for (std::size_t i = 0; i < count; ++i) {
-    GeneratorStep(scratch, counter + uint32_t(i), pool, digest);
+    PortableStep(scratch, counter + uint32_t(i), pool, digest);
     bytes[i] = digest[1];
   }
 }

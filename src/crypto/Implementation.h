@@ -42,8 +42,7 @@ extern const uint32_t SHA256RoundConstants[64];
 // Only to be called when CpuHasSHAInstructions() / CpuHasAESInstructions() holds.
 void SHA1CompressHardware(TSHA1Context& ctx);
 void SHA256CompressHardware(TSHA256Context& ctx);
-// GeneratorStep (crypto/GeneratorDigest.h) on the SHA extensions.
-void GeneratorStepHardware(uint32_t counter, uint8_t* pool, uint8_t* digest);
+// GeneratorSteps (crypto/GeneratorDigest.h) on the SHA extensions.
 void GeneratorStepsHardware(uint32_t counter, uint8_t* pool, uint8_t* digest, uint8_t* bytes,
                             std::size_t count);
 void AESBlockHardware(const TAESContext& ctx, uint8_t block[AESBlockSize]);

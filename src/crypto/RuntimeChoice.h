@@ -8,6 +8,13 @@
 
 #include "crypto/Implementation.h"
 
+// The hardware function where the compiler can build it, else the portable one.
+#if SW_X86_EXTENSIONS
+#define SW_HARDWARE_OR(portable, hardware) hardware
+#else
+#define SW_HARDWARE_OR(portable, hardware) portable
+#endif
+
 template <typename Function, Function Portable, Function Hardware, bool (*HardwareAvailable)()>
 class TRuntimeChoice;
 

@@ -98,13 +98,10 @@ void SHA1CompressPortable(TSHA1Context& ctx) {
 
 namespace {
 
-#if SW_X86_EXTENSIONS
-using TSHA1Choice = TRuntimeChoice<void (*)(TSHA1Context&), &SHA1CompressPortable,
-                                   &SHA1CompressHardware, &CpuHasSHAInstructions>;
-#else
-using TSHA1Choice = TRuntimeChoice<void (*)(TSHA1Context&), &SHA1CompressPortable,
-                                   &SHA1CompressPortable, &CpuHasSHAInstructions>;
-#endif
+using TSHA1Choice =
+    TRuntimeChoice<void (*)(TSHA1Context&), &SHA1CompressPortable,
+                   SW_HARDWARE_OR(&SHA1CompressPortable, &SHA1CompressHardware),
+                   &CpuHasSHAInstructions>;
 
 }  // namespace
 

@@ -172,12 +172,9 @@ SW_SHA_TARGET inline void MixIntoPool(uint8_t* pool, uint32_t p, uint8_t value) 
   }
 }
 
-}  // namespace
-
 // The 132-byte message is counter (4 bytes), pool (128), the marker 0x80, zeros and
 // the bit length 1056: three blocks, whose quads come straight from the pool's
 // windows, with nothing stored between the blocks.
-namespace {
 
 // Block 1: the counter, then pool bytes 0..59.
 SW_SHA_TARGET inline void FirstBlock(uint32_t counter, const uint8_t* pool, __m128i m[4]) {
@@ -217,19 +214,6 @@ SW_SHA_TARGET inline void StoreDigest(__m128i abcd, __m128i e, uint8_t* digest) 
 }
 
 }  // namespace
-
-SW_SHA_TARGET SW_VECTOR_STACK void GeneratorStepHardware(uint32_t counter, uint8_t* pool,
-                                                         uint8_t* digest) {
-  __m128i abcd = InitialABCD(), e = InitialE(), m[4];
-  FirstBlock(counter, pool, m);
-  CompressBlock(abcd, e, m);
-  SecondBlock(pool, m);
-  CompressBlock(abcd, e, m);
-  ThirdBlock(pool, m);
-  CompressBlock(abcd, e, m);
-  StoreDigest(abcd, e, digest);
-  MixIntoPool(pool, counter % 128, digest[0]);
-}
 
 // A step that changes a pool byte past the first block (60..127) leaves the next
 // step's first block as it is, so that block is compressed beside this step's second

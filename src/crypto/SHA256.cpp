@@ -100,13 +100,10 @@ void SHA256CompressPortable(TSHA256Context& ctx) {
 
 namespace {
 
-#if SW_X86_EXTENSIONS
-using TSHA256Choice = TRuntimeChoice<void (*)(TSHA256Context&), &SHA256CompressPortable,
-                                     &SHA256CompressHardware, &CpuHasSHAInstructions>;
-#else
-using TSHA256Choice = TRuntimeChoice<void (*)(TSHA256Context&), &SHA256CompressPortable,
-                                     &SHA256CompressPortable, &CpuHasSHAInstructions>;
-#endif
+using TSHA256Choice =
+    TRuntimeChoice<void (*)(TSHA256Context&), &SHA256CompressPortable,
+                   SW_HARDWARE_OR(&SHA256CompressPortable, &SHA256CompressHardware),
+                   &CpuHasSHAInstructions>;
 
 }  // namespace
 

@@ -17,13 +17,8 @@ skip() { echo "SKIP: $*"; exit 77; }
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"
 [ -x "$wine" ] || skip "wine64 is not installed"
 command -v import >/dev/null && command -v convert >/dev/null || skip "ImageMagick is not installed"
-# The machine field of the PE header: only 64-bit programs can run here.
-pe_machine() {
-  local offset
-  offset=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
-  od -An -tx2 -j$((offset + 4)) -N2 "$1" | tr -d ' '
-}
-[ "$(pe_machine "$1")" = 8664 ] || skip "not a 64-bit program: $1"
+# Only 64-bit programs can run here.
+[ "$("$root/scripts/pe-machine" "$1")" = 8664 ] || skip "not a 64-bit program: $1"
 
 exe=$(realpath "$1")
 driver=$(realpath "$2")
