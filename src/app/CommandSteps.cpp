@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/FileProblemText.h"
+#include "app/LeftWorkFile.h"
 #include "crypto/CheckBlock.h"
 #include "crypto/FileDigest.h"
 #include "crypto/FileFormat.h"
@@ -21,25 +23,69 @@ bool Refuse(TCommandUi& ui, const TText& swedish, const TText& english) {
   return true;
 }
 
+bool SameName(const TText& a, const TText& b) { return UpperText(a) == UpperText(b); }
+
 }  // namespace
 
 TText ResultName(const TCommandRequest& request) {
   return request.OutputName.empty() ? request.FileName : request.OutputName;
 }
 
+// "X.TMP" is its own temporary name, and "-o OUT.TMP" would be written over its
+// own work file: such names get ".TMP" added until the work file stands apart.
+// Letter case is ignored, as Windows does.
 TText WorkFileName(const TCommandRequest& request) {
-  return TemporaryFileName(ResultName(request));
+  const TText result = ResultName(request);
+  TText work = TemporaryFileName(result);
+  while (SameName(work, result) || SameName(work, request.FileName)) work += u".TMP";
+  return work;
 }
 
 bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                          TCommandKind kind) {
-  const bool exists = !request.FileName.empty() && fs.FileExists(request.FileName);
-  if (kind == TCommandKind::Encrypt && (!exists || IsEncryptedFile(fs, request.FileName)))
-    return Refuse(ui, u"Ange en existerande fil som inte redan är krypterad.",
-                  u"Specify an existing file that is not already encrypted.");
-  if (kind != TCommandKind::Encrypt && (!exists || !IsEncryptedFile(fs, request.FileName)))
+                          TCommandKind kind, TCommandOutcome& outcome) {
+  outcome = TCommandOutcome::Refused;
+  const TPathKind input =
+      request.FileName.empty() ? TPathKind::Missing : fs.KindOf(request.FileName);
+  if (input == TPathKind::Folder)
+    return Refuse(ui, u"\"" + request.FileName + u"\" är en mapp. Ange en fil.",
+                  u"\"" + request.FileName + u"\" is a folder. Specify a file.");
+  if (input == TPathKind::Special)
+    return Refuse(ui,
+                  u"\"" + request.FileName +
+                      u"\" är ingen vanlig fil (en pipe eller en enhet) och kan inte användas.",
+                  u"\"" + request.FileName +
+                      u"\" is not an ordinary file (a pipe or a device) and cannot be used.");
+
+  const bool passwordUsable = !request.Password.empty() &&
+                              request.Password == request.RepeatPassword &&
+                              !HasNonAnsiChars(request.Password) && request.CipherIndex >= 0 &&
+                              request.CipherIndex < CipherItemCount;
+  const bool mayLeaveWorkFile = kind != TCommandKind::Verify;
+  bool fitsCommand = false;
+  if (input == TPathKind::File) {
+    try {
+      fitsCommand = StartsWithSignature(fs, request.FileName) == (kind != TCommandKind::Encrypt);
+    } catch (const TFileError& error) {
+      // A file that cannot be read is never taken for a plain one.
+      ui.ErrorBox(FileProblemText(error) + PickText(u" Inget har ändrats.", u" Nothing was changed."),
+                  error.what());
+      outcome = TCommandOutcome::Failed;
+      return true;
+    }
+  }
+  if (!fitsCommand) {
+    // After a crash the named file may be gone or overwritten while the work
+    // file beside it holds the data.
+    if (mayLeaveWorkFile && fs.KindOf(WorkFileName(request)) != TPathKind::Missing) {
+      DescribeLeftWorkFile(ui, fs, request, passwordUsable);
+      return true;
+    }
+    if (kind == TCommandKind::Encrypt)
+      return Refuse(ui, u"Ange en existerande fil som inte redan är krypterad.",
+                    u"Specify an existing file that is not already encrypted.");
     return Refuse(ui, u"Ange en existerande fil som är krypterad.",
                   u"Specify an existing file that is encrypted.");
+  }
   if (request.Password.empty() || request.RepeatPassword.empty())
     return Refuse(ui, u"Ange lösenordet.", u"Specify the password.");
   if (HasNonAnsiChars(request.Password) || HasNonAnsiChars(request.RepeatPassword))
@@ -47,11 +93,24 @@ bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest
                   u"The password can only contain ANSI chars.");
   if (request.Password != request.RepeatPassword)
     return Refuse(ui, u"Lösenorden matchar inte.", u"Passwords do not match.");
-  if (kind != TCommandKind::Verify && fs.FileExists(WorkFileName(request)))
-    return Refuse(ui, u"Den temporära filen (.TMP) som kommer användas finns redan.",
-                  u"The temporary file (.TMP) that will be used already exists.");
-  if (!request.OutputName.empty() && fs.FileExists(request.OutputName))
-    return Refuse(ui, u"Utdatafilen finns redan.", u"The output file already exists.");
+  if (mayLeaveWorkFile && fs.KindOf(WorkFileName(request)) != TPathKind::Missing) {
+    DescribeLeftWorkFile(ui, fs, request, passwordUsable);
+    return true;
+  }
+  if (!request.OutputName.empty()) {
+    switch (fs.KindOf(request.OutputName)) {
+      case TPathKind::Missing: break;
+      case TPathKind::File:
+        return Refuse(ui, u"Utdatafilen finns redan.", u"The output file already exists.");
+      case TPathKind::Folder:
+        return Refuse(ui, u"Utdatanamnet är en mapp. Ange ett nytt filnamn.",
+                      u"The output name is a folder. Specify a new file name.");
+      case TPathKind::Special:
+      case TPathKind::BrokenLink:
+        return Refuse(ui, u"Utdatanamnet är redan upptaget (av en länk eller en specialfil).",
+                      u"The output name is already taken (by a link or a special file).");
+    }
+  }
   if (request.CipherIndex < 0 || request.CipherIndex >= CipherItemCount)
     return Refuse(ui, u"Välj en krypteringsalgoritm.", u"Choose an encryption algorithm.");
   return false;
@@ -84,12 +143,29 @@ void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
   ClearLines(ui);
 }
 
+void StopIfRequested(TCommandUi& ui) {
+  if (ui.StopRequested()) throw TStopRequested();
+}
+
+void TStoppableProgress::Report(int percent, int kind) {
+  if (TProgress* progress = ui_.Progress()) progress->Report(percent, kind);
+  StopIfRequested(ui_);
+}
+
 void RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
                bool encrypt, int32_t startOffset) {
   const auto run = key.Item->Cipher == TBlockCipher::AES ? TransformStreamAES
                                                           : TransformStreamBlowfish;
-  run(ui.Progress(), source, sink, key.Bytes, int32_t(key.Item->KeyBytes), encrypt ? 1 : 0,
+  TStoppableProgress progress(ui);
+  run(&progress, source, sink, key.Bytes, int32_t(key.Item->KeyBytes), encrypt ? 1 : 0,
       startOffset);
+}
+
+bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item) {
+  const int64_t body = fileSize - HeaderSize;
+  const int64_t block = item.Cipher == TBlockCipher::AES ? 16 : 8;
+  if (body == 0) return false;
+  return body < 2 * block || body % block != 0;
 }
 
 bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
@@ -98,6 +174,7 @@ bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
   uint8_t stored[16];
   file->Seek(CheckBlockOffset);
   if (file->Read(stored, sizeof stored) != sizeof stored) return false;
+  if (HasImpossibleBodySize(file->Size(), *key.Item)) return false;
   TMD5Sink digestSink;
   RunEngine(ui, key, *file, digestSink, false, HeaderSize);
   file->Close();
@@ -155,25 +232,44 @@ bool RemoveQuietly(TFileSystem& fs, const TText& name) {
   }
 }
 
-void ShowGeneralError(TCommandUi& ui, const std::string& detail) {
-  ui.ErrorBox(PickText(u"Ett fel uppstod.", u"An error occurred."), detail);
-}
-
-void RemoveWorkFile(TCommandUi& ui, TFileSystem& fs, const TText& workName) {
-  if (!RemoveQuietly(fs, workName))
-    ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + workName,
-                         u"The temporary file could not be removed: " + workName),
+void RemoveWorkFile(TCommandUi& ui, TWorkFile& work) {
+  if (!work.Discard())
+    ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + work.Name(),
+                         u"The temporary file could not be removed: " + work.Name()),
                 "");
 }
 
-void ReportFailureAndCleanUp(TCommandUi& ui, TFileSystem& fs, bool created,
-                             const TText& workName, const std::exception& error) {
-  if (created && !RemoveQuietly(fs, workName))
-    ui.ErrorBox(PickText(u"Ett fel uppstod. Filen är oförändrad; den ofullständiga temporära "
-                         u"filen kunde inte tas bort: " + workName,
-                         u"An error occurred. The file is unchanged; the incomplete temporary "
-                         u"file could not be removed: " + workName),
-                error.what());
+TCommandOutcome ReportFailureAndCleanUp(TCommandUi& ui, TWorkFile& work,
+                                        const std::exception& error, const TText& intactSv,
+                                        const TText& intactEn) {
+  const bool removed = work.Discard();
+  const bool stopped = dynamic_cast<const TStopRequested*>(&error) != nullptr;
+  TText text;
+  if (stopped)
+    text = PickText(u"Avbrutet.", u"Stopped.");
+  else if (const auto* fileError = dynamic_cast<const TFileError*>(&error))
+    text = FileProblemText(*fileError);
   else
-    ShowGeneralError(ui, error.what());
+    text = PickText(u"Ett fel uppstod.", u"An error occurred.");
+  text += u" " + PickText(intactSv, intactEn);
+  if (!removed)
+    text += PickText(u" Den ofullständiga temporära filen kunde inte tas bort; ta bort den själv: ",
+                     u" The incomplete temporary file could not be removed; delete it yourself: ") +
+            work.Name();
+  ui.ErrorBox(text, error.what());
+  return stopped ? TCommandOutcome::Stopped : TCommandOutcome::Failed;
+}
+
+void FlushFolderOrWarn(TCommandUi& ui, TFileSystem& fs, const TText& name) {
+  try {
+    fs.FlushFolderOf(name);
+  } catch (const TFileError& error) {
+    ui.ErrorBox(PickText(u"Filen är klar som " + name +
+                             u", men mappen kunde inte skrivas till disken. Ett strömavbrott "
+                             u"inom kort kan ångra ändringen.",
+                         u"The file is done as " + name +
+                             u", but its folder could not be written to the disk. A power cut "
+                             u"in the next moments could undo the change."),
+                error.what());
+  }
 }

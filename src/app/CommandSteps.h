@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <exception>
+#include <stdexcept>
 
 #include "app/CommandUi.h"
 #include "app/Commands.h"
+#include "app/WorkFile.h"
 #include "crypto/CipherItems.h"
 #include "util/FileSystem.h"
 
@@ -20,11 +22,14 @@ struct TCommandKey {
 enum class TCommandKind { Encrypt, Decrypt, Verify };
 
 // The checks every command makes before it touches anything, in their fixed
-// order; the first failure is shown and true is returned.
+// order; the first failure is shown and true is returned with the outcome
+// (Refused, or Failed when the file cannot be read). A work file left by an
+// earlier run is described: what it holds and how to get the data back.
 bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                          TCommandKind kind);
+                          TCommandKind kind, TCommandOutcome& outcome);
 
-// Where the result is written first, and where it finally goes.
+// Where the result is written first, and where it finally goes. The work
+// file's name is never the input's or the output's.
 TText ResultName(const TCommandRequest& request);
 TText WorkFileName(const TCommandRequest& request);
 
@@ -39,9 +44,31 @@ void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
 void ClearLines(TCommandUi& ui);
 void ShowPhase(TCommandUi& ui, const TText& swedish, const TText& english);
 
+// Thrown between steps once the user asked to stop.
+class TStopRequested : public std::runtime_error {
+ public:
+  TStopRequested() : std::runtime_error("stopped at the user's request") {}
+};
+void StopIfRequested(TCommandUi& ui);
+
+// The ui's progress, which also ends the work (TStopRequested) at the next
+// report once the user asked to stop.
+class TStoppableProgress : public TProgress {
+ public:
+  explicit TStoppableProgress(TCommandUi& ui) : ui_(ui) {}
+  void Report(int percent, int kind) override;
+
+ private:
+  TCommandUi& ui_;
+};
+
 // Runs the engine of the key's cipher item.
 void RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
                bool encrypt, int32_t startOffset);
+
+// An encrypted file of this size cannot have been written with this block
+// size: its body is not C0, whole blocks and the final block.
+bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item);
 
 // Decrypts an encrypted file without writing anything and tells whether its
 // content matches its check block under this key.
@@ -64,14 +91,17 @@ void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t
 // Removes a file the command made; false (and nothing thrown) when that fails.
 bool RemoveQuietly(TFileSystem& fs, const TText& name);
 
-// "An error occurred." with the technical cause.
-void ShowGeneralError(TCommandUi& ui, const std::string& detail);
+// Removes the work file after the user answered No; when that fails, says where it is.
+void RemoveWorkFile(TCommandUi& ui, TWorkFile& work);
 
-// Removes the command's work file; when that fails, says where it is.
-void RemoveWorkFile(TCommandUi& ui, TFileSystem& fs, const TText& workName);
+// After a failure that left the user's file intact: the command's own work
+// file goes, and the message says what happened, that `intactSv`/`intactEn`
+// (the user's file is unchanged), and names the work file if it stayed.
+// Returns Stopped for a stop the user asked for, Failed otherwise.
+TCommandOutcome ReportFailureAndCleanUp(TCommandUi& ui, TWorkFile& work,
+                                        const std::exception& error, const TText& intactSv,
+                                        const TText& intactEn);
 
-// After a failure that left the user's file intact: our own unfinished work
-// file goes (if we created it: a file of that name that appeared meanwhile is
-// not ours), and the error is shown.
-void ReportFailureAndCleanUp(TCommandUi& ui, TFileSystem& fs, bool created,
-                             const TText& workName, const std::exception& error);
+// A move that has happened is reported as done even when its folder could not
+// be put on the disk; the user is told that a power cut could still undo it.
+void FlushFolderOrWarn(TCommandUi& ui, TFileSystem& fs, const TText& name);

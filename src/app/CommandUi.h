@@ -24,4 +24,8 @@ class TCommandUi {
   virtual void RestoreCursor() = 0;
   // Where the engine and the file digest report percentages; null for none.
   virtual TProgress* Progress() = 0;
+  // The user asked to stop (Ctrl+C, a termination request). Commands look at it
+  // between their steps and stop while the user's file is still whole; once
+  // destroying has begun they finish first.
+  virtual bool StopRequested() { return false; }
 };

@@ -27,6 +27,7 @@ enum class TCommandOutcome {
   Refused,    // validation failed; nothing changed
   Rejected,   // wrong password, wrong setting or damaged file
   Failed,     // a file operation failed; the message says where the data is
+  Stopped,    // the user asked to stop; the message says where the data is
 };
 
 TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request);

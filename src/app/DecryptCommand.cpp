@@ -2,6 +2,8 @@
 
 #include "app/CommandSteps.h"
 #include "app/Commands.h"
+#include "app/HeldInput.h"
+#include "app/WorkFile.h"
 #include "crypto/BackgroundDigest.h"
 #include "crypto/CheckBlock.h"
 #include "crypto/FileDigest.h"
@@ -24,46 +26,45 @@ struct TDecryptResult {
   bool Matches = false;
 };
 
-// Decrypts into `workName`, puts it on the disk, and checks the digest of what
-// is on the disk against the stored check block. With OverlapWork the digest is
-// made on a second core from the bytes as they are written.
+// Decrypts the held file into the work file, puts it on the disk, and checks the
+// digest of what is on the disk against the stored check block. With
+// OverlapWork the digest is made on a second core from the bytes as they are
+// written.
 TDecryptResult WriteDecryptedFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                                  const TCommandKey& key, const TText& workName, bool& created) {
+                                  const TCommandKey& key, TFile& source, TWorkFile& work) {
   TDecryptResult result;
   uint8_t stored[16] = {}, digest[16];
   {
-    auto source = fs.Open(request.FileName, TOpenMode::Read);
-    auto destination = fs.Open(workName, TOpenMode::CreateNew);
-    created = true;
-    result.EncryptedSize = source->Size();
-    source->Seek(CheckBlockOffset);
+    TFile& destination = work.File();
+    result.EncryptedSize = source.Size();
+    source.Seek(CheckBlockOffset);
     // A file too short to hold its check block cannot match; the engine then
     // has nothing to decrypt and the comparison below fails.
-    const bool complete = source->Read(stored, sizeof stored) == sizeof stored;
+    const bool complete = source.Read(stored, sizeof stored) == sizeof stored;
 
     std::optional<TBackgroundMD5> digestOfResult;
     std::optional<TTeeSink> writeAndDigest;
     if (request.OverlapWork) {
       digestOfResult.emplace();
-      writeAndDigest.emplace(*destination, *digestOfResult);
+      writeAndDigest.emplace(destination, *digestOfResult);
     }
-    TByteSink& sink = writeAndDigest ? static_cast<TByteSink&>(*writeAndDigest) : *destination;
+    TByteSink& sink = writeAndDigest ? static_cast<TByteSink&>(*writeAndDigest) : destination;
 
     ShowPhase(ui, u"Dekrypterar...", u"Decrypting...");
     result.StartTick = SystemTickCount();
-    if (complete) RunEngine(ui, key, *source, sink, false, HeaderSize);
+    if (complete) RunEngine(ui, key, source, sink, false, HeaderSize);
     result.EndTick = SystemTickCount();
     ClearLines(ui);
-    destination->Flush();
-    destination->Close();
-    source->Close();
+    destination.Flush();
+    work.Close();
     if (!complete) return result;
     if (digestOfResult) digestOfResult->Final(digest);
   }
 
   if (!request.OverlapWork) {
     ShowPhase(ui, u"Beräknar...", u"Calculating...");
-    MD5File(ui.Progress(), fs, workName, digest);
+    TStoppableProgress progress(ui);
+    MD5File(&progress, fs, work.Name(), digest);
     ClearLines(ui);
   }
   uint8_t computed[16];
@@ -75,44 +76,54 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TFileSystem& fs, const TComman
 }  // namespace
 
 TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
-  if (RefuseInvalidRequest(ui, fs, request, TCommandKind::Decrypt)) return TCommandOutcome::Refused;
+  TCommandOutcome refused;
+  if (RefuseInvalidRequest(ui, fs, request, TCommandKind::Decrypt, refused)) return refused;
   if (!ui.Confirm(u"")) return TCommandOutcome::Cancelled;
 
   ui.EnterBusyState();
-  TCommandKey key;
-  DeriveCommandKey(ui, request, key);
-
-  const TText workName = WorkFileName(request);
+  const bool inPlace = request.OutputName.empty();
+  TWorkFile work(fs, WorkFileName(request), TWorkContent::PlainText);
   TCommandOutcome outcome = TCommandOutcome::Done;
   TDecryptResult decrypted;
-  bool created = false;
   try {
-    decrypted = WriteDecryptedFile(ui, fs, request, key, workName, created);
-    if (!decrypted.Matches) {
+    // The encrypted file is held from here to the end, so the file replaced is
+    // the one that was decrypted and checked.
+    THeldInput input(fs, request.FileName, TOpenMode::Hold);
+    if (HasImpossibleBodySize(input.SizeAtStart(), CipherItems[request.CipherIndex])) {
+      // Bytes added to or cut from the body: no key can make this file whole.
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
       outcome = TCommandOutcome::Rejected;
-      RemoveWorkFile(ui, fs, workName);
     } else {
-      // One step replaces the encrypted file by the verified result, or, with
-      // an output name, puts the result beside it.
-      const bool inPlace = request.OutputName.empty();
-      try {
-        fs.Move(workName, ResultName(request), inPlace);
-      } catch (const TFileError& error) {
-        ui.ErrorBox(PickText(u"Filen är dekrypterad till " + workName +
-                                 u", men den kunde inte flyttas till " + ResultName(request) +
-                                 u". Den krypterade filen är oförändrad.",
-                             u"The file was decrypted to " + workName +
-                                 u", but it could not be moved to " + ResultName(request) +
-                                 u". The encrypted file is unchanged."),
-                    error.what());
-        outcome = TCommandOutcome::Failed;
+      work.Create();
+      TCommandKey key;
+      DeriveCommandKey(ui, request, key);
+      StopIfRequested(ui);
+      decrypted = WriteDecryptedFile(ui, fs, request, key, input.File(), work);
+      StopIfRequested(ui);
+      if (!decrypted.Matches) {
+        ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
+        outcome = TCommandOutcome::Rejected;
+        RemoveWorkFile(ui, work);
+      } else if (inPlace) {
+        // One step replaces the encrypted file by the verified result. The hold
+        // must go first (Windows replaces no open file); the file is checked
+        // once more right before.
+        input.CheckUnchanged();
+        input.Release();
+        fs.Move(work.Name(), request.FileName, true);
+        work.Keep();
+        FlushFolderOrWarn(ui, fs, request.FileName);
+      } else {
+        fs.Move(work.Name(), request.OutputName, false);
+        work.Keep();
+        FlushFolderOrWarn(ui, fs, request.OutputName);
       }
     }
   } catch (const std::exception& error) {
-    // The encrypted file is untouched.
-    ReportFailureAndCleanUp(ui, fs, created, workName, error);
-    outcome = TCommandOutcome::Failed;
+    // The encrypted file is untouched; the decrypted work file is overwritten
+    // and removed.
+    outcome = ReportFailureAndCleanUp(ui, work, error, u"Den krypterade filen är oförändrad.",
+                                      u"The encrypted file is unchanged.");
   }
 
   ClearLines(ui);
@@ -125,20 +136,23 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
 }
 
 TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
-  if (RefuseInvalidRequest(ui, fs, request, TCommandKind::Verify)) return TCommandOutcome::Refused;
+  TCommandOutcome refused;
+  if (RefuseInvalidRequest(ui, fs, request, TCommandKind::Verify, refused)) return refused;
   ui.EnterBusyState();
-  TCommandKey key;
-  DeriveCommandKey(ui, request, key);
   TCommandOutcome outcome;
   try {
+    TCommandKey key;
+    DeriveCommandKey(ui, request, key);
+    StopIfRequested(ui);
     ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
     outcome = EncryptedFileMatches(ui, fs, request.FileName, key) ? TCommandOutcome::Done
                                                                    : TCommandOutcome::Rejected;
     if (outcome == TCommandOutcome::Rejected)
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
   } catch (const std::exception& error) {
-    ShowGeneralError(ui, error.what());
-    outcome = TCommandOutcome::Failed;
+    TWorkFile nothingWritten(fs, TText(), TWorkContent::Encrypted);
+    outcome = ReportFailureAndCleanUp(ui, nothingWritten, error, u"Filen är oförändrad.",
+                                      u"The file is unchanged.");
   }
   ClearLines(ui);
   ui.RestoreCursor();

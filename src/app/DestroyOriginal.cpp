@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "app/FileProblemText.h"
 #include "util/Language.h"
 #include "util/ProcessRandom.h"
 #include "util/Toolz.h"
@@ -10,15 +11,15 @@ namespace {
 
 constexpr int OverwriteBufferSize = 4096;
 
-// One pass over the whole file with the same random 4096-byte buffer; its
-// length is fixed when the file is opened.
-void OverwritePass(TCommandUi& ui, TFile& file) {
+// One pass over the whole file with the same random 4096-byte buffer, over the
+// length the file had when the command read it (it has not changed since).
+void OverwritePass(TCommandUi& ui, TFile& file, int64_t size) {
   SeedProcessRandom();
   std::vector<uint8_t> buffer(OverwriteBufferSize);
   for (auto& byte : buffer) byte = uint8_t(RandomBetween(0, 255));
   ShuffleBytes(buffer.data(), OverwriteBufferSize - 1);
 
-  const int64_t size = file.Size();
+  file.Seek(0);
   int64_t position = 0;
   int64_t lastPercent = 0;
   do {
@@ -34,7 +35,6 @@ void OverwritePass(TCommandUi& ui, TFile& file) {
     }
   } while (position < size);
   file.Flush();
-  file.Close();
 }
 
 TText RandomNameBeside(TFileSystem& fs, const TText& fileName) {
@@ -54,34 +54,43 @@ TText FolderOf(const TText& path) {
   return end == TText::npos ? TText() : path.substr(0, end + 1);
 }
 
-TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, const TText& fileName,
-                                 const TText& encryptedName) {
+TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& original,
+                                 TWorkFile& encrypted) {
   TDestroyResult result;
   ui.SetStatus(PickText(u"Förstör...", u"Destroying..."));
   ui.SetPercentText(u"");
   ui.PumpMessages();
 
+  const TText& fileName = original.Name();
   TDestroyStage stage = TDestroyStage::NotStarted;
   try {
-    auto file = fs.Open(fileName, TOpenMode::WriteExisting);
+    // Writing and removing need more rights than reading did. Another
+    // program's change since the first read stops everything here, while the
+    // file is still whole.
+    original.Reacquire(TOpenMode::HoldToDestroy);
     stage = TDestroyStage::Overwriting;
-    OverwritePass(ui, *file);
+    OverwritePass(ui, original.File(), original.SizeAtStart());
     stage = TDestroyStage::Renaming;
     result.RandomName = RandomNameBeside(fs, fileName);
-    fs.Move(fileName, result.RandomName, false);
+    original.File().MoveTo(result.RandomName);
     // A failed delete leaves only overwritten bytes behind: the encrypted file
     // still goes into place, and the leftover is reported.
     bool deleted = true;
     try {
-      fs.Delete(result.RandomName);
+      original.File().DeleteAndClose();
     } catch (const TFileError& error) {
       deleted = false;
+      result.Kind = error.Kind;
       result.Detail = error.what();
     }
+    original.Release();
     stage = TDestroyStage::Replacing;
-    fs.Move(encryptedName, fileName, false);
+    fs.Move(encrypted.Name(), fileName, false);
+    encrypted.Keep();
     stage = deleted ? TDestroyStage::Done : TDestroyStage::Deleting;
   } catch (const TFileError& error) {
+    result.Kind = error.Kind;
+    result.Problem = FileProblemText(error);
     result.Detail = error.what();
   }
   result.FailedAt = stage;

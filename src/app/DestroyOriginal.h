@@ -1,13 +1,17 @@
 // Getting rid of the plain file once its encrypted form is complete and
 // verified: overwrite it in place with random bytes, move it to a random free
-// name, delete it, and move the encrypted file into its name.
+// name, delete it, and move the encrypted file into its name. Everything is
+// done through the handle the command has held since its first read, so the
+// file destroyed is the one that was encrypted.
 #pragma once
 
 #include "app/CommandUi.h"
+#include "app/HeldInput.h"
+#include "app/WorkFile.h"
 #include "util/FileSystem.h"
 
 enum class TDestroyStage {
-  NotStarted,    // the original could not be opened for writing: it is untouched
+  NotStarted,    // the original changed meanwhile, or could not be written: it is untouched
   Overwriting,   // the overwrite pass failed: the original is partly overwritten
   Renaming,      // the overwritten original is still under its name
   Deleting,      // the overwritten original is under the random name
@@ -18,12 +22,15 @@ enum class TDestroyStage {
 struct TDestroyResult {
   TDestroyStage FailedAt = TDestroyStage::Done;
   TText RandomName;  // where the overwritten original went
+  TFileErrorKind Kind = TFileErrorKind::Other;
+  TText Problem;  // what went wrong, for the user
   std::string Detail;
 };
 
-// Every step is checked; the result says where a failure left the data.
-TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, const TText& fileName,
-                                 const TText& encryptedName);
+// Every step is checked; the result says where a failure left the data. The
+// work file holds the complete, verified encrypted file and is closed.
+TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& original,
+                                 TWorkFile& encrypted);
 
 // The folder part of a path, up to and including its last "\", "/" or ":".
 TText FolderOf(const TText& path);

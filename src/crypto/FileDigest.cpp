@@ -10,7 +10,7 @@
 namespace {
 
 [[noreturn]] void ThrowChanged(const TText& fileName) {
-  throw TFileError(TFileErrorKind::Other, 0, fileName, "the file changed while it was read");
+  throw TFileError(TFileErrorKind::Changed, 0, fileName, "the file changed while it was read");
 }
 
 // Takes nothing; for the digest alone.

@@ -8,14 +8,17 @@ bool IsEncryptedFile(TFileSystem& fs, const TText& name) {
   // A locked file or missing rights make the file "not encrypted" for the button
   // rule; the command that follows reports the real problem.
   try {
-    if (!fs.FileExists(name)) return false;
-    const std::unique_ptr<TFile> file = fs.Open(name, TOpenMode::Read);
-    char head[SignatureSize];
-    const std::size_t n = file->Read(head, sizeof head);
-    return n == sizeof head && std::memcmp(head, EncryptedSignature, sizeof head) == 0;
+    return fs.FileExists(name) && StartsWithSignature(fs, name);
   } catch (const std::exception&) {
     return false;
   }
+}
+
+bool StartsWithSignature(TFileSystem& fs, const TText& name) {
+  const std::unique_ptr<TFile> file = fs.Open(name, TOpenMode::Read);
+  char head[SignatureSize];
+  const std::size_t n = file->Read(head, sizeof head);
+  return n == sizeof head && std::memcmp(head, EncryptedSignature, sizeof head) == 0;
 }
 
 TText TemporaryFileName(const TText& name) {

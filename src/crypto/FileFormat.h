@@ -22,6 +22,10 @@ constexpr int HeaderSize = CheckBlockOffset + CheckBlockSize;
 // case included. Nothing else is examined. Any failure gives false.
 bool IsEncryptedFile(TFileSystem& fs, const TText& name);
 
+// The same test for a file known to exist, with its failures thrown (TFileError)
+// instead of read as "not encrypted".
+bool StartsWithSignature(TFileSystem& fs, const TText& name);
+
 // The name both commands write their result to: the extension (from the last
 // "." after the last "\", "/" or ":") replaced by ".TMP", or ".TMP" appended.
 TText TemporaryFileName(const TText& name);

@@ -101,7 +101,7 @@ void ReadChunk(TByteSource& source, uint8_t* buffer, std::size_t count) {
   while (got < count) {
     const std::size_t n = source.Read(buffer + got, count - got);
     if (n == 0)
-      throw TFileError(TFileErrorKind::Other, 0, TText(), "the file changed while it was read");
+      throw TFileError(TFileErrorKind::Changed, 0, TText(), "the file changed while it was read");
     got += n;
   }
 }

@@ -31,9 +31,12 @@ TFileErrorKind KindOf(int code) {
     case ENOTDIR: return TFileErrorKind::NotFound;
     case EACCES:
     case EPERM:
-    case EROFS:
-    case EISDIR:  // as on Windows, a folder cannot be opened as a file
-      return TFileErrorKind::AccessDenied;
+    case EROFS: return TFileErrorKind::AccessDenied;
+    case ETXTBSY:
+    case EBUSY: return TFileErrorKind::InUse;
+    case EISDIR:
+    case ENXIO:  // a pipe without a reader, a device that is not there
+      return TFileErrorKind::NotAFile;
     case EEXIST: return TFileErrorKind::AlreadyExists;
     case ENOSPC:
 #ifdef EDQUOT
@@ -48,8 +51,11 @@ std::string Reason(TFileErrorKind kind, int code) {
   switch (kind) {
     case TFileErrorKind::NotFound: return "not found";
     case TFileErrorKind::AccessDenied: return "access denied";
+    case TFileErrorKind::InUse: return "the file is in use";
     case TFileErrorKind::AlreadyExists: return "the name is already taken";
     case TFileErrorKind::DiskFull: return "the disk is full";
+    case TFileErrorKind::NotAFile: return "not an ordinary file";
+    case TFileErrorKind::Changed: return "another program changed or replaced it";
     case TFileErrorKind::Other: break;
   }
   return "system error " + std::to_string(code);
@@ -73,6 +79,19 @@ std::string Reason(TFileErrorKind kind, int code) {
 
 // Larger requests go in pieces; read and write may move less than asked anyway.
 constexpr std::size_t MaxTransfer = std::size_t(1) << 30;
+
+TFileStamp StampOfStatus(const struct stat& status) {
+  TFileStamp stamp;
+  stamp.Volume = static_cast<uint64_t>(status.st_dev);
+  stamp.Id = static_cast<uint64_t>(status.st_ino);
+  stamp.Size = static_cast<int64_t>(status.st_size);
+  stamp.Modified = int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
+  stamp.Changed = int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+  return stamp;
+}
+
+bool MoveNoReplace(const char* from, const char* to);
+int OpenFile(const TText& path, int flags);
 
 class TPosixFile : public TFile {
  public:
@@ -142,20 +161,91 @@ class TPosixFile : public TFile {
     if (close(fd) != 0 && errno != EINTR) ThrowErrno("close", path_);
   }
 
+  TFileStamp Stamp() override {
+    struct stat status;
+    if (fstat(fd_, &status) != 0) ThrowErrno("examine", path_);
+    return StampOfStatus(status);
+  }
+
+  // By name, then proven to be this same file: POSIX has no way to open a
+  // descriptor's file anew.
+  std::unique_ptr<TFile> Reopen() override {
+    const int fd = OpenFile(path_, O_RDONLY);
+    std::unique_ptr<TFile> file(new TPosixFile(fd, path_));
+    if (!file->Stamp().IsSameFile(Stamp())) ThrowChanged("read again");
+    return file;
+  }
+
+  // POSIX renames by name only. The name is checked to lead to this file just
+  // before, and the new name just after; a file that another program slipped in
+  // between is put back where it was.
+  void MoveTo(const TText& to) override {
+    CheckStillNamed("move");
+    const std::string source = Utf8FromText(path_), target = Utf8FromText(to);
+    if (!MoveNoReplace(source.c_str(), target.c_str())) ThrowErrno("move", path_, to);
+    struct stat status;
+    if (stat(target.c_str(), &status) != 0 || !StampOfStatus(status).IsSameFile(Stamp())) {
+      MoveNoReplace(target.c_str(), source.c_str());
+      ThrowChanged("move");
+    }
+    path_ = to;
+  }
+
+  void DeleteAndClose() override {
+    CheckStillNamed("delete");
+    if (unlink(Utf8FromText(path_).c_str()) != 0) ThrowErrno("delete", path_);
+    Close();
+  }
+
  private:
+  [[noreturn]] void ThrowChanged(const char* operation) const {
+    throw TFileError(TFileErrorKind::Changed, 0, path_,
+                     std::string("cannot ") + operation + " '" + Utf8FromText(path_) +
+                         "': another program changed or replaced it");
+  }
+
+  void CheckStillNamed(const char* operation) {
+    struct stat status;
+    if (stat(Utf8FromText(path_).c_str(), &status) != 0 ||
+        !StampOfStatus(status).IsSameFile(Stamp()))
+      ThrowChanged(operation);
+  }
+
   int fd_;
   TText path_;
 };
 
 int OpenFlags(TOpenMode mode) {
   switch (mode) {
-    case TOpenMode::Read: return O_RDONLY;
+    case TOpenMode::Read:
+    case TOpenMode::Hold: return O_RDONLY;
+    case TOpenMode::HoldToDestroy: return O_RDWR;
     case TOpenMode::WriteExisting: return O_WRONLY;
     case TOpenMode::CreateNew:
       // Read access too, so a new file can be checked through the same descriptor.
       return O_RDWR | O_CREAT | O_EXCL;
   }
   return O_RDONLY;
+}
+
+// Only ordinary files open. O_NONBLOCK keeps the open of a pipe from waiting for
+// a writer; it is cleared once the file is known to be ordinary.
+int OpenFile(const TText& path, int flags) {
+  const std::string name = Utf8FromText(path);
+  int fd;
+  do {
+    fd = open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) ThrowErrno("open", path);
+  struct stat status;
+  const bool examined = fstat(fd, &status) == 0;
+  if (!examined || !S_ISREG(status.st_mode)) {
+    const int code = !examined ? errno : S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
+    close(fd);
+    ThrowFileError(code, "open", path);
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
 }
 
 std::string DirectoryOf(const std::string& path) {
@@ -213,22 +303,25 @@ bool MoveNoReplace(const char* from, const char* to) {
 class TPosixFileSystem : public TFileSystem {
  public:
   std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
-    const std::string name = Utf8FromText(path);
-    int fd;
-    do {
-      fd = open(name.c_str(), OpenFlags(mode) | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) ThrowErrno("open", path);
-    std::unique_ptr<TFile> file(new TPosixFile(fd, path));
-    // Reading opens a folder here; on Windows it does not.
-    struct stat status;
-    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) ThrowFileError(EISDIR, "open", path);
-    return file;
+    return std::unique_ptr<TFile>(new TPosixFile(OpenFile(path, OpenFlags(mode)), path));
   }
 
-  bool FileExists(const TText& path) override {
+  bool FileExists(const TText& path) override { return KindOf(path) == TPathKind::File; }
+
+  TPathKind KindOf(const TText& path) override {
+    const std::string name = Utf8FromText(path);
     struct stat status;
-    return stat(Utf8FromText(path).c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+    if (lstat(name.c_str(), &status) != 0) return TPathKind::Missing;
+    if (S_ISLNK(status.st_mode) && stat(name.c_str(), &status) != 0) return TPathKind::BrokenLink;
+    if (S_ISREG(status.st_mode)) return TPathKind::File;
+    if (S_ISDIR(status.st_mode)) return TPathKind::Folder;
+    return TPathKind::Special;
+  }
+
+  TFileStamp StampOf(const TText& path) override {
+    struct stat status;
+    if (stat(Utf8FromText(path).c_str(), &status) != 0) ThrowErrno("examine", path);
+    return StampOfStatus(status);
   }
 
   void Move(const TText& from, const TText& to, bool replace) override {
@@ -237,10 +330,10 @@ class TPosixFileSystem : public TFileSystem {
     const bool moved = replace ? rename(source.c_str(), target.c_str()) == 0
                                : MoveNoReplace(source.c_str(), target.c_str());
     if (!moved) ThrowErrno("move", from, to);
-    const std::string targetDirectory = DirectoryOf(target);
-    SyncDirectory(targetDirectory, to);
-    const std::string sourceDirectory = DirectoryOf(source);
-    if (sourceDirectory != targetDirectory) SyncDirectory(sourceDirectory, from);
+  }
+
+  void FlushFolderOf(const TText& path) override {
+    SyncDirectory(DirectoryOf(Utf8FromText(path)), path);
   }
 
   void Delete(const TText& path) override {

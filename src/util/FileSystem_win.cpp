@@ -25,9 +25,9 @@ TFileErrorKind KindOf(DWORD code) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME: return TFileErrorKind::NotFound;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
     case ERROR_WRITE_PROTECT: return TFileErrorKind::AccessDenied;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return TFileErrorKind::InUse;
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS: return TFileErrorKind::AlreadyExists;
     case ERROR_DISK_FULL:
@@ -39,13 +39,12 @@ TFileErrorKind KindOf(DWORD code) {
 std::string Reason(TFileErrorKind kind, DWORD code) {
   switch (kind) {
     case TFileErrorKind::NotFound: return "not found";
-    case TFileErrorKind::AccessDenied:
-      if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) {
-        return "the file is in use";
-      }
-      return "access denied";
+    case TFileErrorKind::AccessDenied: return "access denied";
+    case TFileErrorKind::InUse: return "the file is in use";
     case TFileErrorKind::AlreadyExists: return "the name is already taken";
     case TFileErrorKind::DiskFull: return "the disk is full";
+    case TFileErrorKind::NotAFile: return "not an ordinary file";
+    case TFileErrorKind::Changed: return "another program changed or replaced it";
     case TFileErrorKind::Other: break;
   }
   return "system error " + std::to_string(code);
@@ -59,6 +58,12 @@ std::string Reason(TFileErrorKind kind, DWORD code) {
   if (!secondPath.empty()) what += " to '" + Utf8FromText(secondPath) + "'";
   what += ": " + Reason(kind, code);
   throw TFileError(kind, static_cast<int>(code), path, what);
+}
+
+[[noreturn]] void ThrowNotAFile(const char* operation, const TText& path) {
+  throw TFileError(TFileErrorKind::NotAFile, 0, path,
+                   std::string("cannot ") + operation + " '" + Utf8FromText(path) +
+                       "': not an ordinary file");
 }
 
 [[noreturn]] void ThrowLastError(const char* operation, const TText& path,
@@ -88,6 +93,29 @@ class THandle {
  private:
   HANDLE handle_;
 };
+
+TFileStamp StampOfHandle(HANDLE handle, const TText& path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    ThrowLastError("examine", path);
+  }
+  TFileStamp stamp;
+  stamp.Volume = info.dwVolumeSerialNumber;
+  stamp.Id = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  stamp.Size = int64_t((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  stamp.Modified = basic.LastWriteTime.QuadPart;
+  stamp.Changed = basic.ChangeTime.QuadPart;
+  return stamp;
+}
+
+// Opens a name only to look at it: attribute access passes every share mode.
+HANDLE OpenToExamine(const TText& path) {
+  return CreateFileW(WidePath(path), FILE_READ_ATTRIBUTES,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
 
 // ReadFile and WriteFile count in 32 bits; larger requests go in pieces.
 constexpr std::size_t MaxTransfer = std::size_t(1) << 30;
@@ -166,6 +194,51 @@ class TWinFile : public TFile {
     if (!handle_.Close()) ThrowLastError("close", path_);
   }
 
+  TFileStamp Stamp() override {
+    CheckOpen("examine");
+    return StampOfHandle(handle_.Get(), path_);
+  }
+
+  // The new handle shares writing and deleting only with the holder's own
+  // handle: other programs are still kept out by the holder's share mode.
+  std::unique_ptr<TFile> Reopen() override {
+    CheckOpen("read again");
+    const HANDLE handle = ReOpenFile(handle_.Get(), GENERIC_READ,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+    if (handle == INVALID_HANDLE_VALUE) ThrowLastError("read again", path_);
+    return std::unique_ptr<TFile>(new TWinFile(handle, path_));
+  }
+
+  // Through the handle, so the file renamed is this one whatever its name
+  // leads to meanwhile.
+  void MoveTo(const TText& to) override {
+    CheckOpen("move");
+    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+    std::string buffer(sizeof(FILE_RENAME_INFO) + nameBytes, '\0');
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(&buffer[0]);
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::copy(to.begin(), to.end(), reinterpret_cast<char16_t*>(rename->FileName));
+    if (!SetFileInformationByHandle(handle_.Get(), FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size()))) {
+      ThrowLastError("move", path_, to);
+    }
+    path_ = to;
+  }
+
+  // The file goes when its last handle closes, which is this one.
+  void DeleteAndClose() override {
+    CheckOpen("delete");
+    FILE_DISPOSITION_INFO disposition;
+    disposition.DeleteFile = TRUE;
+    if (!SetFileInformationByHandle(handle_.Get(), FileDispositionInfo, &disposition,
+                                    sizeof disposition)) {
+      ThrowLastError("delete", path_);
+    }
+    Close();
+  }
+
  private:
   void CheckOpen(const char* operation) const {
     if (!handle_.IsOpen()) ThrowFileError(ERROR_INVALID_HANDLE, operation, path_);
@@ -182,6 +255,8 @@ class TWinFileSystem : public TFileSystem {
     DWORD disposition = OPEN_EXISTING;
     switch (mode) {
       case TOpenMode::Read: break;
+      case TOpenMode::Hold: break;
+      case TOpenMode::HoldToDestroy: access = GENERIC_READ | GENERIC_WRITE | DELETE; break;
       case TOpenMode::WriteExisting: access = GENERIC_WRITE; break;
       case TOpenMode::CreateNew:
         // Read access too, so a new file can be checked through the same handle.
@@ -191,9 +266,45 @@ class TWinFileSystem : public TFileSystem {
     }
     const HANDLE handle = CreateFileW(WidePath(path), access, FILE_SHARE_READ, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) ThrowLastError("open", path);
-    return std::unique_ptr<TFile>(new TWinFile(handle, path));
+    if (handle == INVALID_HANDLE_VALUE) {
+      const DWORD code = GetLastError();
+      // A folder refuses to open as a file with "access denied".
+      const DWORD attributes = GetFileAttributesW(WidePath(path));
+      if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+          (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ThrowNotAFile("open", path);
+      }
+      ThrowFileError(code, "open", path);
+    }
+    std::unique_ptr<TFile> file(new TWinFile(handle, path));
+    // A pipe or a device opens like a file; only files on a disk are ours.
+    if (GetFileType(handle) != FILE_TYPE_DISK) ThrowNotAFile("open", path);
+    return file;
   }
+
+  TPathKind KindOf(const TText& path) override {
+    const DWORD attributes = GetFileAttributesW(WidePath(path));
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+      return FileExists(path) ? TPathKind::File : TPathKind::Missing;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TPathKind::Folder;
+    THandle examined(OpenToExamine(path));
+    if (!examined.IsOpen()) {
+      // A link whose target is gone still has its name.
+      return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? TPathKind::BrokenLink
+                                                          : TPathKind::File;
+    }
+    return GetFileType(examined.Get()) == FILE_TYPE_DISK ? TPathKind::File : TPathKind::Special;
+  }
+
+  TFileStamp StampOf(const TText& path) override {
+    THandle examined(OpenToExamine(path));
+    if (!examined.IsOpen()) ThrowLastError("examine", path);
+    return StampOfHandle(examined.Get(), path);
+  }
+
+  // Moves are written through; there is nothing left to flush.
+  void FlushFolderOf(const TText&) override {}
 
   bool FileExists(const TText& path) override {
     const DWORD attributes = GetFileAttributesW(WidePath(path));

@@ -9,6 +9,7 @@
 #include "app/Commands.h"
 #include "crypto/FileFormat.h"
 #include "util/Language.h"
+#include "util/Utf8.h"
 
 namespace {
 
@@ -119,7 +120,10 @@ TEST_F(CommandTest, ValidationRefusesInOrderAndChangesNothing) {
                                    : DecryptCommand(ui, SystemFileSystem(), request);
     EXPECT_EQ(outcome, TCommandOutcome::Refused) << c.file;
     ASSERT_EQ(ui.Errors.size(), 1u) << c.file;
-    EXPECT_EQ(ui.Errors[0], c.expected) << c.file;
+    // A work file found is described after the sentence that names it.
+    EXPECT_EQ(ui.Errors[0].substr(0, c.expected.size() - 1),
+              c.expected.substr(0, c.expected.size() - 1))
+        << c.file;
     EXPECT_TRUE(ui.Questions.empty()) << "asked after a refusal";
   }
   EXPECT_EQ(folder.Get("busy.TMP"), "someone else's");
@@ -245,7 +249,8 @@ TEST_F(CommandFaultTest, FullDiskWhileEncryptingKeepsTheOriginalAndCleansUp) {
     faulty.CreatedFileBudget = 5000;
     TScriptedUi ui;
     EXPECT_EQ(EncryptWith(faulty, ui, overlap), TCommandOutcome::Failed);
-    EXPECT_EQ(ui.Errors, std::vector<TText>{u"An error occurred."});
+    EXPECT_EQ(ui.Errors, std::vector<TText>{u"The disk is full. Free some space and try again. "
+                                            u"The file is unchanged."});
     EXPECT_TRUE(ui.Infos.empty());
     EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
@@ -275,7 +280,9 @@ TEST_F(CommandFaultTest, AFailureToWriteTheCheckBlockLaterKeepsTheOriginal) {
   };
   TScriptedUi ui;
   EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
-  EXPECT_EQ(ui.Errors, std::vector<TText>{u"An error occurred."});
+  ASSERT_EQ(ui.Errors.size(), 1u);
+  EXPECT_NE(ui.Errors[0].find(u"was denied"), TText::npos);
+  EXPECT_NE(ui.Errors[0].find(u"The file is unchanged."), TText::npos);
   EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
@@ -284,38 +291,20 @@ TEST_F(CommandFaultTest, AFailureToWriteTheCheckBlockLaterKeepsTheOriginal) {
 // that read saw other bytes than the encrypting one, the check block would not fit
 // the body: the fingerprints of the two reads must catch it.
 TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
-  std::string earlier = Sample(9000);
-  earlier[4321] ^= 0x20;
   folder.Put("a.txt", Sample(9000));
-  folder.Put("earlier.txt", earlier);
-  class TTwoReadsFileSystem : public TFileSystem {
-   public:
-    TTwoReadsFileSystem(TFileSystem& inner, TText plain, TText earlier)
-        : inner_(inner), plain_(std::move(plain)), earlier_(std::move(earlier)) {}
-    std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
-      const bool digestThread = std::this_thread::get_id() != commandThread_;
-      return inner_.Open(path == plain_ && digestThread ? earlier_ : path, mode);
-    }
-    bool FileExists(const TText& path) override { return inner_.FileExists(path); }
-    void Move(const TText& from, const TText& to, bool replace) override {
-      inner_.Move(from, to, replace);
-    }
-    void Delete(const TText& path) override { inner_.Delete(path); }
-
-   private:
-    TFileSystem& inner_;
-    TText plain_, earlier_;
-    std::thread::id commandThread_ = std::this_thread::get_id();
-  } files(SystemFileSystem(), folder.Path("a.txt"), folder.Path("earlier.txt"));
+  const TText plain = folder.Path("a.txt");
+  const std::thread::id commandThread = std::this_thread::get_id();
+  faulty.AfterRead = [&](const TText& path, std::thread::id opener, void* data,
+                         std::size_t size) {
+    if (path == plain && opener != commandThread && size > 4321)
+      static_cast<char*>(data)[4321] ^= 0x20;
+  };
   TScriptedUi ui;
-  ui.Answers = {true, true};
-  TCommandRequest request = Request("a.txt");
-  request.OverlapWork = true;
-  EXPECT_EQ(EncryptCommand(ui, files, request), TCommandOutcome::Failed);
+  EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
   ASSERT_EQ(ui.Errors.size(), 1u);
   EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
   EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.txt", "earlier.txt"}));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
 // The overlapped check decrypts against the plain file as it stands: a plain file
@@ -326,10 +315,13 @@ TEST_F(CommandFaultTest, APlainFileChangedBeforeTheOverlappedCheckFailsIt) {
   // changes the file (the digest's thread opens it too).
   const std::thread::id commandThread = std::this_thread::get_id();
   bool checking = false;
-  faulty.BeforeOpen = [&](const TText& path, TOpenMode mode) {
-    if (mode != TOpenMode::Read || std::this_thread::get_id() != commandThread) return;
-    if (path == folder.Path("a.TMP")) checking = true;
-    if (path == folder.Path("a.txt") && checking) folder.Put("a.txt", Sample(9001));
+  faulty.BeforeCall = [&](int, const TFileCall& call) {
+    if (std::this_thread::get_id() != commandThread) return;
+    if (call.Operation == "open" && call.Mode == TOpenMode::Read &&
+        call.Path == folder.Path("a.TMP"))
+      checking = true;
+    if (call.Operation == "reopen" && call.Path == folder.Path("a.txt") && checking)
+      folder.Put("a.txt", Sample(9001));
   };
   TScriptedUi ui;
   EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
@@ -364,11 +356,21 @@ TEST_F(CommandFaultTest, EachFailedStepOfDestroyingSaysWhereTheDataIs) {
       {"open for overwriting",
        [](TFaultyFileSystem& f) {
          f.BeforeOpen = [](const TText& path, TOpenMode mode) {
-           if (mode == TOpenMode::WriteExisting)
+           if (mode == TOpenMode::HoldToDestroy)
              throw InjectedError(TFileErrorKind::AccessDenied, path);
          };
        },
        true, false, u"unchanged"},
+      {"overwriting",
+       [](TFaultyFileSystem& f) {
+         // The second write of the pass: the first 4096 bytes are gone.
+         f.BeforeCall = [writes = 0](int, const TFileCall& call) mutable {
+           if (call.Operation == "write" && call.Path.size() > 5 &&
+               call.Path.substr(call.Path.size() - 5) == u"a.txt" && ++writes == 2)
+             throw InjectedError(TFileErrorKind::Other, call.Path);
+         };
+       },
+       false, true, u"a.TMP"},
       {"rename to a random name",
        [](TFaultyFileSystem& f) {
          f.BeforeMove = [](const TText& from, const TText&) {
@@ -396,7 +398,7 @@ TEST_F(CommandFaultTest, EachFailedStepOfDestroyingSaysWhereTheDataIs) {
     ASSERT_EQ(ui.Errors.size(), 1u) << c.name;
     EXPECT_NE(ui.Errors[0].find(c.mentions), TText::npos) << c.name;
     EXPECT_EQ(folder.Exists("a.txt") && folder.Get("a.txt") == Sample(10000), c.originalIntact)
-        << c.name;
+        << c.name << ": " << Utf8FromText(ui.Errors[0]);
     EXPECT_EQ(folder.Exists("a.TMP"), c.encryptedAsTemp) << c.name;
     if (c.encryptedAsTemp) {
       // The kept file is the complete encrypted file: it decrypts to the original.
@@ -404,15 +406,18 @@ TEST_F(CommandFaultTest, EachFailedStepOfDestroyingSaysWhereTheDataIs) {
       back.Answers = {true};
       TCommandRequest request = Request("a.TMP");
       request.OutputName = folder.Path("restored.txt");
-      EXPECT_EQ(DecryptCommand(back, SystemFileSystem(), request), TCommandOutcome::Done);
-      EXPECT_EQ(folder.Get("restored.txt"), Sample(10000)) << c.name;
+      EXPECT_EQ(DecryptCommand(back, SystemFileSystem(), request), TCommandOutcome::Done)
+          << c.name << ": " << Utf8FromText(back.Errors.empty() ? TText() : back.Errors[0]);
+      EXPECT_TRUE(folder.Get("restored.txt") == Sample(10000)) << c.name;
     }
     for (const auto& name : folder.Names()) std::filesystem::remove(folder.Native(name));
   }
   (void)tmp;
 }
 
-TEST_F(CommandFaultTest, AFailedReplaceAfterDecryptionKeepsBothFiles) {
+// The encrypted file is intact, so the decrypted plain text must not stay
+// beside it: a retry works once the cause is gone.
+TEST_F(CommandFaultTest, AFailedReplaceAfterDecryptionLeavesNoPlainText) {
   folder.Put("a.txt", Sample(3000));
   ASSERT_EQ(Encrypt("a.txt"), TCommandOutcome::Done);
   const std::string encrypted = folder.Get("a.txt");
@@ -424,9 +429,14 @@ TEST_F(CommandFaultTest, AFailedReplaceAfterDecryptionKeepsBothFiles) {
   EXPECT_EQ(DecryptCommand(ui, faulty, Request("a.txt")), TCommandOutcome::Failed);
   EXPECT_TRUE(ui.Infos.empty());
   ASSERT_EQ(ui.Errors.size(), 1u);
-  EXPECT_NE(ui.Errors[0].find(folder.Path("a.TMP")), TText::npos);
+  EXPECT_NE(ui.Errors[0].find(u"The encrypted file is unchanged."), TText::npos);
   EXPECT_EQ(folder.Get("a.txt"), encrypted);
-  EXPECT_EQ(folder.Get("a.TMP"), Sample(3000));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+
+  TScriptedUi retry;
+  retry.Answers = {true};
+  EXPECT_EQ(DecryptCommand(retry, SystemFileSystem(), Request("a.txt")), TCommandOutcome::Done);
+  EXPECT_EQ(folder.Get("a.txt"), Sample(3000));
 }
 
 }  // namespace

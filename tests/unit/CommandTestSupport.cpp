@@ -13,15 +13,54 @@ namespace {
 
 class TFaultyFile : public TFile {
  public:
-  TFaultyFile(std::unique_ptr<TFile> inner, const TText& path, int64_t budget, int64_t corruptAt)
-      : inner_(std::move(inner)), path_(path), budget_(budget), corruptAt_(corruptAt) {}
-  std::size_t Read(void* buffer, std::size_t size) override { return inner_->Read(buffer, size); }
-  int64_t Size() override { return inner_->Size(); }
-  int64_t Position() override { return inner_->Position(); }
-  void Seek(int64_t position) override { inner_->Seek(position); }
-  void Flush() override { inner_->Flush(); }
-  void Close() override { inner_->Close(); }
+  TFaultyFile(TFaultyFileSystem& fs, std::unique_ptr<TFile> inner, const TText& path,
+              int64_t budget, int64_t corruptAt)
+      : fs_(fs), inner_(std::move(inner)), path_(path), budget_(budget), corruptAt_(corruptAt) {}
+  std::size_t Read(void* buffer, std::size_t size) override {
+    Before("read");
+    const std::size_t n = inner_->Read(buffer, size);
+    if (fs_.AfterRead) fs_.AfterRead(path_, opener_, buffer, n);
+    return n;
+  }
+  int64_t Size() override {
+    Before("size");
+    return inner_->Size();
+  }
+  int64_t Position() override {
+    Before("position");
+    return inner_->Position();
+  }
+  void Seek(int64_t position) override {
+    Before("seek");
+    inner_->Seek(position);
+  }
+  void Flush() override {
+    Before("flush");
+    inner_->Flush();
+  }
+  void Close() override {
+    Before("close");
+    inner_->Close();
+  }
+  TFileStamp Stamp() override {
+    Before("stamp");
+    return inner_->Stamp();
+  }
+  std::unique_ptr<TFile> Reopen() override {
+    Before("reopen");
+    return std::make_unique<TFaultyFile>(fs_, inner_->Reopen(), path_, -1, -1);
+  }
+  void MoveTo(const TText& to) override {
+    fs_.Before({"move-open", path_, to});
+    inner_->MoveTo(to);
+    path_ = to;
+  }
+  void DeleteAndClose() override {
+    Before("delete-open");
+    inner_->DeleteAndClose();
+  }
   void Write(const void* data, std::size_t size) override {
+    Before("write");
     std::string bytes(static_cast<const char*>(data), size);
     if (corruptAt_ >= written_ && corruptAt_ < written_ + int64_t(size))
       bytes[std::size_t(corruptAt_ - written_)] ^= 0x01;
@@ -32,12 +71,57 @@ class TFaultyFile : public TFile {
   }
 
  private:
+  void Before(const char* operation) { fs_.Before({operation, path_, TText()}); }
+
+  TFaultyFileSystem& fs_;
   std::unique_ptr<TFile> inner_;
   TText path_;
+  std::thread::id opener_ = std::this_thread::get_id();
   int64_t budget_, corruptAt_, written_ = 0;
 };
 
 }  // namespace
+
+void TFaultyFileSystem::Before(const TFileCall& call) {
+  const int number = ++calls_;
+  if (CrashBeforeCall > 0 && number >= CrashBeforeCall) crashed_ = true;
+  if (crashed_) throw TFileError(TFileErrorKind::Other, 0, call.Path, "the program has died");
+  if (call.Operation == "open" && BeforeOpen) BeforeOpen(call.Path, call.Mode);
+  if ((call.Operation == "move" || call.Operation == "move-open") && BeforeMove)
+    BeforeMove(call.Path, call.Target);
+  if ((call.Operation == "delete" || call.Operation == "delete-open") && BeforeDelete)
+    BeforeDelete(call.Path);
+  if (BeforeCall) BeforeCall(number, call);
+}
+
+std::unique_ptr<TFile> TFaultyFileSystem::Open(const TText& path, TOpenMode mode) {
+  Before({"open", path, TText(), mode});
+  auto file = inner_.Open(path, mode);
+  const bool created = mode == TOpenMode::CreateNew;
+  return std::make_unique<TFaultyFile>(*this, std::move(file), path,
+                                       created ? CreatedFileBudget : -1,
+                                       created ? CorruptCreatedAt : -1);
+}
+
+TFileStamp TFaultyFileSystem::StampOf(const TText& path) {
+  Before({"stamp-of", path, TText()});
+  return inner_.StampOf(path);
+}
+
+void TFaultyFileSystem::Move(const TText& from, const TText& to, bool replace) {
+  Before({"move", from, to});
+  inner_.Move(from, to, replace);
+}
+
+void TFaultyFileSystem::Delete(const TText& path) {
+  Before({"delete", path, TText()});
+  inner_.Delete(path);
+}
+
+void TFaultyFileSystem::FlushFolderOf(const TText& path) {
+  Before({"flush-folder", path, TText()});
+  inner_.FlushFolderOf(path);
+}
 
 void MemoisedDeriveKey(const TCipherItem& item, const std::string& password, uint8_t* key) {
   static std::map<std::pair<int, std::string>, std::vector<uint8_t>> keys;
@@ -51,13 +135,6 @@ void MemoisedDeriveKey(const TCipherItem& item, const std::string& password, uin
 
 TFileError InjectedError(TFileErrorKind kind, const TText& path) {
   return TFileError(kind, 0, path, "injected failure for '" + Utf8FromText(path) + "'");
-}
-
-std::unique_ptr<TFile> TFaultyFileSystem::Open(const TText& path, TOpenMode mode) {
-  if (BeforeOpen) BeforeOpen(path, mode);
-  auto file = inner_.Open(path, mode);
-  if (mode != TOpenMode::CreateNew) return file;
-  return std::make_unique<TFaultyFile>(std::move(file), path, CreatedFileBudget, CorruptCreatedAt);
 }
 
 TTempFolder::TTempFolder() {

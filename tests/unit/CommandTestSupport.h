@@ -2,11 +2,13 @@
 // shown, and a file system that fails or corrupts on request.
 #pragma once
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/CommandUi.h"
@@ -44,33 +46,57 @@ class TScriptedUi : public TCommandUi, public TProgress {
   void Report(int percent, int) override { Percentages.push_back(percent); }
 };
 
+// One call that reaches the file system or one of its open files.
+struct TFileCall {
+  std::string Operation;  // "open", "read", "write", "move", "move-open", "delete-open", ...
+  TText Path;             // the file's name (a move's source)
+  TText Target;           // a move's target
+  TOpenMode Mode = TOpenMode::Read;
+};
+
 // Passes everything to the real file system unless a hook says otherwise.
+// Every call that can fail is numbered from 1, across all threads, so a test
+// can fail, or "crash" before, any one of them.
 class TFaultyFileSystem : public TFileSystem {
  public:
   explicit TFaultyFileSystem(TFileSystem& inner) : inner_(inner) {}
 
-  // Called before each call; may throw TFileError to make it fail.
+  // Called before each call with its number; may throw TFileError to make it fail.
+  std::function<void(int number, const TFileCall& call)> BeforeCall;
+  // Narrower hooks, called before the general one.
   std::function<void(const TText& path, TOpenMode mode)> BeforeOpen;
   std::function<void(const TText& from, const TText& to)> BeforeMove;
   std::function<void(const TText& path)> BeforeDelete;
+  // Sees (and may change) the bytes of every read; `opener` is the thread that
+  // opened the file.
+  std::function<void(const TText& path, std::thread::id opener, void* data, std::size_t size)>
+      AfterRead;
   // Files opened with CreateNew accept this many bytes, then report a full disk.
   int64_t CreatedFileBudget = -1;
   // Files opened with CreateNew get this byte offset flipped as it is written.
   int64_t CorruptCreatedAt = -1;
+  // The process dies before this call: it and every later call fail and reach
+  // nothing, as if the program had been killed there. 0: never.
+  int CrashBeforeCall = 0;
+
+  int Calls() const { return calls_.load(); }
+  bool Crashed() const { return crashed_.load(); }
 
   std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override;
   bool FileExists(const TText& path) override { return inner_.FileExists(path); }
-  void Move(const TText& from, const TText& to, bool replace) override {
-    if (BeforeMove) BeforeMove(from, to);
-    inner_.Move(from, to, replace);
-  }
-  void Delete(const TText& path) override {
-    if (BeforeDelete) BeforeDelete(path);
-    inner_.Delete(path);
-  }
+  TPathKind KindOf(const TText& path) override { return inner_.KindOf(path); }
+  TFileStamp StampOf(const TText& path) override;
+  void Move(const TText& from, const TText& to, bool replace) override;
+  void Delete(const TText& path) override;
+  void FlushFolderOf(const TText& path) override;
+
+  // Counts one call and runs the hooks; used by the open files too.
+  void Before(const TFileCall& call);
 
  private:
   TFileSystem& inner_;
+  std::atomic<int> calls_{0};
+  std::atomic<bool> crashed_{false};
 };
 
 // Derives each (setting, password) key once per test program.

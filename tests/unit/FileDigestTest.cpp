@@ -75,7 +75,7 @@ TEST(FileDigest, FailuresThrowAndKeepTheDigest) {
   } cases[] = {
       {"missing", TFileErrorKind::NotFound, {}},
       {"locked", TFileErrorKind::AccessDenied, {0}},
-      {"short", TFileErrorKind::Other, {0, 41}},
+      {"short", TFileErrorKind::Changed, {0, 41}},
   };
   for (const auto& c : cases) {
     TMemoryFileSystem fs;

@@ -15,6 +15,7 @@
 #include "util/Utf8.h"
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -205,7 +206,7 @@ TEST_F(FileSystemTest, FileExistsOnlyForFiles) {
 TEST_F(FileSystemTest, AFolderCannotBeOpenedAsAFile) {
   fs::create_directory(Native(u"folder"));
   ExpectFileError([&] { system_.Open(PathOf(u"folder"), TOpenMode::Read); },
-                  TFileErrorKind::AccessDenied, "Open a folder");
+                  TFileErrorKind::NotAFile, "Open a folder");
 }
 
 // Offsets that pass through 32 bits would land at 10 and give a 14-byte file.
@@ -268,27 +269,34 @@ TEST_F(FileSystemTest, AFileInUseIsLockedButExists) {
   Put(u"busy.txt", "busy");
   auto writer = system_.Open(PathOf(u"busy.txt"), TOpenMode::WriteExisting);
   ExpectFileError([&] { system_.Open(PathOf(u"busy.txt"), TOpenMode::Read); },
-                  TFileErrorKind::AccessDenied, "Open for reading");
-  ExpectFileError([&] { system_.Delete(PathOf(u"busy.txt")); }, TFileErrorKind::AccessDenied,
-                  "Delete");
+                  TFileErrorKind::InUse, "Open for reading");
+  ExpectFileError([&] { system_.Delete(PathOf(u"busy.txt")); }, TFileErrorKind::InUse, "Delete");
   ExpectFileError([&] { system_.Move(PathOf(u"busy.txt"), PathOf(u"moved.txt"), false); },
-                  TFileErrorKind::AccessDenied, "Move");
+                  TFileErrorKind::InUse, "Move");
   EXPECT_TRUE(system_.FileExists(PathOf(u"busy.txt")));
   writer->Close();
   EXPECT_EQ("busy", Get(u"busy.txt"));
 }
 #else
-TEST_F(FileSystemTest, AFullDiskIsReported) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  auto file = system_.Open(u"/dev/full", TOpenMode::WriteExisting);
-  const std::string data(4096, 'x');
-  try {
-    file->Write(data.data(), data.size());
-    FAIL() << "no error";
-  } catch (const TFileError& error) {
-    EXPECT_EQ(static_cast<int>(TFileErrorKind::DiskFull), static_cast<int>(error.Kind));
-    EXPECT_EQ("cannot write '/dev/full': the disk is full", std::string(error.what()));
+// A pipe would block a reader until some writer came; a device is no file.
+// Both are refused at once, before a byte is read.
+TEST_F(FileSystemTest, PipesAndDevicesAreNotFiles) {
+  ASSERT_EQ(0, mkfifo(Native(u"pipe").c_str(), 0600));
+  fs::create_symlink(Native(u"gone"), Native(u"dangling"));
+  const struct {
+    TText path;
+    TPathKind kind;
+  } cases[] = {{PathOf(u"pipe"), TPathKind::Special},
+               {u"/dev/null", TPathKind::Special},
+               {PathOf(u"dangling"), TPathKind::BrokenLink}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.kind, system_.KindOf(c.path)) << Utf8FromText(c.path);
+    EXPECT_FALSE(system_.FileExists(c.path)) << Utf8FromText(c.path);
   }
+  for (const TOpenMode mode : {TOpenMode::Read, TOpenMode::Hold, TOpenMode::WriteExisting})
+    for (const TText& path : {PathOf(u"pipe"), TText(u"/dev/null")})
+      ExpectFileError([&] { system_.Open(path, mode); }, TFileErrorKind::NotAFile,
+                      Utf8FromText(path));
 }
 #endif
 

@@ -82,10 +82,19 @@ class TMemoryFileSystem : public TFileSystem {
     }
     const auto limit = ReadLimits.find(path);
     return std::make_unique<TMemoryFile>(
-        found->second, path, mode != TOpenMode::Read,
+        *this, found->second, path, mode != TOpenMode::Read && mode != TOpenMode::Hold,
         limit == ReadLimits.end() ? std::numeric_limits<std::size_t>::max() : limit->second);
   }
   bool FileExists(const TText& path) override { return files_.count(path) != 0; }
+  TPathKind KindOf(const TText& path) override {
+    return files_.count(path) != 0 ? TPathKind::File : TPathKind::Missing;
+  }
+  TFileStamp StampOf(const TText& path) override {
+    const auto found = files_.find(path);
+    if (found == files_.end()) throw TFileError(TFileErrorKind::NotFound, 2, path, "not found");
+    return StampOfContent(found->second);
+  }
+  void FlushFolderOf(const TText&) override {}
   void Move(const TText& from, const TText& to, bool replace) override {
     const auto source = files_.find(from);
     if (source == files_.end()) throw TFileError(TFileErrorKind::NotFound, 2, from, "not found");
@@ -106,8 +115,10 @@ class TMemoryFileSystem : public TFileSystem {
  private:
   class TMemoryFile : public TFile {
    public:
-    TMemoryFile(TContent content, TText path, bool writable, std::size_t readLimit)
-        : content_(std::move(content)),
+    TMemoryFile(TMemoryFileSystem& fs, TContent content, TText path, bool writable,
+                std::size_t readLimit)
+        : fs_(fs),
+          content_(std::move(content)),
           path_(std::move(path)),
           writable_(writable),
           readLimit_(readLimit) {}
@@ -130,14 +141,42 @@ class TMemoryFileSystem : public TFileSystem {
     void Seek(int64_t position) override { position_ = std::size_t(position); }
     void Flush() override {}
     void Close() override {}
+    TFileStamp Stamp() override { return StampOfContent(content_); }
+    std::unique_ptr<TFile> Reopen() override {
+      return std::make_unique<TMemoryFile>(fs_, content_, path_, false, readLimit_);
+    }
+    void MoveTo(const TText& to) override {
+      CheckStillNamed();
+      fs_.Move(path_, to, false);
+      path_ = to;
+    }
+    void DeleteAndClose() override {
+      CheckStillNamed();
+      fs_.Delete(path_);
+    }
 
    private:
+    void CheckStillNamed() const {
+      const auto found = fs_.files_.find(path_);
+      if (found == fs_.files_.end() || found->second != content_)
+        throw TFileError(TFileErrorKind::Changed, 0, path_, "the file was replaced");
+    }
+
+    TMemoryFileSystem& fs_;
     TContent content_;
     TText path_;
     bool writable_;
     std::size_t readLimit_;
     std::size_t position_ = 0;
   };
+
+  // A file's identity is its shared content.
+  static TFileStamp StampOfContent(const TContent& content) {
+    TFileStamp stamp;
+    stamp.Id = uint64_t(reinterpret_cast<uintptr_t>(content.get()));
+    stamp.Size = int64_t(content->size());
+    return stamp;
+  }
 
   std::map<TText, TContent> files_;
 };

@@ -281,7 +281,7 @@ TEST(Transform, SourceThatShrinksWhileReadThrows) {
         Transform(*s, nullptr, source, sink, key, flag, 0);
         ADD_FAILURE() << s->name << ": no error for a short read, flag " << int(flag);
       } catch (const TFileError& e) {
-        EXPECT_EQ(e.Kind, TFileErrorKind::Other);
+        EXPECT_EQ(e.Kind, TFileErrorKind::Changed);
       }
     }
   }
