@@ -2,6 +2,7 @@
 
 #include "app/CommandSteps.h"
 #include "app/Commands.h"
+#include "app/DestroyOriginal.h"
 #include "app/HeldInput.h"
 #include "app/WorkFile.h"
 #include "crypto/BackgroundDigest.h"
@@ -105,12 +106,11 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
         outcome = TCommandOutcome::Rejected;
         RemoveWorkFile(ui, work);
       } else if (inPlace) {
-        // One step replaces the encrypted file by the verified result. The hold
-        // must go first (Windows replaces no open file); the file is checked
-        // once more right before.
-        input.CheckUnchanged();
-        input.Release();
-        fs.Move(work.Name(), request.FileName, true);
+        // The verified result replaces the encrypted file only while that is
+        // still the file that was decrypted: held anew with the right to
+        // remove it, and checked by the replacing call itself.
+        input.Reacquire(TOpenMode::HoldToRemove);
+        input.ReplaceWith(work.Name(), RandomNameBeside(fs, request.FileName));
         work.Keep();
         FlushFolderOrWarn(ui, fs, request.FileName);
       } else {

@@ -37,6 +37,8 @@ void OverwritePass(TCommandUi& ui, TFile& file, int64_t size) {
   file.Flush();
 }
 
+}  // namespace
+
 TText RandomNameBeside(TFileSystem& fs, const TText& fileName) {
   const TText text = RandomText(16, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"0123456789", u"", true, true,
                                 true);
@@ -46,8 +48,6 @@ TText RandomNameBeside(TFileSystem& fs, const TText& fileName) {
   const TText nameTemplate = folder + text + u"-?.TMP";
   return UniqueFileName(nameTemplate, 1, [&fs](const TText& name) { return fs.FileExists(name); });
 }
-
-}  // namespace
 
 TText FolderOf(const TText& path) {
   const auto end = path.find_last_of(u"\\/:");
@@ -71,19 +71,28 @@ TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& or
     stage = TDestroyStage::Overwriting;
     OverwritePass(ui, original.File(), original.SizeAtStart());
     stage = TDestroyStage::Renaming;
+    // Elsewhere than on Windows nothing keeps another program from writing
+    // meanwhile; what it added must not go with the original.
+    if (original.File().Stamp().Size != original.SizeAtStart())
+      throw TFileError(TFileErrorKind::Changed, 0, fileName,
+                       "the file grew while it was overwritten");
     result.RandomName = RandomNameBeside(fs, fileName);
     original.File().MoveTo(result.RandomName);
     // A failed delete leaves only overwritten bytes behind: the encrypted file
     // still goes into place, and the leftover is reported.
     bool deleted = true;
     try {
-      original.File().DeleteAndClose();
+      original.DeleteAndClose();
     } catch (const TFileError& error) {
       deleted = false;
       result.Kind = error.Kind;
       result.Detail = error.what();
+      try {
+        original.Release();
+      } catch (const TFileError&) {
+        // The overwritten leftover is reported either way.
+      }
     }
-    original.Release();
     stage = TDestroyStage::Replacing;
     fs.Move(encrypted.Name(), fileName, false);
     encrypted.Keep();

@@ -32,5 +32,9 @@ struct TDestroyResult {
 TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& original,
                                  TWorkFile& encrypted);
 
+// A free name beside the file: its folder, 16 random letters and digits, "-",
+// the first free number from 1, ".TMP".
+TText RandomNameBeside(TFileSystem& fs, const TText& fileName);
+
 // The folder part of a path, up to and including its last "\", "/" or ":".
 TText FolderOf(const TText& path);

@@ -131,12 +131,14 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const T
     case TDestroyStage::Renaming:
       ui.ErrorBox(
           destroy.Kind == TFileErrorKind::Changed
-              ? PickText(u"Ett annat program ersatte " + fileName +
-                             u" under arbetet; den nya filen där är orörd. Det tidigare "
-                             u"innehållet finns krypterat som " + workName + u".",
-                         u"Another program replaced " + fileName +
-                             u" meanwhile; the new file there is untouched. The earlier "
-                             u"content is kept encrypted as " + workName + u".")
+              ? PickText(u"Ett annat program ändrade eller ersatte " + fileName +
+                             u" medan originalet förstördes; det som finns där nu har lämnats "
+                             u"som det är. Det tidigare innehållet finns krypterat som " +
+                             workName + u".",
+                         u"Another program changed or replaced " + fileName +
+                             u" while the original was being destroyed; what is there now was "
+                             u"left as it is. The earlier content is kept encrypted as " +
+                             workName + u".")
               : PickText(u"Originalfilen kunde inte förstöras helt: " + fileName +
                              u". Den krypterade filen finns kvar som " + workName + u".",
                          u"The original file could not be destroyed completely: " + fileName +

@@ -44,3 +44,13 @@ void THeldInput::Release() {
   if (file_) file_->Close();
   file_.reset();
 }
+
+void THeldInput::DeleteAndClose() {
+  file_->DeleteAndClose();
+  file_.reset();
+}
+
+void THeldInput::ReplaceWith(const TText& replacement, const TText& asideName) {
+  file_->ReplaceWith(replacement, asideName);
+  file_.reset();
+}

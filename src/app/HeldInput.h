@@ -39,8 +39,12 @@ class THeldInput : public TFileSystem {
   // is thrown; nothing is done to a file that fails the test.
   void Reacquire(TOpenMode mode);
 
-  // Gives up the hold (a replace by name needs it closed on Windows).
+  // Gives up the hold.
   void Release();
+
+  // TFile::DeleteAndClose and TFile::ReplaceWith; the hold ends with them.
+  void DeleteAndClose();
+  void ReplaceWith(const TText& replacement, const TText& asideName);
 
  private:
   TFileSystem& fs_;

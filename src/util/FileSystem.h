@@ -91,8 +91,11 @@ enum class TOpenMode {
   // programs may read it meanwhile, but not write, rename or delete it.
   Hold,
   // An existing file held to be destroyed: reading, writing from offset 0,
-  // MoveTo and DeleteAndClose. Others may read it only if they share writing.
+  // MoveTo, DeleteAndClose and ReplaceWith. Others may read it only if they
+  // share writing.
   HoldToDestroy,
+  // As Hold, and removable: MoveTo, DeleteAndClose and ReplaceWith.
+  HoldToRemove,
 };
 
 // One open file; closed by its destructor (errors on that path are ignored),
@@ -108,12 +111,19 @@ class TFile : public TByteSource, public TByteSink {
   // A second reader of this very file, with a position of its own. Fails with
   // Changed when the file can no longer be reached (its name leads elsewhere).
   virtual std::unique_ptr<TFile> Reopen() = 0;
-  // Renames this file (opened with HoldToDestroy) to `to`, which must be free;
-  // the file stays open. Fails with Changed, and renames nothing, when the
-  // file's name leads to another file.
+  // The three calls below act on a file opened with HoldToDestroy or
+  // HoldToRemove. Each fails with Changed, and does nothing, when the file's
+  // name leads to another file, or another program wrote to it since this
+  // handle last wrote, flushed or opened it.
+  //
+  // Renames this file to `to`, which must be free; the file stays open.
   virtual void MoveTo(const TText& to) = 0;
-  // Deletes this file (opened with HoldToDestroy) and closes it; Changed as for MoveTo.
+  // Deletes this file and closes it.
   virtual void DeleteAndClose() = 0;
+  // Puts the file `replacement` in this file's place under its name, deletes
+  // this file and closes it. Where the system cannot exchange two names in
+  // one step, this file passes through `asideName` (a free name beside it).
+  virtual void ReplaceWith(const TText& replacement, const TText& asideName) = 0;
 };
 
 class TFileSystem {

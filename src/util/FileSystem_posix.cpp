@@ -95,7 +95,7 @@ int OpenFile(const TText& path, int flags);
 
 class TPosixFile : public TFile {
  public:
-  TPosixFile(int fd, const TText& path) : fd_(fd), path_(path) {}
+  TPosixFile(int fd, const TText& path) : fd_(fd), path_(path) { expected_ = Stamp(); }
   ~TPosixFile() override {
     if (fd_ >= 0) close(fd_);
   }
@@ -150,6 +150,7 @@ class TPosixFile : public TFile {
 
   void Flush() override {
     if (fsync(fd_) != 0) ThrowErrno("flush", path_);
+    expected_ = Stamp();
   }
 
   // A second Close has nothing left to do. The descriptor is gone after close
@@ -180,20 +181,47 @@ class TPosixFile : public TFile {
   // before, and the new name just after; a file that another program slipped in
   // between is put back where it was.
   void MoveTo(const TText& to) override {
-    CheckStillNamed("move");
+    CheckUnchanged("move");
     const std::string source = Utf8FromText(path_), target = Utf8FromText(to);
     if (!MoveNoReplace(source.c_str(), target.c_str())) ThrowErrno("move", path_, to);
-    struct stat status;
-    if (stat(target.c_str(), &status) != 0 || !StampOfStatus(status).IsSameFile(Stamp())) {
+    if (!NameLeadsHere(target)) {
       MoveNoReplace(target.c_str(), source.c_str());
       ThrowChanged("move");
     }
     path_ = to;
+    expected_ = Stamp();  // a rename changes the change time
   }
 
   void DeleteAndClose() override {
-    CheckStillNamed("delete");
+    CheckUnchanged("delete");
     if (unlink(Utf8FromText(path_).c_str()) != 0) ThrowErrno("delete", path_);
+    Close();
+  }
+
+  // The two names are exchanged in one step, then the file now under the
+  // replacement's name is proven to be this one before it is deleted; another
+  // program's file that slipped in is exchanged back, untouched.
+  void ReplaceWith(const TText& replacement, const TText& asideName) override {
+    (void)asideName;
+    CheckUnchanged("replace");
+    const std::string name = Utf8FromText(path_), other = Utf8FromText(replacement);
+#ifdef RENAME_EXCHANGE
+    if (renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE) == 0) {
+      // The exchange itself moved the change time; size and content time must stand.
+      const TFileStamp now = Stamp();
+      if (!NameLeadsHere(other) || now.Size != expected_.Size ||
+          now.Modified != expected_.Modified) {
+        renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE);
+        ThrowChanged("replace");
+      }
+      if (unlink(other.c_str()) != 0) ThrowErrno("delete", replacement);
+      Close();
+      return;
+    }
+    if (errno != EINVAL && errno != ENOSYS) ThrowErrno("move", replacement, path_);
+#endif
+    // No exchange on this file system: the check just made has to do.
+    if (rename(other.c_str(), name.c_str()) != 0) ThrowErrno("move", replacement, path_);
     Close();
   }
 
@@ -204,21 +232,27 @@ class TPosixFile : public TFile {
                          "': another program changed or replaced it");
   }
 
-  void CheckStillNamed(const char* operation) {
+  bool NameLeadsHere(const std::string& name) {
     struct stat status;
-    if (stat(Utf8FromText(path_).c_str(), &status) != 0 ||
-        !StampOfStatus(status).IsSameFile(Stamp()))
-      ThrowChanged(operation);
+    return stat(name.c_str(), &status) == 0 && StampOfStatus(status).IsSameFile(Stamp());
+  }
+
+  // POSIX has no share modes: the name is checked to lead to this file, and the
+  // file to be as this handle left it, right before it is acted on.
+  void CheckUnchanged(const char* operation) {
+    if (!NameLeadsHere(Utf8FromText(path_)) || Stamp() != expected_) ThrowChanged(operation);
   }
 
   int fd_;
   TText path_;
+  TFileStamp expected_;
 };
 
 int OpenFlags(TOpenMode mode) {
   switch (mode) {
     case TOpenMode::Read:
-    case TOpenMode::Hold: return O_RDONLY;
+    case TOpenMode::Hold:
+    case TOpenMode::HoldToRemove: return O_RDONLY;
     case TOpenMode::HoldToDestroy: return O_RDWR;
     case TOpenMode::WriteExisting: return O_WRONLY;
     case TOpenMode::CreateNew:

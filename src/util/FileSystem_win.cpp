@@ -227,6 +227,26 @@ class TWinFile : public TFile {
     path_ = to;
   }
 
+  // Windows renames no file over an open one: this file steps aside through
+  // its handle, the replacement takes the name, and this file is deleted. If
+  // the name was taken meanwhile, this file goes back and nothing changed.
+  void ReplaceWith(const TText& replacement, const TText& asideName) override {
+    const TText name = path_;
+    MoveTo(asideName);
+    if (!MoveFileExW(WidePath(replacement), WidePath(name), MOVEFILE_WRITE_THROUGH)) {
+      const DWORD code = GetLastError();
+      MoveTo(name);
+      ThrowFileError(code, "move", replacement, name);
+    }
+    // The replacement is in place: the command has succeeded. A file that
+    // cannot be deleted through a handle that may delete it is left aside.
+    try {
+      DeleteAndClose();
+    } catch (const TFileError&) {
+      Close();
+    }
+  }
+
   // The file goes when its last handle closes, which is this one.
   void DeleteAndClose() override {
     CheckOpen("delete");
@@ -256,6 +276,7 @@ class TWinFileSystem : public TFileSystem {
     switch (mode) {
       case TOpenMode::Read: break;
       case TOpenMode::Hold: break;
+      case TOpenMode::HoldToRemove: access = GENERIC_READ | DELETE; break;
       case TOpenMode::HoldToDestroy: access = GENERIC_READ | GENERIC_WRITE | DELETE; break;
       case TOpenMode::WriteExisting: access = GENERIC_WRITE; break;
       case TOpenMode::CreateNew:

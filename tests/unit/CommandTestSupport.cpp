@@ -14,8 +14,13 @@ namespace {
 class TFaultyFile : public TFile {
  public:
   TFaultyFile(TFaultyFileSystem& fs, std::unique_ptr<TFile> inner, const TText& path,
-              int64_t budget, int64_t corruptAt)
-      : fs_(fs), inner_(std::move(inner)), path_(path), budget_(budget), corruptAt_(corruptAt) {}
+              int64_t budget, int64_t corruptAt, bool held)
+      : fs_(fs),
+        inner_(std::move(inner)),
+        path_(path),
+        budget_(budget),
+        corruptAt_(corruptAt),
+        held_(held) {}
   std::size_t Read(void* buffer, std::size_t size) override {
     Before("read");
     const std::size_t n = inner_->Read(buffer, size);
@@ -36,7 +41,7 @@ class TFaultyFile : public TFile {
   }
   void Flush() override {
     Before("flush");
-    inner_->Flush();
+    if (fs_.ForwardFlushes || held_) inner_->Flush();
   }
   void Close() override {
     Before("close");
@@ -48,7 +53,7 @@ class TFaultyFile : public TFile {
   }
   std::unique_ptr<TFile> Reopen() override {
     Before("reopen");
-    return std::make_unique<TFaultyFile>(fs_, inner_->Reopen(), path_, -1, -1);
+    return std::make_unique<TFaultyFile>(fs_, inner_->Reopen(), path_, -1, -1, false);
   }
   void MoveTo(const TText& to) override {
     fs_.Before({"move-open", path_, to});
@@ -58,6 +63,10 @@ class TFaultyFile : public TFile {
   void DeleteAndClose() override {
     Before("delete-open");
     inner_->DeleteAndClose();
+  }
+  void ReplaceWith(const TText& replacement, const TText& asideName) override {
+    fs_.Before({"replace-open", path_, replacement});
+    inner_->ReplaceWith(replacement, asideName);
   }
   void Write(const void* data, std::size_t size) override {
     Before("write");
@@ -78,6 +87,8 @@ class TFaultyFile : public TFile {
   TText path_;
   std::thread::id opener_ = std::this_thread::get_id();
   int64_t budget_, corruptAt_, written_ = 0;
+  // A held file's flush also marks what its own writes left (see TFile::MoveTo).
+  bool held_;
 };
 
 }  // namespace
@@ -89,6 +100,7 @@ void TFaultyFileSystem::Before(const TFileCall& call) {
   if (call.Operation == "open" && BeforeOpen) BeforeOpen(call.Path, call.Mode);
   if ((call.Operation == "move" || call.Operation == "move-open") && BeforeMove)
     BeforeMove(call.Path, call.Target);
+  if (call.Operation == "replace-open" && BeforeMove) BeforeMove(call.Target, call.Path);
   if ((call.Operation == "delete" || call.Operation == "delete-open") && BeforeDelete)
     BeforeDelete(call.Path);
   if (BeforeCall) BeforeCall(number, call);
@@ -98,9 +110,11 @@ std::unique_ptr<TFile> TFaultyFileSystem::Open(const TText& path, TOpenMode mode
   Before({"open", path, TText(), mode});
   auto file = inner_.Open(path, mode);
   const bool created = mode == TOpenMode::CreateNew;
+  const bool held = mode == TOpenMode::Hold || mode == TOpenMode::HoldToDestroy ||
+                    mode == TOpenMode::HoldToRemove;
   return std::make_unique<TFaultyFile>(*this, std::move(file), path,
                                        created ? CreatedFileBudget : -1,
-                                       created ? CorruptCreatedAt : -1);
+                                       created ? CorruptCreatedAt : -1, held);
 }
 
 TFileStamp TFaultyFileSystem::StampOf(const TText& path) {
@@ -120,7 +134,7 @@ void TFaultyFileSystem::Delete(const TText& path) {
 
 void TFaultyFileSystem::FlushFolderOf(const TText& path) {
   Before({"flush-folder", path, TText()});
-  inner_.FlushFolderOf(path);
+  if (ForwardFlushes) inner_.FlushFolderOf(path);
 }
 
 void MemoisedDeriveKey(const TCipherItem& item, const std::string& password, uint8_t* key) {

@@ -78,6 +78,9 @@ class TFaultyFileSystem : public TFileSystem {
   // The process dies before this call: it and every later call fail and reach
   // nothing, as if the program had been killed there. 0: never.
   int CrashBeforeCall = 0;
+  // Flushes are counted, but only passed on when set: they matter only for a
+  // power cut, which no test makes, and they cost a sweep most of its time.
+  bool ForwardFlushes = true;
 
   int Calls() const { return calls_.load(); }
   bool Crashed() const { return crashed_.load(); }

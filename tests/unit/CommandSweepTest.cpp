@@ -1,0 +1,292 @@
+// Sweeps over every file-system call a command makes: each one failing in
+// turn, the program dying before each one, and another program changing the
+// file before each one. After every run the folder must hold the user's data
+// where the messages say, nothing of the command's own that no message names,
+// and never decrypted plain text beside an encrypted file that is still whole.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "CommandTestSupport.h"
+#include "app/CommandSteps.h"
+#include "app/Commands.h"
+#include "crypto/FileFormat.h"
+#include "util/Language.h"
+#include "util/Utf8.h"
+
+namespace {
+
+constexpr int kAes128 = 0;
+
+std::string Plain() {
+  std::string text(10000, '\0');
+  for (std::size_t i = 0; i < text.size(); ++i) text[i] = char((i * 131 + 7) & 0xFF);
+  return text;
+}
+
+// The ways a command is run: the window's phases or the tool's overlapped work,
+// in place or to a new file.
+struct TScenario {
+  const char* Name;
+  bool Encrypt;
+  bool Overlap;
+  bool ToOutput;
+};
+
+const TScenario kScenarios[] = {
+    {"encrypt in place, window", true, false, false},
+    {"encrypt in place, tool", true, true, false},
+    {"encrypt -o, tool", true, true, true},
+    {"decrypt in place, window", false, false, false},
+    {"decrypt in place, tool", false, true, false},
+    {"decrypt -o, tool", false, true, true},
+};
+
+const TFileErrorKind kFaultKinds[] = {TFileErrorKind::InUse, TFileErrorKind::AccessDenied,
+                                      TFileErrorKind::DiskFull, TFileErrorKind::Other};
+
+class CommandSweepTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SetSwedish(false);
+    SetCommandKeyDeriver(MemoisedDeriveKey);
+    // The encrypted input of the decrypt scenarios, made once.
+    folder.Put("x.txt", Plain());
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request(false)), TCommandOutcome::Done);
+    encrypted = folder.Get("x.txt");
+    Clear();
+  }
+  void TearDown() override { SetCommandKeyDeriver(nullptr); }
+
+  TCommandRequest Request(bool toOutput, bool overlap = false) {
+    TCommandRequest request;
+    request.FileName = folder.Path("x.txt");
+    request.Password = request.RepeatPassword = u"hemligt";
+    request.CipherIndex = kAes128;
+    request.OverlapWork = overlap;
+    if (toOutput) request.OutputName = folder.Path("out.bin");
+    return request;
+  }
+
+  void Clear() {
+    for (const auto& name : folder.Names()) std::filesystem::remove(folder.Native(name));
+  }
+
+  // The folder as a scenario starts: the plain file to encrypt, or its
+  // encrypted form to decrypt.
+  void Prepare(const TScenario& s) {
+    Clear();
+    folder.Put("x.txt", s.Encrypt ? Plain() : encrypted);
+  }
+
+  TCommandOutcome Run(const TScenario& s, TFileSystem& fs, TScriptedUi& ui) {
+    ui.Answers = {true, true};
+    const TCommandRequest request = Request(s.ToOutput, s.Overlap);
+    return s.Encrypt ? EncryptCommand(ui, fs, request) : DecryptCommand(ui, fs, request);
+  }
+
+  // The plain content an encrypted file in the folder decrypts to; empty when it
+  // does not decrypt with the test's password.
+  std::string DecryptedContentOf(const std::string& name) {
+    TCommandRequest request = Request(false);
+    request.FileName = folder.Path(name);
+    request.OutputName = folder.Path("check.out");
+    TScriptedUi ui;
+    ui.Answers = {true};
+    if (DecryptCommand(ui, SystemFileSystem(), request) != TCommandOutcome::Done) return "";
+    const std::string content = folder.Get("check.out");
+    std::filesystem::remove(folder.Native("check.out"));
+    return content;
+  }
+
+  static bool Mentions(const TScriptedUi& ui, const std::string& name) {
+    for (const TText& text : ui.Errors)
+      if (Utf8FromText(text).find(name) != std::string::npos) return true;
+    return false;
+  }
+
+  // A file holds decrypted plain text when it is a non-empty beginning of it.
+  static bool HoldsPlainText(const std::string& content) {
+    return !content.empty() && Plain().compare(0, content.size(), content) == 0;
+  }
+
+  // What every run must leave behind, whatever failed.
+  void ExpectSafeFolder(const TScenario& s, TCommandOutcome outcome, const TScriptedUi& ui,
+                        const std::string& trace) {
+    const std::string x = folder.Exists("x.txt") ? folder.Get("x.txt") : "";
+    const bool done = outcome == TCommandOutcome::Done;
+    if (done) {
+      EXPECT_EQ(ui.Infos.size(), 1u) << trace << ": the speed report";
+    } else {
+      EXPECT_TRUE(ui.Infos.empty()) << trace << ": \"Done!\" after a failure";
+    }
+
+    if (s.Encrypt) {
+      if (s.ToOutput) {
+        EXPECT_EQ(x, Plain()) << trace << ": the input of -o is never touched";
+        if (done) {
+          EXPECT_EQ(DecryptedContentOf("out.bin"), Plain()) << trace;
+        }
+      } else if (done) {
+        EXPECT_EQ(DecryptedContentOf("x.txt"), Plain()) << trace;
+      } else if (x != Plain()) {
+        // The original is gone or overwritten: a kept encrypted copy must be named.
+        bool kept = DecryptedContentOf("x.txt") == Plain();
+        for (const auto& name : folder.Names())
+          if (name != "x.txt" && Mentions(ui, name) && DecryptedContentOf(name) == Plain())
+            kept = true;
+        EXPECT_TRUE(kept) << trace << ": the data is nowhere the message says";
+      }
+    } else {
+      if (s.ToOutput || !done) {
+        EXPECT_EQ(x, encrypted) << trace << ": the encrypted file";
+      }
+      if (done) {
+        EXPECT_EQ(folder.Get(s.ToOutput ? "out.bin" : "x.txt"), Plain()) << trace;
+      }
+    }
+
+    for (const auto& name : folder.Names()) {
+      if (name == "x.txt" || (done && name == "out.bin")) continue;
+      EXPECT_TRUE(Mentions(ui, name)) << trace << ": " << name << " left behind unnamed";
+      if (!s.Encrypt) {
+        EXPECT_FALSE(HoldsPlainText(folder.Get(name))) << trace << ": plain text in " << name;
+      }
+    }
+  }
+
+  // How many calls a clean run makes (a little more with threads racing).
+  int CallsOfACleanRun(const TScenario& s) {
+    Prepare(s);
+    TFaultyFileSystem counter(SystemFileSystem());
+    counter.ForwardFlushes = false;
+
+    TScriptedUi ui;
+    EXPECT_EQ(Run(s, counter, ui), TCommandOutcome::Done) << s.Name;
+    return counter.Calls() + 4;
+  }
+
+  TTempFolder folder;
+  std::string encrypted;
+};
+
+TEST_F(CommandSweepTest, EveryFailingCallLeavesTheDataSafeAndNamed) {
+  for (const TScenario& s : kScenarios) {
+    const int calls = CallsOfACleanRun(s);
+    for (int n = 1; n <= calls; ++n) {
+      Prepare(s);
+      TFaultyFileSystem faulty(SystemFileSystem());
+      faulty.ForwardFlushes = false;
+      const TFileErrorKind kind = kFaultKinds[n % 4];
+      faulty.BeforeCall = [n, kind](int number, const TFileCall& call) {
+        if (number == n) throw InjectedError(kind, call.Path);
+      };
+      TScriptedUi ui;
+      const TCommandOutcome outcome = Run(s, faulty, ui);
+      ExpectSafeFolder(s, outcome, ui, std::string(s.Name) + ", call " + std::to_string(n));
+      EXPECT_EQ(ui.BusyDepth, 0);
+    }
+  }
+}
+
+// The program dies before call n: nothing of it runs any more. The folder must
+// hold the data, and the next run must say truthfully what a work file is.
+TEST_F(CommandSweepTest, AKillBeforeEveryCallLeavesTheDataAndTheNextRunTellsTheTruth) {
+  for (const TScenario& s : kScenarios) {
+    const int calls = CallsOfACleanRun(s);
+    const std::string work = s.ToOutput ? "out.TMP" : "x.TMP";
+    for (int n = 1; n <= calls; ++n) {
+      const std::string trace = std::string(s.Name) + ", killed before call " + std::to_string(n);
+      Prepare(s);
+      TFaultyFileSystem dying(SystemFileSystem());
+      dying.ForwardFlushes = false;
+      dying.CrashBeforeCall = n;
+      TScriptedUi ui;
+      Run(s, dying, ui);
+      if (!dying.Crashed()) continue;
+
+      const std::string x = folder.Exists("x.txt") ? folder.Get("x.txt") : "";
+      const std::string left = folder.Exists(work) ? folder.Get(work) : "";
+      if (s.Encrypt) {
+        const bool whole = x == Plain() || DecryptedContentOf("x.txt") == Plain() ||
+                           (folder.Exists(work) && DecryptedContentOf(work) == Plain());
+        EXPECT_TRUE(whole) << trace << ": the data is lost";
+      } else {
+        EXPECT_TRUE(x == encrypted || x == Plain()) << trace;
+      }
+      if (!folder.Exists(work)) continue;
+
+      TScriptedUi next;
+      Run(s, SystemFileSystem(), next);
+      ASSERT_FALSE(next.Errors.empty()) << trace;
+      const std::string said = Utf8FromText(next.Errors[0]);
+      EXPECT_NE(said.find(work), std::string::npos) << trace << ": " << said;
+      std::string expected;
+      if (s.Encrypt)
+        expected = DecryptedContentOf(work) == Plain() ? "complete encrypted file that matches"
+                   : left.compare(0, 8, EncryptedSignature) == 0 ? "does not match"
+                                                                 : "is not encrypted";
+      else
+        expected = left == Plain() ? "complete decrypted content" : "incomplete";
+      EXPECT_NE(said.find(expected), std::string::npos) << trace << ": " << said;
+      EXPECT_EQ(folder.Exists(work) ? folder.Get(work) : "", left) << trace << ": touched";
+    }
+  }
+}
+
+// Another program replaces the file, or appends to it, before call n. Where
+// the system lets it (nothing holds a file against that here), no run may
+// report success while that change is lost.
+TEST_F(CommandSweepTest, AFileChangedByAnotherProgramBeforeEveryCallIsNeverLost) {
+  const std::string tail = "written by another program";
+  for (const TScenario& s : kScenarios) {
+    if (s.ToOutput) continue;  // the input of -o is only read
+    const int calls = CallsOfACleanRun(s);
+    for (const bool replace : {true, false}) {
+      for (int n = 1; n <= calls; ++n) {
+        const std::string trace = std::string(s.Name) + (replace ? ", replaced" : ", appended") +
+                                  " before call " + std::to_string(n);
+        Prepare(s);
+        const std::string before = folder.Get("x.txt");
+        TFaultyFileSystem faulty(SystemFileSystem());
+        faulty.ForwardFlushes = false;
+        bool changed = false;
+        faulty.BeforeCall = [&, n](int number, const TFileCall&) {
+          if (number != n) return;
+          std::error_code error;
+          if (replace) {
+            folder.Put("other.new", tail);
+            std::filesystem::rename(folder.Native("other.new"), folder.Native("x.txt"), error);
+            std::filesystem::remove(folder.Native("other.new"));
+          } else {
+            std::ofstream out(folder.Native("x.txt"), std::ios::binary | std::ios::app);
+            out << tail;
+            out.close();
+            if (!out) error = std::make_error_code(std::errc::permission_denied);
+          }
+          changed = !error;
+        };
+        TScriptedUi ui;
+        const TCommandOutcome outcome = Run(s, faulty, ui);
+        if (!changed) continue;
+        // The change is there as written, under the name, or encrypted there
+        // when it came before the first read.
+        const std::string x = folder.Exists("x.txt") ? folder.Get("x.txt") : "";
+        const std::string wanted = replace ? tail : before + tail;
+        const bool endsWithTail =
+            x.size() >= tail.size() && x.compare(x.size() - tail.size(), tail.size(), tail) == 0;
+        const bool kept = x == wanted || endsWithTail ||
+                          (s.Encrypt && DecryptedContentOf("x.txt") == wanted);
+        EXPECT_TRUE(kept) << trace << (outcome == TCommandOutcome::Done ? ": success" : "")
+                          << " while the change is lost";
+      }
+    }
+  }
+}
+
+}  // namespace
