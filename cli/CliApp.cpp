@@ -8,6 +8,7 @@
 #include "crypto/CipherItems.h"
 #include "crypto/Wipe.h"
 #include "util/Language.h"
+#include "util/StopRequest.h"
 #include "util/Toolz.h"
 #include "util/Utf8.h"
 
@@ -57,7 +58,8 @@ const char kUsage[] =
     "shell history could read them.\n"
     "\n"
     "exit status: 0 success, 1 wrong password, wrong setting or damaged file,\n"
-    "2 usage error or refused input, 3 input/output failure\n";
+    "2 usage error or refused input, 3 input/output failure, 130 stopped by Ctrl+C\n"
+    "or a termination signal before the work was done\n";
 
 struct KeyOptions {
   std::string cipher;
@@ -98,9 +100,12 @@ int RunKey(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (const int status = LoadPassword(options.passwordFile, in, err, password)) return status;
   uint8_t key[48];
   DeriveKeyForItem(*item, password, key);
-  out << ToHexLower(key, item->KeyBytes) << "\n";
+  // The derivation cannot be stopped midway; its result is not shown once a stop was asked for.
+  const bool stopped = StopRequested();
+  if (!stopped) out << ToHexLower(key, item->KeyBytes) << "\n";
   SecureWipe(key, sizeof key);
   SecureWipe(&password[0], password.size());
+  if (stopped) return ReportStopped(err, "the key was not shown");
   return out ? ExitSuccess : Fail(err, ExitIoFailure, "cannot write to standard output");
 }
 

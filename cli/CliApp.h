@@ -12,6 +12,7 @@ enum TExitStatus : int {
   ExitRejected = 1,  // wrong password, wrong setting or damaged file
   ExitUsage = 2,     // usage error or refused input
   ExitIoFailure = 3,
+  ExitStopped = 130,  // stopped at a request (Ctrl+C, a termination signal), as shells count SIGINT
 };
 
 // args excludes the program name; all texts are UTF-8.

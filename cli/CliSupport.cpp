@@ -38,6 +38,11 @@ int UsageError(std::ostream& err, const std::string& message) {
   return Fail(err, ExitUsage, message, "run 'sealwright --help' for the options");
 }
 
+int ReportStopped(std::ostream& err, const std::string& outcome) {
+  err << "sealwright: stopped: " << outcome << "\n";
+  return ExitStopped;
+}
+
 int LoadPassword(const std::string& path, std::istream& in, std::ostream& err,
                  TByteString& password) {
   TPasswordStatus status;

@@ -9,6 +9,8 @@
 // "sealwright: error: MESSAGE" and an optional "sealwright: hint: HINT"; returns status.
 int Fail(std::ostream& err, int status, const std::string& message, const std::string& hint = "");
 int UsageError(std::ostream& err, const std::string& message);
+// "sealwright: stopped: OUTCOME" after a request to stop; returns ExitStopped.
+int ReportStopped(std::ostream& err, const std::string& outcome);
 
 // Reads the password from a file ("-": standard input); 0 or the exit status
 // after a message.

@@ -1,5 +1,6 @@
 #include "cli/FileCommands.h"
 
+#include <cstring>
 #include <iostream>
 
 #include "app/Commands.h"
@@ -9,6 +10,7 @@
 #include "cli/TerminalUi.h"
 #include "crypto/CipherItems.h"
 #include "crypto/FileFormat.h"
+#include "util/StopRequest.h"
 #include "util/Toolz.h"
 #include "util/Utf8.h"
 
@@ -65,6 +67,46 @@ int ParseOptions(TFileCommand command, const std::vector<std::string>& args, TFi
   return 0;
 }
 
+// Names travel to the file system as UTF-16. Bytes that are not UTF-8 would
+// arrive as U+FFFD, and the name could then lead to another file.
+bool NameSurvivesAsText(const std::string& name) {
+  return Utf8FromText(TextFromUtf8(name)) == name;
+}
+
+// The name as it can be shown: each byte that is not part of UTF-8 as \xNN.
+std::string ShowableName(const std::string& name) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const std::size_t start = pos;
+    uint32_t cp;
+    if (DecodeUtf8At(name, pos, cp)) {
+      shown.append(name, start, pos - start);
+    } else {
+      const uint8_t byte = uint8_t(name[pos++]);
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 15];
+    }
+  }
+  return shown;
+}
+
+// 0, or ExitUsage after a message when `name` cannot be passed on exactly.
+int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err) {
+  if (NameSurvivesAsText(name)) return 0;
+  return Fail(err, ExitUsage,
+              "the name '" + ShowableName(name) +
+                  "' is not valid UTF-8, so sealwright cannot name that file exactly; "
+                  "nothing was changed",
+              isOutput ? "choose an output name in UTF-8"
+                       : "rename the file to a name in UTF-8, then run the command again");
+}
+
+int ReportStoppedUnchanged(const std::string& file, std::ostream& err) {
+  return ReportStopped(err, "nothing was changed ('" + file + "')");
+}
+
 // The password and its repetition: from the file, or typed twice (once to decrypt).
 int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
                    std::ostream& err, TText& password, TText& repeat) {
@@ -75,11 +117,15 @@ int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
     return 0;
   }
   std::string first, second;
-  if (!ReadHiddenLine("Password: ", first))
+  if (!ReadHiddenLine("Password: ", first)) {
+    if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
     return UsageError(err, "there is no terminal to ask for the password; use --password-file");
+  }
   second = first;
-  if (askTwice && !ReadHiddenLine("Repeat password: ", second))
+  if (askTwice && !ReadHiddenLine("Repeat password: ", second)) {
+    if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
     return UsageError(err, "the password was not repeated");
+  }
   // Typed text can hold any character; the command refuses what it cannot use.
   password = TextFromUtf8(first);
   repeat = TextFromUtf8(second);
@@ -90,8 +136,11 @@ int ExitStatusOf(TCommandOutcome outcome, const std::string& file, TFileCommand 
                  std::ostream& err) {
   switch (outcome) {
     case TCommandOutcome::Done: return ExitSuccess;
+    case TCommandOutcome::Stopped: return ExitStopped;  // the command said where the data is
     case TCommandOutcome::Cancelled:
     case TCommandOutcome::Refused:
+      // Questions are answered no once a stop was asked for.
+      if (StopRequested()) return ReportStoppedUnchanged(file, err);
       err << "sealwright: nothing was changed ('" << file << "')\n";
       return ExitUsage;
     case TCommandOutcome::Rejected:
@@ -108,6 +157,8 @@ int RunFileCommand(TFileCommand command, const std::vector<std::string>& args, s
                    std::ostream& out, std::ostream& err) {
   TFileOptions options;
   if (const int status = ParseOptions(command, args, options, err)) return status;
+  if (const int status = RefuseUnnamable(options.file, false, err)) return status;
+  if (const int status = RefuseUnnamable(options.output, true, err)) return status;
   const TCipherItem* item = FindCipherItem(options.cipher);
   if (item == nullptr) return UsageError(err, "unknown cipher '" + options.cipher + "'");
   if (command == TFileCommand::Encrypt && item->Cipher == TBlockCipher::Blowfish &&
@@ -125,6 +176,7 @@ int RunFileCommand(TFileCommand command, const std::vector<std::string>& args, s
   if (const int status = ObtainPassword(options, command == TFileCommand::Encrypt, in, err,
                                         request.Password, request.RepeatPassword))
     return status;
+  if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
 
   TTerminalUi ui(in, out, err, options.yes || !options.output.empty(), StderrIsTerminal());
   TFileSystem& fs = SystemFileSystem();
@@ -165,18 +217,35 @@ int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream
   if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
     return UsageError(err, "'info' takes one file");
   const std::string& file = args[0];
+  if (const int status = RefuseUnnamable(file, false, err)) return status;
   TFileSystem& fs = SystemFileSystem();
   const TText name = TextFromUtf8(file);
-  if (!fs.FileExists(name)) return Fail(err, ExitIoFailure, "'" + file + "' does not exist");
+  const std::string notOrdinary =
+      "'" + file + "' is not an ordinary file (a pipe, a device or a socket); it was not read";
   try {
-    auto handle = fs.Open(name, TOpenMode::Read);
+    switch (fs.KindOf(name)) {
+      case TPathKind::Missing: return Fail(err, ExitIoFailure, "'" + file + "' does not exist");
+      case TPathKind::BrokenLink:
+        return Fail(err, ExitIoFailure, "'" + file + "' is a link to a file that does not exist");
+      case TPathKind::Folder: return Fail(err, ExitUsage, "'" + file + "' is a folder");
+      case TPathKind::Special: return Fail(err, ExitUsage, notOrdinary);
+      case TPathKind::File: break;
+    }
+    // Read through the one handle, so a read error is reported rather than
+    // taken for "not encrypted".
+    const auto handle = fs.Open(name, TOpenMode::Read);
     const int64_t size = handle->Size();
-    if (IsEncryptedFile(fs, name))
+    char head[SignatureSize];
+    const bool encrypted = handle->Read(head, sizeof head) == sizeof head &&
+                           std::memcmp(head, EncryptedSignature, sizeof head) == 0;
+    if (encrypted)
       out << "'" << file << "' is encrypted; body " << (size - HeaderSize)
           << " bytes (the cipher setting is not recorded in the file)\n";
     else
       out << "'" << file << "' is not encrypted; " << size << " bytes\n";
   } catch (const TFileError& error) {
+    // The name was replaced by something else since it was looked at.
+    if (error.Kind == TFileErrorKind::NotAFile) return Fail(err, ExitUsage, notOrdinary);
     return Fail(err, ExitIoFailure, error.what());
   }
   return ExitSuccess;

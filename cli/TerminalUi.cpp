@@ -4,6 +4,7 @@
 
 #include "cli/Terminal.h"
 #include "util/Language.h"
+#include "util/StopRequest.h"
 #include "util/Utf8.h"
 
 TTerminalUi::TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err, bool assumeYes,
@@ -43,6 +44,8 @@ void TTerminalUi::EndProgressLine() {
 
 bool TTerminalUi::Confirm(const TText& text) {
   EndProgressLine();
+  // Nothing more is begun once the user asked to stop, whatever --yes said.
+  if (::StopRequested()) return false;
   const TText question = text.empty() ? PickText(u"Fortsätta?", u"Continue?") : text;
   if (assumeYes_) return true;
   if (!StdinIsTerminal()) {
@@ -56,6 +59,8 @@ bool TTerminalUi::Confirm(const TText& text) {
   return answer == "y" || answer == "Y" || answer == "yes" || answer == "j" || answer == "J" ||
          answer == "ja";
 }
+
+bool TTerminalUi::StopRequested() { return ::StopRequested(); }
 
 void TTerminalUi::ErrorBox(const TText& text, const std::string& detail) {
   EndProgressLine();

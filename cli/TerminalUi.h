@@ -21,6 +21,7 @@ class TTerminalUi : public TCommandUi, public TProgress {
   void LeaveBusyState() override {}
   void RestoreCursor() override {}
   TProgress* Progress() override { return this; }
+  bool StopRequested() override;
   void Report(int percent, int kind) override;
 
  private:

@@ -5,7 +5,19 @@
 #include <iostream>
 
 #include "cli/Terminal.h"
+#include "util/StopRequest.h"
 #include "util/Utf8.h"
+
+namespace {
+
+// Ctrl+C ends a console read with nothing read, while its handler runs on a
+// thread of its own: the stop flag may come a moment after the read returns.
+void AwaitStopAfterAbortedRead() {
+  if (GetLastError() != ERROR_OPERATION_ABORTED) return;
+  for (int i = 0; i < 50 && !StopRequested(); ++i) Sleep(10);
+}
+
+}  // namespace
 
 bool StdinIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
 bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
@@ -20,10 +32,14 @@ bool ReadHiddenLine(const std::string& prompt, std::string& line) {
   // Read UTF-16 from the console so any character the user types arrives intact.
   std::u16string text;
   bool ok = false;
-  for (;;) {
+  while (!StopRequested()) {
     wchar_t ch;
     DWORD count = 0;
-    if (!ReadConsoleW(input, &ch, 1, &count, nullptr) || count == 0) break;
+    SetLastError(ERROR_SUCCESS);
+    if (!ReadConsoleW(input, &ch, 1, &count, nullptr) || count == 0) {
+      AwaitStopAfterAbortedRead();
+      break;
+    }
     if (ch == L'\n') {
       ok = true;
       break;

@@ -19,7 +19,8 @@ check() {  # check DESCRIPTION COMMAND...
   shift
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; return 1; fi
 }
-only_files() { [ "$(ls -A | sort | tr '\n' ' ')" = "$* " ]; }
+# The folder holds exactly these names (in any order, whatever the locale).
+only_files() { [ "$(ls -A | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]; }
 
 printf 'Lösenord 1\n' >pw          # UTF-8 in the file, Latin-1 bytes in the key
 printf 'not it\n' >wrong
@@ -98,6 +99,46 @@ check "refusals: nothing left behind" only_files before copy doc.txt other pw wr
 
 run decrypt --password-file pw --yes doc.txt >/dev/null 2>&1
 check "in place: decrypted" cmp -s doc.txt copy
+rm -f before other
+
+# info reads ordinary files only. A pipe must be refused without a read, which
+# would wait for a writer forever (timeout turns such a hang into a failure).
+mkdir folder
+run info folder >/dev/null 2>"$said/info"
+check "info on a folder: status 2" [ $? = 2 ]
+check "info on a folder: says so" grep -q "'folder' is a folder" "$said/info"
+if [ -z "$runner" ]; then
+  mkfifo pipe
+  timeout 10 "$exe" info pipe >/dev/null 2>"$said/info"
+  check "info on a pipe: status 2, at once" [ $? = 2 ]
+  check "info on a pipe: says so" grep -q "not an ordinary file" "$said/info"
+  rm -f pipe
+fi
+rmdir folder
+
+# Names that are not UTF-8 (POSIX): passed on as text they would come out with
+# U+FFFD and could name another file, so they are refused before anything else.
+if [ -z "$runner" ]; then
+  bad=$'name\xff.txt' twin=$'name\xef\xbf\xbd.txt'
+  head -c 100 /dev/urandom >"$bad"
+  head -c 100 /dev/urandom >"$twin"
+  cp "$bad" bad.copy && cp "$twin" twin.copy
+  for row in "encrypt|encrypt --password-file pw --yes $bad" \
+             "decrypt|decrypt --password-file pw --yes $bad" \
+             "verify|verify --password-file pw $bad" "info|info $bad" \
+             "-o|encrypt --password-file pw -o out$bad doc.txt"; do
+    what=${row%%|*}
+    read -ra words <<<"${row#*|}"
+    run "${words[@]}" >/dev/null 2>"$said/name"
+    check "not UTF-8 ($what): status 2" [ $? = 2 ] &&
+      check "not UTF-8 ($what): says why" grep -q "not valid UTF-8" "$said/name"
+    # After each run: a decrypt would put back what an encrypt did.
+    check "not UTF-8 ($what): the file with U+FFFD untouched" cmp -s "$twin" twin.copy
+  done
+  check "not UTF-8: the file unchanged" cmp -s "$bad" bad.copy
+  check "not UTF-8: nothing written" only_files bad.copy copy doc.txt "$bad" "$twin" pw twin.copy wrong
+  rm -f "$bad" "$twin" bad.copy twin.copy
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
