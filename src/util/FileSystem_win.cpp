@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -94,17 +95,25 @@ class THandle {
   HANDLE handle_;
 };
 
+// Through the file-information classes only: the older call that also fills
+// in the volume's serial reads the volume itself, which Wine refuses for its
+// root drive (with a warning on every call).
 TFileStamp StampOfHandle(HANDLE handle, const TText& path) {
-  BY_HANDLE_FILE_INFORMATION info;
+  FILE_ID_INFO id;
+  FILE_STANDARD_INFO standard;
   FILE_BASIC_INFO basic;
-  if (!GetFileInformationByHandle(handle, &info) ||
+  if (!GetFileInformationByHandleEx(handle, FileIdInfo, &id, sizeof id) ||
+      !GetFileInformationByHandleEx(handle, FileStandardInfo, &standard, sizeof standard) ||
       !GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
     ThrowLastError("examine", path);
   }
   TFileStamp stamp;
-  stamp.Volume = info.dwVolumeSerialNumber;
-  stamp.Id = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-  stamp.Size = int64_t((uint64_t(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+  stamp.Volume = id.VolumeSerialNumber;
+  uint64_t low = 0, high = 0;
+  std::memcpy(&low, id.FileId.Identifier, 8);
+  std::memcpy(&high, id.FileId.Identifier + 8, 8);
+  stamp.Id = low ^ (high * 0x9E3779B97F4A7C15ull);
+  stamp.Size = standard.EndOfFile.QuadPart;
   stamp.Modified = basic.LastWriteTime.QuadPart;
   stamp.Changed = basic.ChangeTime.QuadPart;
   return stamp;

@@ -309,22 +309,32 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
 
 // The overlapped check decrypts against the plain file as it stands: a plain file
 // changed after it was encrypted makes the new file fail, and nothing is replaced.
+// On Windows the held file refuses the change, and the command goes through.
 TEST_F(CommandFaultTest, APlainFileChangedBeforeTheOverlappedCheckFailsIt) {
   folder.Put("a.txt", Sample(9000));
   // The check opens the new file, then the plain one; only the command's own thread
   // changes the file (the digest's thread opens it too).
   const std::thread::id commandThread = std::this_thread::get_id();
-  bool checking = false;
+  bool checking = false, changed = false;
   faulty.BeforeCall = [&](int, const TFileCall& call) {
     if (std::this_thread::get_id() != commandThread) return;
     if (call.Operation == "open" && call.Mode == TOpenMode::Read &&
         call.Path == folder.Path("a.TMP"))
       checking = true;
-    if (call.Operation == "reopen" && call.Path == folder.Path("a.txt") && checking)
+    if (call.Operation == "reopen" && call.Path == folder.Path("a.txt") && checking) {
       folder.Put("a.txt", Sample(9001));
+      changed = folder.Get("a.txt") == Sample(9001);
+    }
   };
   TScriptedUi ui;
-  EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
+  const TCommandOutcome outcome = EncryptWith(faulty, ui, true);
+#ifdef _WIN32
+  ASSERT_FALSE(changed) << "a held file was written by another program";
+  EXPECT_EQ(outcome, TCommandOutcome::Done);
+  return;
+#endif
+  ASSERT_TRUE(changed);
+  EXPECT_EQ(outcome, TCommandOutcome::Failed);
   ASSERT_EQ(ui.Errors.size(), 1u);
   EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
   EXPECT_EQ(folder.Get("a.txt"), Sample(9001));
