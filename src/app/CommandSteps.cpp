@@ -242,6 +242,8 @@ void RemoveWorkFile(TCommandUi& ui, TWorkFile& work) {
 TCommandOutcome ReportFailureAndCleanUp(TCommandUi& ui, TWorkFile& work,
                                         const std::exception& error, const TText& intactSv,
                                         const TText& intactEn) {
+  // No percentage of the failed phase stays in view behind the message.
+  ClearLines(ui);
   const bool removed = work.Discard();
   const bool stopped = dynamic_cast<const TStopRequested*>(&error) != nullptr;
   TText text;

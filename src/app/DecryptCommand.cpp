@@ -88,8 +88,11 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   TDecryptResult decrypted;
   try {
     // The encrypted file is held from here to the end, so the file replaced is
-    // the one that was decrypted and checked.
-    THeldInput input(fs, request.FileName, TOpenMode::Hold);
+    // the one that was decrypted and checked. In place it is held with the
+    // right to remove it: a file another program has open is reported now,
+    // before the work, not after it.
+    THeldInput input(fs, request.FileName,
+                     inPlace ? TOpenMode::HoldToRemove : TOpenMode::Hold);
     if (HasImpossibleBodySize(input.SizeAtStart(), CipherItems[request.CipherIndex])) {
       // Bytes added to or cut from the body: no key can make this file whole.
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
@@ -107,9 +110,7 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
         RemoveWorkFile(ui, work);
       } else if (inPlace) {
         // The verified result replaces the encrypted file only while that is
-        // still the file that was decrypted: held anew with the right to
-        // remove it, and checked by the replacing call itself.
-        input.Reacquire(TOpenMode::HoldToRemove);
+        // still the file that was decrypted, which the replacing call checks.
         input.ReplaceWith(work.Name(), RandomNameBeside(fs, request.FileName));
         work.Keep();
         FlushFolderOrWarn(ui, fs, request.FileName);

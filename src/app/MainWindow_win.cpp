@@ -324,6 +324,12 @@ void TfrmMain::SetStatusText(const TText& text) {
 }
 
 void TfrmMain::SetPercentText(const TText& text) {
+  // A percentage posted before the line was emptied must not bring it back.
+  if (text.empty()) {
+    MSG stale;
+    while (PeekMessageW(&stale, window_, WM_PROGRESS, WM_PROGRESS, PM_REMOVE)) {
+    }
+  }
   SetControlText(IDC_PERCENT, text);
 }
 

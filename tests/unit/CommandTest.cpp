@@ -425,6 +425,36 @@ TEST_F(CommandFaultTest, EachFailedStepOfDestroyingSaysWhereTheDataIs) {
   (void)tmp;
 }
 
+// Another program holds the file: whichever command is asked for, the user is
+// told so, a file whose first bytes cannot be read is never taken for a plain
+// one, and nothing is written.
+TEST_F(CommandFaultTest, AFileInUseIsSaidToBeInUseAndNothingChanges) {
+  folder.Put("plain.txt", Sample(3000));
+  folder.Put("a.txt", Sample(3000));
+  ASSERT_EQ(Encrypt("a.txt"), TCommandOutcome::Done);
+  const std::string encrypted = folder.Get("a.txt");
+  faulty.BeforeOpen = [](const TText& path, TOpenMode) {
+    throw InjectedError(TFileErrorKind::InUse, path);
+  };
+  for (const bool encrypt : {true, false}) {
+    for (const std::string file : {"plain.txt", "a.txt"}) {
+      SCOPED_TRACE((encrypt ? "encrypt " : "decrypt ") + file);
+      TScriptedUi ui;
+      ui.Answers = {true, true};
+      const TCommandOutcome outcome = encrypt ? EncryptCommand(ui, faulty, Request(file))
+                                              : DecryptCommand(ui, faulty, Request(file));
+      EXPECT_EQ(outcome, TCommandOutcome::Failed);
+      ASSERT_EQ(ui.Errors.size(), 1u);
+      EXPECT_NE(ui.Errors[0].find(u"is in use by another program"), TText::npos);
+      EXPECT_NE(ui.Errors[0].find(u"Nothing was changed."), TText::npos);
+      EXPECT_TRUE(ui.Questions.empty());
+    }
+  }
+  EXPECT_EQ(folder.Get("a.txt"), encrypted);
+  EXPECT_EQ(folder.Get("plain.txt"), Sample(3000));
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.txt", "plain.txt"}));
+}
+
 // The encrypted file is intact, so the decrypted plain text must not stay
 // beside it: a retry works once the cause is gone.
 TEST_F(CommandFaultTest, AFailedReplaceAfterDecryptionLeavesNoPlainText) {

@@ -74,7 +74,7 @@ TEST(FileDigest, FailuresThrowAndKeepTheDigest) {
     std::vector<int> percents;
   } cases[] = {
       {"missing", TFileErrorKind::NotFound, {}},
-      {"locked", TFileErrorKind::AccessDenied, {0}},
+      {"locked", TFileErrorKind::InUse, {0}},
       {"short", TFileErrorKind::Changed, {0, 41}},
   };
   for (const auto& c : cases) {

@@ -71,7 +71,7 @@ class TMemoryFileSystem : public TFileSystem {
 
   std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
     if (Locked.count(path))
-      throw TFileError(TFileErrorKind::AccessDenied, 32, path, "file in use (injected)");
+      throw TFileError(TFileErrorKind::InUse, 32, path, "file in use (injected)");
     auto found = files_.find(path);
     if (mode == TOpenMode::CreateNew) {
       if (found != files_.end())
