@@ -1,6 +1,11 @@
 #include "app/CommandSteps.h"
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
 
 #include "app/FileProblemText.h"
 #include "app/LeftWorkFile.h"
@@ -138,8 +143,24 @@ void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
   ui.PumpMessages();
   key.Item = &CipherItems[request.CipherIndex];
   TByteString password = ToByteString(request.Password);
-  g_keyDeriver(*key.Item, password, key.Bytes);
+  // The derivation takes a second or more; it runs on a thread of its own so
+  // the window stays painted and movable meanwhile. Its arithmetic is integer
+  // only, so the thread's floating-point settings cannot change a bit.
+  const TKeyDeriver derive = g_keyDeriver;
+  const auto task = std::make_shared<std::packaged_task<void()>>(
+      [derive, &key, &password] { derive(*key.Item, password, key.Bytes); });
+  std::future<void> done = task->get_future();
+  try {
+    std::thread worker([task] { (*task)(); });
+    while (done.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
+      ui.PumpMessages();
+    worker.join();
+  } catch (const std::system_error&) {
+    // No thread to be had: the window waits.
+    (*task)();
+  }
   if (!password.empty()) SecureWipe(&password[0], password.size());
+  done.get();
   ClearLines(ui);
 }
 

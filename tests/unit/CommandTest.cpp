@@ -7,6 +7,7 @@
 #include "CommandTestSupport.h"
 #include "app/CommandSteps.h"
 #include "app/Commands.h"
+#include "crypto/CipherItems.h"
 #include "crypto/FileFormat.h"
 #include "util/Language.h"
 #include "util/Utf8.h"
@@ -86,6 +87,21 @@ TEST_F(CommandTest, EveryCipherItemRoundTripsInPlace) {
       }
     }
   }
+}
+
+// The window is served while the key is made (it takes a second or more), and
+// the key made on that other thread is the one made on this thread.
+TEST_F(CommandTest, TheKeyIsMadeWhileTheUserInterfaceIsServed) {
+  SetCommandKeyDeriver(nullptr);
+  TScriptedUi ui;
+  TCommandKey key;
+  DeriveCommandKey(ui, Request("any.txt", kAes128), key);
+  uint8_t expected[16];
+  DeriveKeyForItem(CipherItems[kAes128], "hemligt", expected);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(key.Bytes), 16),
+            std::string(reinterpret_cast<char*>(expected), 16));
+  EXPECT_GT(ui.Pumps, 2);
+  EXPECT_EQ(ui.Statuses, std::vector<TText>{u"Creating key..."});
 }
 
 TEST_F(CommandTest, ValidationRefusesInOrderAndChangesNothing) {

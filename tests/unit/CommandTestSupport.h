@@ -21,12 +21,13 @@ class TScriptedUi : public TCommandUi, public TProgress {
   std::vector<std::string> Details;
   std::vector<int> Percentages;
   int BusyDepth = 0;
+  int Pumps = 0;
 
   void SetStatus(const TText& text) override {
     if (!text.empty()) Statuses.push_back(text);
   }
   void SetPercentText(const TText&) override {}
-  void PumpMessages() override {}
+  void PumpMessages() override { ++Pumps; }
   bool Confirm(const TText& text) override {
     Questions.push_back(text);
     if (Answers.empty()) return false;
