@@ -10,15 +10,42 @@
 #include <string>
 
 #include "util/FileSystem.h"
+#include "util/LongPath.h"
 #include "util/Utf8.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
 
 namespace {
 
-const wchar_t* WidePath(const TText& path) {
-  return reinterpret_cast<const wchar_t*>(path.c_str());
+// Long relative names are made absolute first: only an absolute path has an
+// extended-length form.
+TText SystemPathText(const TText& path) {
+  if (path.size() < LongPathThreshold || IsAbsoluteWindowsPath(path)) {
+    return ExtendedLengthPath(path);
+  }
+  const wchar_t* relative = reinterpret_cast<const wchar_t*>(path.c_str());
+  const DWORD length = GetFullPathNameW(relative, 0, nullptr, nullptr);
+  if (length == 0) return path;
+  TText full(length, u'\0');
+  const DWORD written =
+      GetFullPathNameW(relative, length, reinterpret_cast<wchar_t*>(&full[0]), nullptr);
+  if (written == 0 || written >= length) return path;
+  full.resize(written);
+  return ExtendedLengthPath(full);
 }
+
+// A path as the wide calls take it (see util/LongPath.h), alive until the end
+// of the call it is written in.
+class TSystemPath {
+ public:
+  explicit TSystemPath(const TText& path) : text_(SystemPathText(path)) {}
+  operator const wchar_t*() const { return reinterpret_cast<const wchar_t*>(text_.c_str()); }
+
+ private:
+  TText text_;
+};
+
+TSystemPath WidePath(const TText& path) { return TSystemPath(path); }
 
 TFileErrorKind KindOf(DWORD code) {
   switch (code) {
@@ -222,13 +249,14 @@ class TWinFile : public TFile {
   // leads to meanwhile.
   void MoveTo(const TText& to) override {
     CheckOpen("move");
-    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+    const TText target = SystemPathText(to);
+    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
     std::string buffer(sizeof(FILE_RENAME_INFO) + nameBytes, '\0');
     auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(&buffer[0]);
     rename->ReplaceIfExists = FALSE;
     rename->RootDirectory = nullptr;
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::copy(to.begin(), to.end(), reinterpret_cast<char16_t*>(rename->FileName));
+    std::copy(target.begin(), target.end(), reinterpret_cast<char16_t*>(rename->FileName));
     if (!SetFileInformationByHandle(handle_.Get(), FileRenameInfo, rename,
                                     static_cast<DWORD>(buffer.size()))) {
       ThrowLastError("move", path_, to);
