@@ -238,7 +238,10 @@ int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream
     char head[SignatureSize];
     const bool encrypted = handle->Read(head, sizeof head) == sizeof head &&
                            std::memcmp(head, EncryptedSignature, sizeof head) == 0;
-    if (encrypted)
+    if (encrypted && size < HeaderSize)
+      out << "'" << file << "' begins like an encrypted file but is cut short: " << size
+          << " bytes, less than its " << HeaderSize << "-byte header\n";
+    else if (encrypted)
       out << "'" << file << "' is encrypted; body " << (size - HeaderSize)
           << " bytes (the cipher setting is not recorded in the file)\n";
     else

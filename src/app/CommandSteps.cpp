@@ -173,13 +173,13 @@ void TStoppableProgress::Report(int percent, int kind) {
   StopIfRequested(ui_);
 }
 
-void RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
+bool RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
                bool encrypt, int32_t startOffset) {
   const auto run = key.Item->Cipher == TBlockCipher::AES ? TransformStreamAES
                                                           : TransformStreamBlowfish;
   TStoppableProgress progress(ui);
-  run(&progress, source, sink, key.Bytes, int32_t(key.Item->KeyBytes), encrypt ? 1 : 0,
-      startOffset);
+  return run(&progress, source, sink, key.Bytes, int32_t(key.Item->KeyBytes), encrypt ? 1 : 0,
+             startOffset);
 }
 
 bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item) {
@@ -197,12 +197,12 @@ bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
   if (file->Read(stored, sizeof stored) != sizeof stored) return false;
   if (HasImpossibleBodySize(file->Size(), *key.Item)) return false;
   TMD5Sink digestSink;
-  RunEngine(ui, key, *file, digestSink, false, HeaderSize);
+  const bool wellFormed = RunEngine(ui, key, *file, digestSink, false, HeaderSize);
   file->Close();
   uint8_t digest[16], computed[16];
   digestSink.Final(digest);
   DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
-  return CheckBlockText(computed) == CheckBlockText(stored);
+  return wellFormed && CheckBlockText(computed) == CheckBlockText(stored);
 }
 
 bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
@@ -212,8 +212,8 @@ bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
   file->Seek(HeaderSize);
   auto plain = fs.Open(plainName, TOpenMode::Read);
   TComparingSink comparison(*plain);
-  RunEngine(ui, key, *file, comparison, false, HeaderSize);
-  const bool matches = comparison.MatchesAll();
+  const bool wellFormed = RunEngine(ui, key, *file, comparison, false, HeaderSize);
+  const bool matches = wellFormed && comparison.MatchesAll();
   plainFingerprint = comparison.ExpectedFingerprint();
   plain->Close();
   file->Close();

@@ -62,8 +62,9 @@ class TStoppableProgress : public TProgress {
   TCommandUi& ui_;
 };
 
-// Runs the engine of the key's cipher item.
-void RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
+// Runs the engine of the key's cipher item; false for a body that no
+// encryption can have written (see TransformStreamAES).
+bool RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
                bool encrypt, int32_t startOffset);
 
 // An encrypted file of this size cannot have been written with this block

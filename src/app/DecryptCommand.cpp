@@ -53,12 +53,13 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TFileSystem& fs, const TComman
 
     ShowPhase(ui, u"Dekrypterar...", u"Decrypting...");
     result.StartTick = SystemTickCount();
-    if (complete) RunEngine(ui, key, source, sink, false, HeaderSize);
+    bool wellFormed = false;
+    if (complete) wellFormed = RunEngine(ui, key, source, sink, false, HeaderSize);
     result.EndTick = SystemTickCount();
     ClearLines(ui);
     destination.Flush();
     work.Close();
-    if (!complete) return result;
+    if (!complete || !wellFormed) return result;
     if (digestOfResult) digestOfResult->Final(digest);
   }
 

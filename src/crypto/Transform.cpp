@@ -136,7 +136,7 @@ void MakeChainingBlock(const Cipher& cipher, uint8_t* block) {
 }
 
 template <typename Cipher>
-void TransformStream(TProgress* progress, TByteSource& unbufferedSource,
+bool TransformStream(TProgress* progress, TByteSource& unbufferedSource,
                      TByteSink& unbufferedDestination, const uint8_t* key, int32_t keyLength,
                      uint8_t encrypt, int32_t startOffset) {
   constexpr int b = Cipher::BlockSize;
@@ -145,8 +145,17 @@ void TransformStream(TProgress* progress, TByteSource& unbufferedSource,
 
   // A source shorter than its start offset (an encrypted file cut inside the
   // header) has no body: nothing is written, and the check of the output fails.
-  const int64_t length = unbufferedSource.Size() - startOffset;
-  if (length <= 0) return;
+  int64_t length = unbufferedSource.Size() - startOffset;
+  if (length <= 0) return encrypting || length == 0;
+  // A body is C0, whole blocks and the final block. Bytes past the last whole
+  // block are never deciphered, and a body without room for C0 and the final
+  // block gives no output at all.
+  bool wellFormed = true;
+  if (!encrypting) {
+    wellFormed = length % b == 0 && length >= 2 * b;
+    length -= length % b;
+    if (length < 2 * b) return false;
+  }
   TReadAheadSource source(unbufferedSource);
   TWriteBehindSink destination(unbufferedDestination);
 
@@ -221,23 +230,25 @@ void TransformStream(TProgress* progress, TByteSource& unbufferedSource,
     // real, and a count beyond the block must not reach past it.
     const int count = s.block[b - 1];
     if (count > 0 && count < b) destination.Write(s.block, std::size_t(count));
+    if (count >= b) wellFormed = false;
   }
   destination.Flush();
 
   if (progress) progress->Report(100, kind);
+  return wellFormed;
 }
 
 }  // namespace
 
-void TransformStreamBlowfish(TProgress* progress, TByteSource& source, TByteSink& destination,
+bool TransformStreamBlowfish(TProgress* progress, TByteSource& source, TByteSink& destination,
                              const uint8_t* key, int32_t keyLength, uint8_t encrypt,
                              int32_t startOffset) {
-  TransformStream<TBlowfishCipher>(progress, source, destination, key, keyLength, encrypt,
+  return TransformStream<TBlowfishCipher>(progress, source, destination, key, keyLength, encrypt,
                                    startOffset);
 }
 
-void TransformStreamAES(TProgress* progress, TByteSource& source, TByteSink& destination,
+bool TransformStreamAES(TProgress* progress, TByteSource& source, TByteSink& destination,
                         const uint8_t* key, int32_t keyLength, uint8_t encrypt,
                         int32_t startOffset) {
-  TransformStream<TAESCipher>(progress, source, destination, key, keyLength, encrypt, startOffset);
+  return TransformStream<TAESCipher>(progress, source, destination, key, keyLength, encrypt, startOffset);
 }

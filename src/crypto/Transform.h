@@ -23,9 +23,13 @@ class TProgress {
 
 // source stands at startOffset; its data runs to its end. The output is
 // appended to destination. encrypt: exactly 1 encrypts, anything else decrypts.
-void TransformStreamBlowfish(TProgress* progress, TByteSource& source, TByteSink& destination,
+// Decrypting, only whole blocks are deciphered, and the output never holds more
+// than the body's blocks can. The result is false when the body cannot have
+// been written by the encryption: not C0, whole blocks and a final block, or a
+// final block whose count is not below the block size (damage, or another key).
+bool TransformStreamBlowfish(TProgress* progress, TByteSource& source, TByteSink& destination,
                              const uint8_t* key, int32_t keyLength, uint8_t encrypt,
                              int32_t startOffset);
-void TransformStreamAES(TProgress* progress, TByteSource& source, TByteSink& destination,
+bool TransformStreamAES(TProgress* progress, TByteSource& source, TByteSink& destination,
                         const uint8_t* key, int32_t keyLength, uint8_t encrypt,
                         int32_t startOffset);

@@ -231,7 +231,7 @@ TEST(Transform, DamagedBodiesUseWholeBlocksOnly) {
   const Case cases[] = {
       {&kBlowfish, 200, 83, 64},       // 10 whole blocks and 3 bytes
       {&kAES, 200, 165, 128},          // 10 whole blocks and 5 bytes
-      {&kBlowfish, 5000, 4099, 4088},  // the second chunk holds 3 bytes only
+      {&kBlowfish, 5000, 4099, 4080},  // 3 bytes past a chunk: its last block is the final one
       {&kAES, 5000, 4119, 4080},       // the second chunk holds one block and 7 bytes
       {&kBlowfish, 200, 7, 0},         // less than C0
       {&kBlowfish, 200, 8, 0},         // C0 alone
@@ -319,7 +319,8 @@ TEST(Transform, ProgressSequence) {
       {true, 1, {0, 100, 100}},
       {true, 0, {}},
       {false, 2 * 4096 + 16, {0, 33, 67, 100, 100}},
-      {false, 16, {0, 100, 100}},
+      {false, 32, {0, 100, 100}},
+      {false, 15, {}},  // no room for C0 and the final block: nothing to decipher
       {false, 0, {}},
   };
   for (const auto& c : cases) {

@@ -1,0 +1,221 @@
+#include "DecryptRuns.h"
+
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <set>
+
+#include "SampleKeys.h"
+#include "app/CommandUi.h"
+#include "crypto/FileFormat.h"
+#include "util/Utf8.h"
+
+namespace {
+
+const TText kEncryptedName = u"C:\\Samples\\report.enc";
+const TText kOutputName = u"C:\\Samples\\report.out";
+
+// Answers Yes and counts what it was shown.
+class TYesUi : public TCommandUi, public TProgress {
+ public:
+  int Errors = 0, BusyDepth = 0;
+  bool ProgressOutOfRange = false;
+
+  void SetStatus(const TText&) override {}
+  void SetPercentText(const TText&) override {}
+  void PumpMessages() override {}
+  bool Confirm(const TText&) override { return true; }
+  void ErrorBox(const TText&, const std::string&) override { ++Errors; }
+  void InfoBox(const TText&) override {}
+  void EnterBusyState() override { ++BusyDepth; }
+  void LeaveBusyState() override { --BusyDepth; }
+  void RestoreCursor() override {}
+  TProgress* Progress() override { return this; }
+  void Report(int percent, int) override {
+    if (percent < 0 || percent > 100) ProgressOutOfRange = true;
+  }
+};
+
+// A memory file system that remembers every name a command created or moved a
+// file to, so that afterwards every file there is can be listed.
+class TNameRecordingFileSystem : public TFileSystem {
+ public:
+  TMemoryFileSystem Files;
+  std::set<TText> Names;
+
+  std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
+    Names.insert(path);
+    return std::make_unique<TRecordingFile>(*this, Files.Open(path, mode));
+  }
+  bool FileExists(const TText& path) override { return Files.FileExists(path); }
+  TPathKind KindOf(const TText& path) override { return Files.KindOf(path); }
+  TFileStamp StampOf(const TText& path) override { return Files.StampOf(path); }
+  void Move(const TText& from, const TText& to, bool replace) override {
+    Names.insert(to);
+    Files.Move(from, to, replace);
+  }
+  void Delete(const TText& path) override { Files.Delete(path); }
+  void FlushFolderOf(const TText& path) override { Files.FlushFolderOf(path); }
+
+  std::set<TText> ExistingFiles() {
+    std::set<TText> existing;
+    for (const TText& name : Names)
+      if (Files.FileExists(name)) existing.insert(name);
+    return existing;
+  }
+
+ private:
+  // Every open file passes through here too: renames through a handle would
+  // otherwise reach the memory file system without a word.
+  class TRecordingFile : public TFile {
+   public:
+    TRecordingFile(TNameRecordingFileSystem& fs, std::unique_ptr<TFile> inner)
+        : fs_(fs), inner_(std::move(inner)) {}
+    std::size_t Read(void* buffer, std::size_t size) override { return inner_->Read(buffer, size); }
+    int64_t Size() override { return inner_->Size(); }
+    int64_t Position() override { return inner_->Position(); }
+    void Write(const void* data, std::size_t size) override { inner_->Write(data, size); }
+    void Seek(int64_t position) override { inner_->Seek(position); }
+    void Flush() override { inner_->Flush(); }
+    void Close() override { inner_->Close(); }
+    TFileStamp Stamp() override { return inner_->Stamp(); }
+    std::unique_ptr<TFile> Reopen() override {
+      return std::make_unique<TRecordingFile>(fs_, inner_->Reopen());
+    }
+    void MoveTo(const TText& to) override {
+      fs_.Names.insert(to);
+      inner_->MoveTo(to);
+    }
+    void DeleteAndClose() override { inner_->DeleteAndClose(); }
+    void ReplaceWith(const TText& replacement, const TText& asideName) override {
+      fs_.Names.insert(asideName);
+      inner_->ReplaceWith(replacement, asideName);
+    }
+
+   private:
+    TNameRecordingFileSystem& fs_;
+    std::unique_ptr<TFile> inner_;
+  };
+};
+
+struct TRunKind {
+  const char* Name;
+  bool Verify;
+  bool OverlapWork;
+  bool WithOutputName;
+};
+
+const TRunKind kVerify = {"verify", true, false, false};
+
+TRunKind KindOf(TDecryptStart start) {
+  switch (start) {
+    case TDecryptStart::Window: return {"decrypt in place (window)", false, false, false};
+    case TDecryptStart::Tool: return {"decrypt in place (tool)", false, true, false};
+    case TDecryptStart::ToolWithOutput: break;
+  }
+  return {"decrypt -o (tool)", false, true, true};
+}
+
+std::string Describe(const std::set<TText>& names) {
+  std::string text;
+  for (const TText& name : names) text += (text.empty() ? "" : ", ") + Utf8FromText(name);
+  return "{" + text + "}";
+}
+
+}  // namespace
+
+const char* OutcomeName(TCommandOutcome outcome) {
+  switch (outcome) {
+    case TCommandOutcome::Done: return "Done";
+    case TCommandOutcome::Cancelled: return "Cancelled";
+    case TCommandOutcome::Refused: return "Refused";
+    case TCommandOutcome::Rejected: return "Rejected";
+    case TCommandOutcome::Failed: return "Failed";
+    case TCommandOutcome::Stopped: return "Stopped";
+  }
+  return "?";
+}
+
+TDecryptRuns RunDecryptCommands(const TMemoryBytes& encrypted, int cipherIndex,
+                                std::initializer_list<TDecryptStart> starts) {
+  TDecryptRuns result;
+  const bool signature = encrypted.size() >= std::size_t(SignatureSize) &&
+                         std::memcmp(encrypted.data(), EncryptedSignature, SignatureSize) == 0;
+  const int blockSize = CipherItems[cipherIndex].Cipher == TBlockCipher::AES ? 16 : 8;
+  bool first = true, plainKnown = false;
+  std::vector<TRunKind> kinds = {kVerify};
+  for (const TDecryptStart start : starts) kinds.push_back(KindOf(start));
+
+  for (const TRunKind& kind : kinds) {
+    const auto broken = [&](const std::string& rule) {
+      result.Broken.push_back(std::string(kind.Name) + ": " + rule);
+    };
+    TNameRecordingFileSystem fs;
+    fs.Files.Put(kEncryptedName, encrypted);
+    fs.Names.insert(kEncryptedName);
+    TYesUi ui;
+    TCommandRequest request;
+    request.FileName = kEncryptedName;
+    request.Password = request.RepeatPassword = TextFromUtf8(SamplePassword);
+    request.CipherIndex = cipherIndex;
+    request.OverlapWork = kind.OverlapWork;
+    if (kind.WithOutputName) request.OutputName = kOutputName;
+
+    TCommandOutcome outcome;
+    try {
+      outcome = kind.Verify ? VerifyCommand(ui, fs, request) : DecryptCommand(ui, fs, request);
+    } catch (const std::exception& error) {
+      broken(std::string("the command threw: ") + error.what());
+      continue;
+    }
+
+    if (first) {
+      result.Outcome = outcome;
+      first = false;
+    } else if (outcome != result.Outcome) {
+      broken(std::string(OutcomeName(outcome)) + ", where verify gave " +
+             OutcomeName(result.Outcome));
+    }
+    const bool done = outcome == TCommandOutcome::Done;
+    if (!done && outcome != TCommandOutcome::Rejected && outcome != TCommandOutcome::Refused)
+      broken(std::string("outcome ") + OutcomeName(outcome));
+    if ((outcome == TCommandOutcome::Refused) == signature)
+      broken(signature ? "refused a file with the signature"
+                       : "did not refuse a file without the signature");
+    if (done ? ui.Errors != 0 : ui.Errors != 1)
+      broken(std::to_string(ui.Errors) + " error messages, and " + OutcomeName(outcome));
+    if (ui.BusyDepth != 0) broken("the busy state was not left");
+    if (ui.ProgressOutOfRange) broken("a percentage outside 0..100");
+
+    const std::set<TText> files = fs.ExistingFiles();
+    const bool unchanged =
+        fs.Files.FileExists(kEncryptedName) && fs.Files.Get(kEncryptedName) == encrypted;
+    if (!done || kind.Verify) {
+      if (files != std::set<TText>{kEncryptedName} || !unchanged)
+        broken("left " + Describe(files) + (unchanged ? "" : ", the encrypted file changed"));
+      continue;
+    }
+    const TText resultName = kind.WithOutputName ? kOutputName : kEncryptedName;
+    const std::set<TText> expected = kind.WithOutputName
+                                         ? std::set<TText>{kEncryptedName, kOutputName}
+                                         : std::set<TText>{kEncryptedName};
+    if (files != expected || (kind.WithOutputName && !unchanged)) {
+      broken("left " + Describe(files) +
+             (kind.WithOutputName && !unchanged ? ", the encrypted file changed" : ""));
+      continue;
+    }
+    const TMemoryBytes& plain = fs.Files.Get(resultName);
+    if (!plainKnown) {
+      result.Plain = plain;
+      plainKnown = true;
+    } else if (plain != result.Plain) {
+      broken("wrote other bytes than the decryption before it");
+    }
+    const int64_t expectedSize = EncryptedFileSize(int64_t(plain.size()), blockSize);
+    if (int64_t(encrypted.size()) != expectedSize)
+      broken("decrypted " + std::to_string(plain.size()) + " bytes from a file of " +
+             std::to_string(encrypted.size()) + " bytes; that many make a file of " +
+             std::to_string(expectedSize));
+  }
+  return result;
+}
