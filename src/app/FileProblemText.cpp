@@ -5,7 +5,9 @@
 namespace {
 
 // " X" with the name in quotes, or nothing when the error names no file.
-TText Named(const TText& path) { return path.empty() ? TText() : u" \"" + path + u"\""; }
+TText Named(const TText& path) {
+  return path.empty() ? TText() : u" \"" + path + u"\"";
+}
 
 }  // namespace
 
@@ -13,9 +15,9 @@ TText FileProblemText(const TFileError& error) {
   const TText file = Named(error.Path);
   switch (error.Kind) {
     case TFileErrorKind::InUse:
-      return PickText(u"Filen" + file + u" används av ett annat program. Stäng det och försök igen.",
-                      u"The file" + file +
-                          u" is in use by another program. Close that program and try again.");
+      return PickText(
+          u"Filen" + file + u" används av ett annat program. Stäng det och försök igen.",
+          u"The file" + file + u" is in use by another program. Close that program and try again.");
     case TFileErrorKind::AccessDenied:
       return PickText(u"Åtkomst nekades till" + file +
                           u". Filen eller mappen är skrivskyddad, eller så saknas behörighet.",
@@ -37,9 +39,11 @@ TText FileProblemText(const TFileError& error) {
                       u"" + (file.empty() ? TText(u"The name") : u"The name" + file) +
                           u" is not an ordinary file (a folder, a pipe or a device).");
     case TFileErrorKind::Changed:
-      return PickText(u"Filen" + file + u" ändrades eller ersattes av ett annat program under "
+      return PickText(u"Filen" + file +
+                          u" ändrades eller ersattes av ett annat program under "
                           u"arbetet.",
-                      u"The file" + file + u" was changed or replaced by another program while "
+                      u"The file" + file +
+                          u" was changed or replaced by another program while "
                           u"the command ran.");
     case TFileErrorKind::Other: break;
   }

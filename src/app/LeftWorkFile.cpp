@@ -86,11 +86,15 @@ void DescribeLeftWorkFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest
   TText en = u"The temporary file (.TMP) that will be used already exists: " + work + u". ";
   const TText decryptToNewSv =
       u"Dekryptera den till ett nytt namn för att få tillbaka innehållet (i kommandoraden: "
-      u"sealwright decrypt -o NYTTNAMN \"" + work + u"\"; i fönstret: välj filen och tryck "
+      u"sealwright decrypt -o NYTTNAMN \"" +
+      work +
+      u"\"; i fönstret: välj filen och tryck "
       u"Dekryptera). Ta inte bort den förrän du har dina data.";
   const TText decryptToNewEn =
       u"Decrypt it to a new name to get its content back (command line: sealwright decrypt -o "
-      u"NEWNAME \"" + work + u"\"; in the window: choose that file and press Decrypt). Do not "
+      u"NEWNAME \"" +
+      work +
+      u"\"; in the window: choose that file and press Decrypt). Do not "
       u"delete it before you have your data.";
   switch (content) {
     case TLeftContent::Unreadable:
@@ -98,25 +102,37 @@ void DescribeLeftWorkFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest
       en += u"It cannot be read: " + problem;
       break;
     case TLeftContent::EncryptedMatching:
-      sv += u"Den är en fullständig krypterad fil som stämmer med detta lösenord och denna "
-            u"inställning, kvar från en körning som inte blev klar. Den kan vara den enda kopian "
-            u"av dina data. " + decryptToNewSv;
-      en += u"It is a complete encrypted file that matches this password and setting, left by a "
-            u"run that did not finish. It may be the only copy of your data. " + decryptToNewEn;
+      sv +=
+          u"Den är en fullständig krypterad fil som stämmer med detta lösenord och denna "
+          u"inställning, kvar från en körning som inte blev klar. Den kan vara den enda kopian "
+          u"av dina data. " +
+          decryptToNewSv;
+      en +=
+          u"It is a complete encrypted file that matches this password and setting, left by a "
+          u"run that did not finish. It may be the only copy of your data. " +
+          decryptToNewEn;
       break;
     case TLeftContent::EncryptedNotMatching:
-      sv += u"Den är en krypterad fil som inte stämmer med detta lösenord och denna inställning "
-            u"(den kan vara ofullständig eller gjord med ett annat lösenord). Den kan ändå hålla "
-            u"dina data: prova lösenordet och inställningen du använde. " + decryptToNewSv;
-      en += u"It is an encrypted file that does not match this password and setting (it may be "
-            u"incomplete, or made with another password). It may still hold your data: try the "
-            u"password and setting you used. " + decryptToNewEn;
+      sv +=
+          u"Den är en krypterad fil som inte stämmer med detta lösenord och denna inställning "
+          u"(den kan vara ofullständig eller gjord med ett annat lösenord). Den kan ändå hålla "
+          u"dina data: prova lösenordet och inställningen du använde. " +
+          decryptToNewSv;
+      en +=
+          u"It is an encrypted file that does not match this password and setting (it may be "
+          u"incomplete, or made with another password). It may still hold your data: try the "
+          u"password and setting you used. " +
+          decryptToNewEn;
       break;
     case TLeftContent::EncryptedUnchecked:
-      sv += u"Den är en krypterad fil, kvar från en körning som inte blev klar, och kan vara den "
-            u"enda kopian av dina data. " + decryptToNewSv;
-      en += u"It is an encrypted file left by a run that did not finish, and it may be the only "
-            u"copy of your data. " + decryptToNewEn;
+      sv +=
+          u"Den är en krypterad fil, kvar från en körning som inte blev klar, och kan vara den "
+          u"enda kopian av dina data. " +
+          decryptToNewSv;
+      en +=
+          u"It is an encrypted file left by a run that did not finish, and it may be the only "
+          u"copy of your data. " +
+          decryptToNewEn;
       break;
     case TLeftContent::DecryptedComplete:
       sv += u"Den innehåller det fullständiga dekrypterade innehållet i " + file +
@@ -138,10 +154,12 @@ void DescribeLeftWorkFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest
             u" is unchanged and still encrypted. Delete the temporary file and try again.";
       break;
     case TLeftContent::Unknown:
-      sv += u"Den är inte krypterad. Den kan vara en egen fil, eller okrypterad text från en "
-            u"dekryptering som avbröts. Flytta eller byt namn på den och försök igen.";
-      en += u"It is not encrypted. It may be a file of your own, or plain text from an "
-            u"interrupted decryption. Move or rename it, then try again.";
+      sv +=
+          u"Den är inte krypterad. Den kan vara en egen fil, eller okrypterad text från en "
+          u"dekryptering som avbröts. Flytta eller byt namn på den och försök igen.";
+      en +=
+          u"It is not encrypted. It may be a file of your own, or plain text from an "
+          u"interrupted decryption. Move or rename it, then try again.";
       break;
   }
   ui.ErrorBox(PickText(sv, en), "");

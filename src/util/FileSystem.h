@@ -59,7 +59,7 @@ struct TFileStamp {
 // What a name leads to.
 enum class TPathKind {
   Missing,
-  File,        // an ordinary file
+  File,  // an ordinary file
   Folder,
   Special,     // a pipe, a device, a socket
   BrokenLink,  // a link to nothing: the name is taken, but there is no file

@@ -45,7 +45,9 @@ class TSystemPath {
   TText text_;
 };
 
-TSystemPath WidePath(const TText& path) { return TSystemPath(path); }
+TSystemPath WidePath(const TText& path) {
+  return TSystemPath(path);
+}
 
 TFileErrorKind KindOf(DWORD code) {
   switch (code) {
@@ -89,9 +91,9 @@ std::string Reason(TFileErrorKind kind, DWORD code) {
 }
 
 [[noreturn]] void ThrowNotAFile(const char* operation, const TText& path) {
-  throw TFileError(TFileErrorKind::NotAFile, 0, path,
-                   std::string("cannot ") + operation + " '" + Utf8FromText(path) +
-                       "': not an ordinary file");
+  throw TFileError(
+      TFileErrorKind::NotAFile, 0, path,
+      std::string("cannot ") + operation + " '" + Utf8FromText(path) + "': not an ordinary file");
 }
 
 [[noreturn]] void ThrowLastError(const char* operation, const TText& path,
@@ -149,8 +151,8 @@ TFileStamp StampOfHandle(HANDLE handle, const TText& path) {
 // Opens a name only to look at it: attribute access passes every share mode.
 HANDLE OpenToExamine(const TText& path) {
   return CreateFileW(WidePath(path), FILE_READ_ATTRIBUTES,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                     OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
 // ReadFile and WriteFile count in 32 bits; larger requests go in pieces.
@@ -349,8 +351,7 @@ class TWinFileSystem : public TFileSystem {
     THandle examined(OpenToExamine(path));
     if (!examined.IsOpen()) {
       // A link whose target is gone still has its name.
-      return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? TPathKind::BrokenLink
-                                                          : TPathKind::File;
+      return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? TPathKind::BrokenLink : TPathKind::File;
     }
     return GetFileType(examined.Get()) == FILE_TYPE_DISK ? TPathKind::File : TPathKind::Special;
   }

@@ -4,7 +4,9 @@
 
 namespace {
 
-bool IsSeparator(char16_t ch) { return ch == u'\\' || ch == u'/'; }
+bool IsSeparator(char16_t ch) {
+  return ch == u'\\' || ch == u'/';
+}
 
 bool IsDriveLetter(char16_t ch) {
   return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z');
@@ -54,7 +56,9 @@ TText ResolveComponents(const TText& rest) {
 
 }  // namespace
 
-bool IsAbsoluteWindowsPath(const TText& path) { return IsDriveAbsolute(path) || IsUnc(path); }
+bool IsAbsoluteWindowsPath(const TText& path) {
+  return IsDriveAbsolute(path) || IsUnc(path);
+}
 
 TText ExtendedLengthPath(const TText& path) {
   if (path.size() < LongPathThreshold || HasSystemPrefix(path) || !IsAbsoluteWindowsPath(path))

@@ -280,8 +280,8 @@ TEST_F(CommandSweepTest, AFileChangedByAnotherProgramBeforeEveryCallIsNeverLost)
         const std::string wanted = replace ? tail : before + tail;
         const bool endsWithTail =
             x.size() >= tail.size() && x.compare(x.size() - tail.size(), tail.size(), tail) == 0;
-        const bool kept = x == wanted || endsWithTail ||
-                          (s.Encrypt && DecryptedContentOf("x.txt") == wanted);
+        const bool kept =
+            x == wanted || endsWithTail || (s.Encrypt && DecryptedContentOf("x.txt") == wanted);
         EXPECT_TRUE(kept) << trace << (outcome == TCommandOutcome::Done ? ": success" : "")
                           << " while the change is lost";
       }

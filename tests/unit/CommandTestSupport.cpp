@@ -165,7 +165,9 @@ TTempFolder::~TTempFolder() {
   std::filesystem::remove_all(dir_, error);
 }
 
-TText TTempFolder::Path(const std::string& name) const { return (dir_ / name).u16string(); }
+TText TTempFolder::Path(const std::string& name) const {
+  return (dir_ / name).u16string();
+}
 
 void TTempFolder::Put(const std::string& name, const std::string& content) const {
   std::ofstream out(dir_ / name, std::ios::binary);

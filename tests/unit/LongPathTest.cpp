@@ -7,7 +7,9 @@
 namespace {
 
 // A drive path of exactly `length` characters: "C:\" and one long name.
-TText DrivePathOf(std::size_t length) { return u"C:\\" + TText(length - 3, u'a'); }
+TText DrivePathOf(std::size_t length) {
+  return u"C:\\" + TText(length - 3, u'a');
+}
 
 TEST(LongPath, ShortPathsRelativePathsAndSystemFormsStayAsTheyAre) {
   const TText kept[] = {
@@ -38,7 +40,8 @@ TEST(LongPath, LongAbsolutePathsGetTheExtendedForm) {
       {u"C:\\..\\..\\" + name + u"\\x.txt", u"\\\\?\\C:\\" + name + u"\\x.txt"},
       {u"\\\\server\\share\\" + name + u"\\x.txt",
        u"\\\\?\\UNC\\server\\share\\" + name + u"\\x.txt"},
-      {u"//server/share/../" + name + u"/x.txt", u"\\\\?\\UNC\\server\\share\\" + name + u"\\x.txt"},
+      {u"//server/share/../" + name + u"/x.txt",
+       u"\\\\?\\UNC\\server\\share\\" + name + u"\\x.txt"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Utf8FromText(ExtendedLengthPath(c.path)), Utf8FromText(c.expected));
