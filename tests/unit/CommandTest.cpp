@@ -441,6 +441,35 @@ TEST_F(CommandFaultTest, EachFailedStepOfDestroyingSaysWhereTheDataIs) {
   (void)tmp;
 }
 
+// The last move has happened when the folder cannot be put on the disk: the
+// command has succeeded and says so, with a word about a power cut.
+TEST_F(CommandFaultTest, AFolderThatCannotBeFlushedAfterTheLastMoveIsStillSuccess) {
+  faulty.BeforeCall = [](int, const TFileCall& call) {
+    if (call.Operation == "flush-folder") throw InjectedError(TFileErrorKind::Other, call.Path);
+  };
+  for (const bool toOutput : {false, true}) {
+    SCOPED_TRACE(toOutput ? "to a new file" : "in place");
+    for (const auto& name : folder.Names()) std::filesystem::remove(folder.Native(name));
+    folder.Put("a.txt", Sample(5000));
+    TCommandRequest request = Request("a.txt");
+    if (toOutput) request.OutputName = folder.Path("b.bin");
+    TScriptedUi encrypting;
+    encrypting.Answers = {true, true};
+    EXPECT_EQ(EncryptCommand(encrypting, faulty, request), TCommandOutcome::Done);
+    ASSERT_EQ(encrypting.Errors.size(), 1u);
+    EXPECT_NE(encrypting.Errors[0].find(u"power cut"), TText::npos);
+    EXPECT_EQ(encrypting.Infos.size(), 1u);
+
+    TCommandRequest back = Request(toOutput ? "b.bin" : "a.txt");
+    if (toOutput) back.OutputName = folder.Path("c.txt");
+    TScriptedUi decrypting;
+    decrypting.Answers = {true};
+    EXPECT_EQ(DecryptCommand(decrypting, faulty, back), TCommandOutcome::Done);
+    EXPECT_EQ(decrypting.Errors.size(), 1u);
+    EXPECT_EQ(folder.Get(toOutput ? "c.txt" : "a.txt"), Sample(5000));
+  }
+}
+
 // Another program holds the file: whichever command is asked for, the user is
 // told so, a file whose first bytes cannot be read is never taken for a plain
 // one, and nothing is written.
