@@ -1,19 +1,21 @@
 #include "app/ButtonPictures_win.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 namespace {
 
-constexpr int PictureSize = 16;
+// At 96 DPI: the resources' size and the gap before the picture.
+constexpr int PictureSize = 16, PictureMargin = 6;
 constexpr COLORREF TransparentColor = RGB(255, 0, 255);
 // Push-button states as a button image list indexes them (from 1, vssym32.h).
 constexpr int StateNormal = 1, StateDisabled = 4, StateCount = 6;
 
-// The bitmap resource as a 16 x 16 top-down 32-bit picture, optionally greyed
-// (lighter grey tones; the magenta background is kept so it stays transparent).
-HBITMAP LoadPicture(HINSTANCE instance, int bitmapId, bool greyed) {
+// The bitmap resource as a size x size top-down 32-bit picture, optionally
+// greyed (lighter grey tones; the magenta background is kept so it stays
+// transparent).
+HBITMAP LoadPicture(HINSTANCE instance, int bitmapId, bool greyed, int size) {
   const HBITMAP loaded = static_cast<HBITMAP>(
       LoadImageW(instance, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
   if (!loaded) return nullptr;
@@ -43,11 +45,19 @@ HBITMAP LoadPicture(HINSTANCE instance, int bitmapId, bool greyed) {
       pixel = level << 16 | level << 8 | level;
     }
   }
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;
   void* bits = nullptr;
   const HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   ReleaseDC(nullptr, screen);
   if (!picture) return nullptr;
-  std::copy(pixels.begin(), pixels.end(), static_cast<uint32_t*>(bits));
+  // Each output pixel takes the source pixel it falls on.
+  uint32_t* out = static_cast<uint32_t*>(bits);
+  for (int y = 0; y < size; ++y) {
+    const int row = y * PictureSize / size;
+    for (int x = 0; x < size; ++x)
+      out[y * size + x] = pixels[std::size_t(row * PictureSize + x * PictureSize / size)];
+  }
   return picture;
 }
 
@@ -57,24 +67,26 @@ TButtonPicture::~TButtonPicture() {
   if (images_) ImageList_Destroy(images_);
 }
 
-void TButtonPicture::Attach(HINSTANCE instance, int bitmapId, HWND button) {
-  if (images_) return;
-  images_ = ImageList_Create(PictureSize, PictureSize, ILC_COLOR24 | ILC_MASK, 6, 0);
-  if (!images_) return;
+void TButtonPicture::Attach(HINSTANCE instance, int bitmapId, HWND button, int dpi) {
+  const int size = MulDiv(PictureSize, dpi, USER_DEFAULT_SCREEN_DPI);
+  const HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0);
+  if (!images) return;
   // One picture per push-button state; only the disabled one is greyed.
   for (int state = StateNormal; state <= StateCount; ++state) {
-    const HBITMAP picture = LoadPicture(instance, bitmapId, state == StateDisabled);
-    const int added = picture ? ImageList_AddMasked(images_, picture, TransparentColor) : -1;
+    const HBITMAP picture = LoadPicture(instance, bitmapId, state == StateDisabled, size);
+    const int added = picture ? ImageList_AddMasked(images, picture, TransparentColor) : -1;
     if (picture) DeleteObject(picture);
     if (added < 0) {
-      ImageList_Destroy(images_);
-      images_ = nullptr;
+      ImageList_Destroy(images);
       return;
     }
   }
   BUTTON_IMAGELIST list = {};
-  list.himl = images_;
-  list.margin = RECT{6, 0, 0, 0};
+  list.himl = images;
+  list.margin = RECT{MulDiv(PictureMargin, dpi, USER_DEFAULT_SCREEN_DPI), 0, 0, 0};
   list.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
   SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list));
+  // The button no longer uses the previous list.
+  if (images_) ImageList_Destroy(images_);
+  images_ = images;
 }

@@ -1,6 +1,8 @@
 // The 16 x 16 pictures of the push buttons: 16-colour bitmap resources on a
 // magenta background, shown through a masked image list so the magenta is
-// transparent, with a greyed copy for the disabled button.
+// transparent, with a greyed copy for the disabled button. Above 96 DPI each
+// pixel is repeated (nearest neighbour), which keeps the edges sharp and the
+// magenta exact.
 #pragma once
 
 #include "util/WinApi_win.h"
@@ -16,9 +18,10 @@ class TButtonPicture {
   TButtonPicture& operator=(const TButtonPicture&) = delete;
   ~TButtonPicture();
 
-  // Loads the bitmap resource and puts it on the button beside its text.
-  // A missing resource leaves the button with its text alone.
-  void Attach(HINSTANCE instance, int bitmapId, HWND button);
+  // Loads the bitmap resource at the size for dpi and puts it on the button
+  // beside its text, in place of pictures attached before. A missing resource
+  // leaves the button as it was.
+  void Attach(HINSTANCE instance, int bitmapId, HWND button, int dpi);
 
  private:
   HIMAGELIST images_ = nullptr;

@@ -27,12 +27,57 @@ const wchar_t* Wide(const TText& text) {
   return reinterpret_cast<const wchar_t*>(text.c_str());
 }
 
+// The window is designed in pixels at 96 DPI (Windows' 100 %); every length of
+// the design is scaled to the window's DPI (MulDiv, so halves round up).
 constexpr int ClientWidth = 265, ClientHeight = 393;
 constexpr DWORD WindowStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-constexpr int ComboHeight = 23, ComboItemHeight = 15;
+constexpr int ComboHeight = 23, ComboItemHeight = 15, ComboTextIndent = 2;
 // The drop-down list shows all five items without a scroll bar.
 constexpr int ComboDroppedHeight = ComboHeight + CipherItemCount * ComboItemHeight + 8;
+
+enum class TFontKind { Default, Fixed };
+
+struct TControlDesign {
+  const wchar_t* ClassName;
+  DWORD Style;
+  DWORD ExStyle;
+  int Id;
+  int Left, Top, Width, Height;
+  TFontKind Font;
+};
+
+constexpr DWORD Label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
+constexpr DWORD StatusLine = SS_CENTER | SS_NOPREFIX;
+constexpr DWORD Edit = WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD Button = WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD CipherList =
+    WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+
+// The controls in tab order, which is their order of creation; labels take no
+// focus. A label may grow to its text (WidenToText). The list draws its own
+// items: a plain list takes its item height from the font, an owner-drawn one
+// keeps the height it is given; its height here is that of the dropped list.
+static const TControlDesign ControlDesigns[] = {
+    {L"STATIC", Label, 0, IDC_FILENAME_LABEL, 24, 24, 49, 13, TFontKind::Default},
+    {L"EDIT", Edit, WS_EX_CLIENTEDGE, IDC_FILENAME, 24, 40, 217, 23, TFontKind::Fixed},
+    {L"BUTTON", Button, 0, IDC_BROWSE, 136, 72, 105, 33, TFontKind::Default},
+    {L"STATIC", Label, 0, IDC_PASSWORD_LABEL, 24, 120, 57, 13, TFontKind::Default},
+    {L"EDIT", Edit | ES_PASSWORD, WS_EX_CLIENTEDGE, IDC_PASSWORD, 24, 136, 217, 23,
+     TFontKind::Fixed},
+    {L"STATIC", Label, 0, IDC_REPEAT_LABEL, 24, 176, 117, 13, TFontKind::Default},
+    {L"EDIT", Edit | ES_PASSWORD, WS_EX_CLIENTEDGE, IDC_REPEAT, 24, 192, 217, 23, TFontKind::Fixed},
+    {L"COMBOBOX", CipherList, 0, IDC_ENCRYPTION, 24, 233, 217, ComboDroppedHeight,
+     TFontKind::Fixed},
+    {L"STATIC", StatusLine, 0, IDC_STATUS, 24, 275, 217, 20, TFontKind::Fixed},
+    {L"STATIC", StatusLine, 0, IDC_PERCENT, 24, 299, 217, 20, TFontKind::Fixed},
+    {L"BUTTON", Button | WS_DISABLED, 0, IDC_ENCRYPT, 24, 336, 105, 33, TFontKind::Default},
+    {L"BUTTON", Button | WS_DISABLED, 0, IDC_DECRYPT, 136, 336, 105, 33, TFontKind::Default},
+};
+
+// Engraved separators between the groups of controls: (y of the dark line).
+static const int SeparatorTops[] = {112, 168, 224, 264, 328};
+constexpr int SeparatorLeft = 24, SeparatorRight = 240, SeparatorAmount = 40;
 
 const TText SettingsSection = u"Main";
 const TText SettingsKey = u"Encryption";
@@ -108,8 +153,9 @@ bool FileExistsOnDisk(const TText& name) {
   return SystemFileSystem().FileExists(name);
 }
 
-// One item of the cipher list, or its selection field, in the system's colours.
-void DrawCipherItem(const DRAWITEMSTRUCT& draw) {
+// One item of the cipher list, or its selection field, in the system's colours;
+// indent: the text's distance from the left edge.
+void DrawCipherItem(const DRAWITEMSTRUCT& draw, int indent) {
   const bool disabled = (draw.itemState & ODS_DISABLED) != 0;
   const bool selected = (draw.itemState & ODS_SELECTED) != 0 && !disabled;
   FillRect(draw.hDC, &draw.rcItem,
@@ -128,7 +174,7 @@ void DrawCipherItem(const DRAWITEMSTRUCT& draw) {
                                      : selected ? COLOR_HIGHLIGHTTEXT
                                                 : COLOR_WINDOWTEXT));
   RECT textArea = draw.rcItem;
-  textArea.left += 2;
+  textArea.left += indent;
   DrawTextW(draw.hDC, text.c_str(), int(text.size()), &textArea,
             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
   SelectObject(draw.hDC, oldFont);
@@ -167,13 +213,13 @@ bool TfrmMain::Create(int showCommand) {
     accelerators_ = BuiltInAccelerators();
     ownsAccelerators_ = true;
   }
-  defaultFont_ = MakeFont(L"Verdana", 11, ANSI_CHARSET);
-  fixedFont_ = MakeFont(L"Fixedsys", 12, DEFAULT_CHARSET);
 
   if (!CreateWindowExW(0, SW_MAIN_WINDOW_CLASS, L"", WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                        ClientWidth, ClientHeight, nullptr, nullptr, instance_, this))
     return false;
   showCommand_ = showCommand;
+  dpi_ = WindowDpi(window_);
+  MakeFonts();
   CreateControls();
   FormCreate();
   FitClientArea();
@@ -185,29 +231,10 @@ bool TfrmMain::Create(int showCommand) {
 }
 
 void TfrmMain::CreateControls() {
-  constexpr DWORD Label = SS_LEFTNOWORDWRAP | SS_NOPREFIX;
-  constexpr DWORD StatusLine = SS_CENTER | SS_NOPREFIX;
-  constexpr DWORD Edit = WS_TABSTOP | ES_AUTOHSCROLL;
-  constexpr DWORD Button = WS_TABSTOP | BS_PUSHBUTTON;
-  // Created in tab order; labels take no focus.
-  AddControl(L"STATIC", Label, 0, IDC_FILENAME_LABEL, 24, 24, 49, 13, defaultFont_);
-  AddControl(L"EDIT", Edit, WS_EX_CLIENTEDGE, IDC_FILENAME, 24, 40, 217, 23, fixedFont_);
-  AddControl(L"BUTTON", Button, 0, IDC_BROWSE, 136, 72, 105, 33, defaultFont_);
-  AddControl(L"STATIC", Label, 0, IDC_PASSWORD_LABEL, 24, 120, 57, 13, defaultFont_);
-  AddControl(L"EDIT", Edit | ES_PASSWORD, WS_EX_CLIENTEDGE, IDC_PASSWORD, 24, 136, 217, 23,
-             fixedFont_);
-  AddControl(L"STATIC", Label, 0, IDC_REPEAT_LABEL, 24, 176, 117, 13, defaultFont_);
-  AddControl(L"EDIT", Edit | ES_PASSWORD, WS_EX_CLIENTEDGE, IDC_REPEAT, 24, 192, 217, 23,
-             fixedFont_);
-  // The list draws its own items: a plain list takes its item height from the
-  // font, an owner-drawn one keeps the 15 pixels it is given.
-  const HWND combo = AddControl(
-      L"COMBOBOX", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS,
-      0, IDC_ENCRYPTION, 24, 233, 217, ComboDroppedHeight, fixedFont_);
-  AddControl(L"STATIC", StatusLine, 0, IDC_STATUS, 24, 275, 217, 20, fixedFont_);
-  AddControl(L"STATIC", StatusLine, 0, IDC_PERCENT, 24, 299, 217, 20, fixedFont_);
-  AddControl(L"BUTTON", Button | WS_DISABLED, 0, IDC_ENCRYPT, 24, 336, 105, 33, defaultFont_);
-  AddControl(L"BUTTON", Button | WS_DISABLED, 0, IDC_DECRYPT, 136, 336, 105, 33, defaultFont_);
+  for (const TControlDesign& design : ControlDesigns)
+    AddControl(design.ClassName, design.Style, design.ExStyle, design.Id, Scale(design.Left),
+               Scale(design.Top), Scale(design.Width), Scale(design.Height),
+               design.Font == TFontKind::Fixed ? fixedFont_ : defaultFont_);
 
   // No limit on the file name; the passwords take at most 8192 characters.
   SendMessageW(Control(IDC_FILENAME), EM_SETLIMITTEXT, 0, 0);
@@ -216,27 +243,72 @@ void TfrmMain::CreateControls() {
     SendMessageW(Control(id), EM_SETPASSWORDCHAR, WPARAM(L'*'), 0);
   }
 
+  const HWND combo = Control(IDC_ENCRYPTION);
   for (const TCipherItem& item : CipherItems)
     SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item.Caption)));
   SendMessageW(combo, CB_SETCURSEL, DefaultCipherIndex, 0);
-  // The closed box is 23 pixels high whatever height its font gives it; how
-  // the selection field's height maps to the box's height is the control's
-  // business, so the field is corrected until the box fits.
-  // (Wine, for one, reports the field two pixels higher than it was set.)
+  FitCipherList();
+  AttachPictures();
+}
+
+void TfrmMain::MakeFonts() {
+  defaultFont_ = MakeFont(L"Verdana", Scale(11), ANSI_CHARSET);
+  fixedFont_ = MakeFont(L"Fixedsys", Scale(12), DEFAULT_CHARSET);
+}
+
+// The closed box is 23 pixels high (at 96 DPI) whatever height its font gives
+// it; how the selection field's height maps to the box's height is the
+// control's business, so the field is corrected until the box fits.
+// (Wine, for one, reports the field two pixels higher than it was set.)
+void TfrmMain::FitCipherList() {
+  const HWND combo = Control(IDC_ENCRYPTION);
   int field = int(SendMessageW(combo, CB_GETITEMHEIGHT, WPARAM(-1), 0));
   for (int attempt = 0; attempt < 3; ++attempt) {
     RECT closed;
     GetWindowRect(combo, &closed);
-    const int surplus = int(closed.bottom - closed.top) - ComboHeight;
+    const int surplus = int(closed.bottom - closed.top) - Scale(ComboHeight);
     if (surplus == 0 || field <= surplus) break;
     field -= surplus;
     SendMessageW(combo, CB_SETITEMHEIGHT, WPARAM(-1), LPARAM(field));
   }
-  SendMessageW(combo, CB_SETITEMHEIGHT, 0, ComboItemHeight);
+  SendMessageW(combo, CB_SETITEMHEIGHT, 0, Scale(ComboItemHeight));
+}
 
-  browsePicture_.Attach(instance_, IDB_FOLDER, Control(IDC_BROWSE));
-  encryptPicture_.Attach(instance_, IDB_LOCK_CLOSED, Control(IDC_ENCRYPT));
-  decryptPicture_.Attach(instance_, IDB_LOCK_OPEN, Control(IDC_DECRYPT));
+void TfrmMain::AttachPictures() {
+  browsePicture_.Attach(instance_, IDB_FOLDER, Control(IDC_BROWSE), int(dpi_));
+  encryptPicture_.Attach(instance_, IDB_LOCK_CLOSED, Control(IDC_ENCRYPT), int(dpi_));
+  decryptPicture_.Attach(instance_, IDB_LOCK_OPEN, Control(IDC_DECRYPT), int(dpi_));
+}
+
+// The whole design again at a new DPI: rectangles, fonts, the list's heights,
+// the labels' widths, the pictures.
+void TfrmMain::LayOutControls() {
+  for (const TControlDesign& design : ControlDesigns) {
+    const HWND control = Control(design.Id);
+    SetWindowPos(control, nullptr, Scale(design.Left), Scale(design.Top), Scale(design.Width),
+                 Scale(design.Height), SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageW(control, WM_SETFONT,
+                 WPARAM(design.Font == TFontKind::Fixed ? fixedFont_ : defaultFont_), TRUE);
+  }
+  for (int id : {IDC_FILENAME_LABEL, IDC_PASSWORD_LABEL, IDC_REPEAT_LABEL}) WidenToText(id);
+  // The selection field starts again from the height it is measured with.
+  SendMessageW(Control(IDC_ENCRYPTION), CB_SETITEMHEIGHT, WPARAM(-1),
+               LPARAM(Scale(ComboHeight - 6)));
+  FitCipherList();
+  AttachPictures();
+}
+
+// The window moved to a monitor of another DPI, or that monitor's scale
+// changed: the system suggests a place and size, and the layout follows.
+void TfrmMain::DpiChanged(UINT dpi, const RECT& suggested) {
+  const HFONT oldDefaultFont = defaultFont_, oldFixedFont = fixedFont_;
+  dpi_ = dpi;
+  MakeFonts();
+  LayOutControls();
+  if (oldDefaultFont) DeleteObject(oldDefaultFont);
+  if (oldFixedFont) DeleteObject(oldFixedFont);
+  FitClientArea(&suggested);
+  RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 HWND TfrmMain::AddControl(const wchar_t* className, DWORD style, DWORD exStyle, int id, int left,
@@ -248,19 +320,26 @@ HWND TfrmMain::AddControl(const wchar_t* className, DWORD style, DWORD exStyle, 
   return control;
 }
 
-// The client area is 265 x 393 under any frame and menu metrics (a menu bar
-// that wraps takes more height), and the window stands in the screen's centre.
-void TfrmMain::FitClientArea() {
-  RECT frame = {0, 0, ClientWidth, ClientHeight};
+// The client area is 265 x 393 at 96 DPI under any frame and menu metrics (a
+// menu bar that wraps takes more height; the frame's metrics may be another
+// DPI's until the window is sized), and the window stands in the screen's
+// centre unless it is placed.
+void TfrmMain::FitClientArea(const RECT* place) {
+  const int clientWidth = Scale(ClientWidth), clientHeight = Scale(ClientHeight);
+  RECT frame = {0, 0, clientWidth, clientHeight};
   AdjustWindowRectEx(&frame, WindowStyle, GetMenu(window_) != nullptr, 0);
   int width = frame.right - frame.left, height = frame.bottom - frame.top;
-  SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (place)
+    SetWindowPos(window_, nullptr, place->left, place->top, width, height,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  else
+    SetWindowPos(window_, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client;
   GetClientRect(window_, &client);
-  width += ClientWidth - (client.right - client.left);
-  height += ClientHeight - (client.bottom - client.top);
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  width += clientWidth - (client.right - client.left);
+  height += clientHeight - (client.bottom - client.top);
+  const int left = place ? place->left : (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+  const int top = place ? place->top : (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   SetWindowPos(window_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
@@ -365,15 +444,16 @@ void TfrmMain::FormDestroy() {
   WriteSetting(SettingsSection, SettingsKey, CipherIndexFromSetting(selected));
 }
 
+// The separators keep their one-pixel lines at any DPI, as the system's own
+// etched lines do.
 void TfrmMain::FormPaint() {
-  // Engraved separators between the groups of controls: (y of the dark line).
-  static const int SeparatorTops[] = {112, 168, 224, 264, 328};
-  constexpr int SeparatorLeft = 24, SeparatorRight = 240, SeparatorAmount = 40;
   PAINTSTRUCT paint;
   const HDC dc = BeginPaint(window_, &paint);
-  for (int y : SeparatorTops)
-    DrawEtchedLine(dc, SystemColor(COLOR_BTNFACE), SeparatorLeft, y, SeparatorRight, y, true,
-                   SeparatorAmount);
+  for (int top : SeparatorTops) {
+    const int y = Scale(top);
+    DrawEtchedLine(dc, SystemColor(COLOR_BTNFACE), Scale(SeparatorLeft), y, Scale(SeparatorRight),
+                   y, true, SeparatorAmount);
+  }
   EndPaint(window_, &paint);
 }
 
@@ -444,6 +524,7 @@ void TfrmMain::RunCommand(bool encrypt) {
   request.RepeatPassword = ControlText(IDC_REPEAT);
   request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
   TWindowCommandUi ui(*this);
+  if (encrypt) ui.WarnBeforeQuestion(WeakCipherWarning(request.CipherIndex));
   try {
     if (encrypt)
       EncryptCommand(ui, SystemFileSystem(), request);
@@ -487,10 +568,8 @@ void TfrmMain::mnuMainFileQuitClick() {
 
 void TfrmMain::mnuMainHelpAboutClick() {
   AboutBox(window_,
-           PickText(u"Förseglaren är skapad av utvecklarna av Sealwright "
-                    u"(https://sealwright.example).",
-                    u"Sealwright was created by the Sealwright developers "
-                    u"(https://sealwright.example)."),
+           PickText(u"Förseglaren är skapad av utvecklarna av Sealwright.",
+                    u"Sealwright was created by the Sealwright developers."),
            PickText(u"Om ", u"About ") + title_);
 }
 
@@ -564,6 +643,7 @@ LRESULT CALLBACK TfrmMain::WindowProc(HWND window, UINT message, WPARAM wParam, 
     form = static_cast<TfrmMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
     form->window_ = window;
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    ScaleNonClientArea(window);
   } else {
     form = reinterpret_cast<TfrmMain*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   }
@@ -582,13 +662,14 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       if (measure->CtlType != ODT_COMBOBOX) break;
       // The selection field is fitted to the 23-pixel box after creation.
-      measure->itemHeight = measure->itemID == UINT(-1) ? ComboHeight - 6 : ComboItemHeight;
+      measure->itemHeight =
+          UINT(Scale(measure->itemID == UINT(-1) ? ComboHeight - 6 : ComboItemHeight));
       return TRUE;
     }
     case WM_DRAWITEM: {
       const auto* draw = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
       if (draw->CtlType != ODT_COMBOBOX) break;
-      DrawCipherItem(*draw);
+      DrawCipherItem(*draw, Scale(ComboTextIndent));
       return TRUE;
     }
     case DM_GETDEFID: {
@@ -614,6 +695,9 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_DROPFILES: FilesDropped(reinterpret_cast<HDROP>(wParam)); return 0;
+    case WM_DPICHANGED:
+      DpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+      return 0;
     case WM_SETTINGCHANGE:
       // The regional settings may have changed: the language follows them.
       SetThreadLocale(LOCALE_USER_DEFAULT);

@@ -46,7 +46,15 @@ class TfrmMain {
   void CreateControls();
   HWND AddControl(const wchar_t* className, DWORD style, DWORD exStyle, int id, int left, int top,
                   int width, int height, HFONT font);
-  void FitClientArea();
+  // A length of the 96-DPI design in this window's pixels.
+  int Scale(int designPixels) const { return MulDiv(designPixels, int(dpi_), 96); }
+  void MakeFonts();
+  void FitCipherList();
+  void AttachPictures();
+  void LayOutControls();
+  // place: where the window goes (its top left corner); null for the screen's centre.
+  void FitClientArea(const RECT* place = nullptr);
+  void DpiChanged(UINT dpi, const RECT& suggested);
   void ApplyCaptions(bool swedish);
   void WidenToText(int id);
   HWND Control(int id) const { return GetDlgItem(window_, id); }
@@ -80,6 +88,8 @@ class TfrmMain {
   HMENU menu_ = nullptr;
   HACCEL accelerators_ = nullptr;
   bool ownsAccelerators_ = false;
+  // The DPI of the monitor the window is on; the layout is the design scaled to it.
+  UINT dpi_ = 96;
   HFONT defaultFont_ = nullptr;
   HFONT fixedFont_ = nullptr;
   TButtonPicture browsePicture_, encryptPicture_, decryptPicture_;

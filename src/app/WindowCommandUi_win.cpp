@@ -16,6 +16,11 @@ void TWindowCommandUi::PumpMessages() {
 }
 
 bool TWindowCommandUi::Confirm(const TText& text) {
+  if (!warning_.empty()) {
+    const TText warning = warning_;
+    warning_.clear();
+    if (!WarningBox(form_.Handle(), warning)) return false;
+  }
   return ConfirmBox(form_.Handle(), text);
 }
 

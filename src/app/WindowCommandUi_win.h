@@ -22,6 +22,12 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
   TProgress* Progress() override { return this; }
   void Report(int percent, int kind) override;
 
+  // A warning shown before the command's first question, which comes once the
+  // request passed every check and before anything is touched; No to it is a
+  // No to that question.
+  void WarnBeforeQuestion(const TText& warning) { warning_ = warning; }
+
  private:
   TfrmMain& form_;
+  TText warning_;
 };

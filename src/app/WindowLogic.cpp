@@ -2,6 +2,7 @@
 
 #include "crypto/CipherItems.h"
 #include "crypto/FileFormat.h"
+#include "util/Language.h"
 #include "util/Toolz.h"
 
 namespace {
@@ -29,6 +30,31 @@ TCommandButton ChooseCommandButton(TFileSystem& fs, const TText& fileName) {
 
 int CipherIndexFromSetting(int32_t stored) {
   return stored >= 0 && stored < CipherItemCount ? int(stored) : DefaultCipherIndex;
+}
+
+TText WeakCipherWarning(int cipherIndex) {
+  if (cipherIndex < 0 || cipherIndex >= CipherItemCount ||
+      CipherItems[cipherIndex].Cipher != TBlockCipher::Blowfish)
+    return TText();
+  const TText item = u"\"" + TText(CipherItems[cipherIndex].Caption) + u"\"";
+  const TText strong = u"\"" + TText(CipherItems[DefaultCipherIndex].Caption) + u"\"";
+  const TText swedish = item +
+                        u" ger nästan inget skydd: den som gissar de första 8 byten i en fil kan "
+                        u"läsa hela filen. Inställningen finns bara för att öppna äldre filer; "
+                        u"använd " +
+                        strong +
+                        u" för att skydda en fil.\n\n"
+                        u"Vill du ändå kryptera med " +
+                        item + u"?";
+  const TText english = item +
+                        u" gives almost no protection: whoever guesses the first 8 bytes of a "
+                        u"file can read all of it. This setting exists only to open older files; "
+                        u"use " +
+                        strong +
+                        u" to protect a file.\n\n"
+                        u"Encrypt with " +
+                        item + u" anyway?";
+  return PickText(swedish, english);
 }
 
 TText PercentText(int32_t percent) {

@@ -28,5 +28,10 @@ constexpr int DefaultCipherIndex = 1;
 // never runs without one of the five items selected.
 int CipherIndexFromSetting(int32_t stored);
 
+// What the window says before it encrypts with a Blowfish item, in the
+// interface language: its block operation reduces to XOR with one value per
+// password, so the file is all but readable. Empty for the AES items.
+TText WeakCipherWarning(int cipherIndex);
+
 // "42 %": how the window and the overwrite pass show a percentage.
 TText PercentText(int32_t percent);

@@ -9,7 +9,35 @@ uint32_t WinSysColor(int index) {
   return uint32_t(GetSysColor(index));
 }
 
+// A function of user32 that older Windows versions lack, or null.
+template <typename TFunction>
+TFunction User32Function(const char* name) {
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  return user32 ? reinterpret_cast<TFunction>(reinterpret_cast<void*>(GetProcAddress(user32, name)))
+                : nullptr;
+}
+
 }  // namespace
+
+UINT WindowDpi(HWND window) {
+  using TGetDpiForWindow = UINT(WINAPI*)(HWND);
+  static const auto getDpiForWindow = User32Function<TGetDpiForWindow>("GetDpiForWindow");
+  if (getDpiForWindow) {
+    const UINT dpi = getDpiForWindow(window);
+    if (dpi != 0) return dpi;
+  }
+  const HDC screen = GetDC(nullptr);
+  const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? UINT(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+void ScaleNonClientArea(HWND window) {
+  using TEnableNonClientDpiScaling = BOOL(WINAPI*)(HWND);
+  static const auto enable =
+      User32Function<TEnableNonClientDpiScaling>("EnableNonClientDpiScaling");
+  if (enable) enable(window);
+}
 
 TColor LightenColor(TColor color, int amount) {
   return LightenColor(color, amount, WinSysColor);

@@ -1,10 +1,19 @@
-// The Windows side of FormToolz: line drawing on a device context and the
-// message filter that the pump shares with the program's message loop.
+// The Windows side of FormToolz: line drawing on a device context, the DPI a
+// window is laid out for, and the message filter that the pump shares with the
+// program's message loop.
 #pragma once
 
 #include "util/WinApi_win.h"
 
 #include "util/FormToolz.h"
+
+// The DPI of the monitor the window is on (Windows 10 1607 and later), else
+// the DPI of the screen.
+UINT WindowDpi(HWND window);
+// Per-monitor awareness of the first kind (Windows 8.1, early 10) scales a
+// window's caption and menu only when asked at WM_NCCREATE; the second kind
+// does it by itself, and earlier systems have nothing to ask.
+void ScaleNonClientArea(HWND window);
 
 // Colours resolved through GetSysColor.
 TColor LightenColor(TColor color, int amount);

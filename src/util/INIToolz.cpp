@@ -20,6 +20,19 @@ TText SettingsFileName(const TText& executablePath) {
   return (hasExtension ? executablePath.substr(0, dot) : executablePath) + u".INI";
 }
 
+TText UserSettingsFileName(const TText& appDataFolder) {
+  if (appDataFolder.empty()) return TText();
+  const char16_t last = appDataFolder.back();
+  const bool separated = last == u'\\' || last == u'/';
+  return appDataFolder + (separated ? u"" : u"\\") + u"Sealwright\\Sealwright.INI";
+}
+
+TSettingsFiles ChooseSettingsFiles(const TText& besideFile, bool besideWritable,
+                                   const TText& userFile, bool userFileExists) {
+  if (besideWritable || userFile.empty()) return {besideFile, besideFile};
+  return {userFileExists ? userFile : besideFile, userFile};
+}
+
 std::optional<int32_t> ParseSettingValue(const TText& text) {
   const bool hexPrefix = text.size() >= 3 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
   const TText value = hexPrefix ? u"$" + text.substr(2) : text;

@@ -5,8 +5,10 @@
 namespace {
 
 // MessageBoxW style bits.
-constexpr unsigned IconInformation = 0x40, IconError = 0x10, IconQuestion = 0x20;
+constexpr unsigned IconInformation = 0x40, IconError = 0x10, IconQuestion = 0x20,
+                   IconWarning = 0x30;
 constexpr unsigned ButtonsOk = 0x00, ButtonsYesNo = 0x04;
+constexpr unsigned DefaultSecondButton = 0x100;
 
 }  // namespace
 
@@ -14,6 +16,7 @@ unsigned BoxStyle(TBoxKind kind) {
   switch (kind) {
     case TBoxKind::Error: return IconError | ButtonsOk;
     case TBoxKind::Confirm: return IconQuestion | ButtonsYesNo;
+    case TBoxKind::Warning: return IconWarning | ButtonsYesNo | DefaultSecondButton;
     case TBoxKind::Info:
     case TBoxKind::About: break;
   }
@@ -26,6 +29,7 @@ TText BoxCaption(TBoxKind kind, const TText& caption) {
     case TBoxKind::Error: return PickText(u"Fel", u"Error");
     case TBoxKind::About: return PickText(u"Om...", u"About...");
     case TBoxKind::Confirm: return PickText(u"Bekräfta", u"Confirm");
+    case TBoxKind::Warning: return PickText(u"Varning", u"Warning");
     case TBoxKind::Info: break;
   }
   return u"Information";

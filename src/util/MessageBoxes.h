@@ -1,4 +1,4 @@
-// The four modal message boxes through which the program talks to the user.
+// The five modal message boxes through which the program talks to the user.
 // Texts arrive already in the interface language; only an empty caption (and
 // the empty question of ConfirmBox) is replaced by a default in that language.
 #pragma once
@@ -9,10 +9,11 @@
 struct HWND__;
 using TWindowHandle = HWND__*;
 
-enum class TBoxKind { Info, Error, About, Confirm };
+enum class TBoxKind { Info, Error, About, Confirm, Warning };
 
 // The MessageBoxW style of each kind: no bits beyond icon and buttons, so the
-// box is modal to its owner and its first button is the default.
+// box is modal to its owner and its first button is the default; only a
+// warning makes its second button (No) the default.
 unsigned BoxStyle(TBoxKind kind);
 // caption, or the kind's default caption when it is empty.
 TText BoxCaption(TBoxKind kind, const TText& caption);
@@ -25,3 +26,6 @@ void ErrorBox(TWindowHandle owner, const TText& text, const TText& caption = TTe
 void AboutBox(TWindowHandle owner, const TText& text, const TText& caption = TText());
 // True exactly when the user chose Yes; a box that could not be shown is a No.
 bool ConfirmBox(TWindowHandle owner, const TText& text = TText(), const TText& caption = TText());
+// A question about a risky choice: true exactly when the user chose Yes; Enter
+// and a box that could not be shown are a No.
+bool WarningBox(TWindowHandle owner, const TText& text, const TText& caption = TText());

@@ -30,3 +30,7 @@ void AboutBox(TWindowHandle owner, const TText& text, const TText& caption) {
 bool ConfirmBox(TWindowHandle owner, const TText& text, const TText& caption) {
   return ShowBox(owner, TBoxKind::Confirm, text, caption) == IDYES;
 }
+
+bool WarningBox(TWindowHandle owner, const TText& text, const TText& caption) {
+  return ShowBox(owner, TBoxKind::Warning, text, caption) == IDYES;
+}

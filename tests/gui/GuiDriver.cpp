@@ -158,6 +158,7 @@ class TDriver {
   void ClientOrigin();
   void Pixel(long x, long y);
   void Items(const std::wstring& id);
+  void BoxKind();
 
   std::wstring WindowClass;
   HWND MainWindow = nullptr;
@@ -444,6 +445,23 @@ void TDriver::Items(const std::wstring& id) {
   PrintLine(line);
 }
 
+// "icon|buttons|default" of the open message box: the system icon it shows,
+// the ids of its buttons in ascending order, the ids of those drawn as the
+// default button (the one Enter presses).
+void TDriver::BoxKind() {
+  const HWND box = FindBox();
+  if (!box) Fail("no message box");
+  std::wstring buttons, defaults;
+  for (int id = IDOK; id <= IDCONTINUE; ++id) {
+    const HWND button = GetDlgItem(box, id);
+    if (!button) continue;
+    buttons += (buttons.empty() ? L"" : L",") + std::to_wstring(id);
+    if ((GetWindowLongW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+      defaults += (defaults.empty() ? L"" : L",") + std::to_wstring(id);
+  }
+  PrintLine(Probe(box, 4) + L"|" + buttons + L"|" + (defaults.empty() ? L"none" : defaults));
+}
+
 const std::map<std::wstring, TDriver::TCommand>& TDriver::Commands() {
   using TArgs = const std::vector<std::wstring>&;
   static const std::map<std::wstring, TCommand> commands = {
@@ -488,6 +506,15 @@ const std::map<std::wstring, TDriver::TCommand>& TDriver::Commands() {
       {L"menu",
        {0, [](TDriver& d, TArgs) { std::fputs(Utf8(d.Probe(d.Main(), 1)).c_str(), stdout); }}},
       {L"font", {1, [](TDriver& d, TArgs a) { PrintLine(d.Probe(d.Control(a[0]), 2)); }}},
+      {L"extent", {1, [](TDriver& d, TArgs a) { PrintLine(d.Probe(d.Control(a[0]), 5)); }}},
+      {L"dpi-changed",
+       {1,
+        [](TDriver& d, TArgs a) {
+          d.CreateReplyWindow();
+          SetWindowTextW(d.ReplyWindow, a[0].c_str());
+          const std::wstring result = d.Probe(d.Main(), 6);
+          if (result != L"changed") Fail(Utf8(result));
+        }}},
       {L"drop", {1, [](TDriver& d, TArgs a) { d.Drop(Unescaped(a[0])); }}},
       {L"wait-box", {1, [](TDriver& d, TArgs a) { d.WaitBox(ToMilliseconds(a[0])); }}},
       {L"box",
@@ -497,6 +524,7 @@ const std::map<std::wstring, TDriver::TCommand>& TDriver::Commands() {
           PrintLine(box ? d.BoxLine(box) : L"none");
         }}},
       {L"answer-box", {1, [](TDriver& d, TArgs a) { d.AnswerBox(WPARAM(ToLong(a[0]))); }}},
+      {L"box-kind", {0, [](TDriver& d, TArgs) { d.BoxKind(); }}},
       {L"menu-command",
        {1, [](TDriver& d,
               TArgs a) { PostMessageW(d.Main(), WM_COMMAND, MAKEWPARAM(ToLong(a[0]), 0), 0); }}},
@@ -593,7 +621,10 @@ const char kUsage[] =
     "  select ID INDEX | selected ID | items ID\n"
     "  click ID | enabled ID | default-button | tab-order | focus | style ID\n"
     "  menu | font ID | drop PATH   (inside the program through gui_probe.dll)\n"
+    "  extent ID            text size in the control's font, picture size, button's ideal size\n"
+    "  dpi-changed DPI      WM_DPICHANGED as after a move to a monitor of that DPI\n"
     "  wait-box T | box | answer-box ID   (message boxes: caption|text; 6 yes, 7 no, 1 ok)\n"
+    "  box-kind             the open box's icon|button ids|default button id\n"
     "  menu-command ID | close | wait-exit T\n"
     "  pixel X Y | rect ID | client-origin | window-rect (screen: left top width height)\n"
     "  send/post ID MSG WPARAM LPARAM | sleep T\n";

@@ -7,8 +7,10 @@
 // window. The program under test sees the message too and ignores it.
 #include <windows.h>
 
+#include <commctrl.h>
 #include <shlobj.h>
 
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -17,7 +19,15 @@ const wchar_t kProbeMessageName[] = L"Sealwright.GuiProbe";
 const ULONG_PTR kReplyTag = 0x53575052;  // "SWPR"
 
 // The file to drop is the text of the driver's window.
-enum TQuery { kQueryMenu = 1, kQueryFont = 2, kQueryDrop = 3 };
+// So is the new DPI of kQueryDpiChanged.
+enum TQuery {
+  kQueryMenu = 1,
+  kQueryFont = 2,
+  kQueryDrop = 3,
+  kQueryBoxIcon = 4,
+  kQueryExtent = 5,
+  kQueryDpiChanged = 6
+};
 
 std::wstring Escaped(const wchar_t* text) {
   std::wstring out;
@@ -65,6 +75,87 @@ std::wstring DescribeFont(HWND window) {
          std::to_wstring(logFont.lfWeight) + L"|" + std::to_wstring(int(logFont.lfCharSet));
 }
 
+// Which of the system's icons a message box shows. The shared icons are
+// handles of this process, so only a look from inside can compare them.
+std::wstring BoxIcon(HWND box) {
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) continue;
+    const HICON icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    // IDI_WARNING, IDI_QUESTION, IDI_ERROR, IDI_INFORMATION.
+    const struct {
+      WORD Id;
+      const wchar_t* Name;
+    } known[] = {
+        {32515, L"warning"}, {32514, L"question"}, {32513, L"error"}, {32516, L"information"}};
+    for (const auto& k : known)
+      if (icon && icon == LoadIconW(nullptr, MAKEINTRESOURCEW(k.Id))) return k.Name;
+    return icon ? L"other" : L"none";
+  }
+  return L"none";
+}
+
+std::wstring ClassOf(HWND window) {
+  wchar_t name[64] = L"";
+  GetClassNameW(window, name, 64);
+  return name;
+}
+
+// "text-width text-height picture-width picture-height ideal-width
+// ideal-height" of a control: its text measured in its own font as the
+// control draws it (a label with SS_NOPREFIX shows "&", a button does not),
+// the size of a button's pictures and the size the button says it needs for
+// picture and text (0 for what a control has not).
+std::wstring Extent(HWND control) {
+  std::wstring text(size_t(GetWindowTextLengthW(control)) + 1, L'\0');
+  text.resize(size_t(GetWindowTextW(control, &text[0], int(text.size()))));
+  const bool button = ClassOf(control) == L"Button";
+  UINT format = DT_CALCRECT | DT_SINGLELINE;
+  if (!button && (GetWindowLongW(control, GWL_STYLE) & SS_NOPREFIX)) format |= DT_NOPREFIX;
+  const HDC dc = GetDC(control);
+  const HGDIOBJ previous =
+      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  RECT needed = {0, 0, 0, 0};
+  DrawTextW(dc, text.c_str(), int(text.size()), &needed, format);
+  SelectObject(dc, previous);
+  ReleaseDC(control, dc);
+
+  int pictureWidth = 0, pictureHeight = 0;
+  SIZE ideal = {0, 0};
+  BUTTON_IMAGELIST list = {};
+  if (button && SendMessageW(control, BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list)) &&
+      list.himl) {
+    // The image list belongs to the common controls the program loaded.
+    using TGetIconSize = BOOL(WINAPI*)(HIMAGELIST, int*, int*);
+    const HMODULE controls = GetModuleHandleW(L"comctl32.dll");
+    const auto getIconSize = controls ? reinterpret_cast<TGetIconSize>(reinterpret_cast<void*>(
+                                            GetProcAddress(controls, "ImageList_GetIconSize")))
+                                      : nullptr;
+    if (getIconSize) getIconSize(list.himl, &pictureWidth, &pictureHeight);
+  }
+  if (button) SendMessageW(control, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(&ideal));
+  return std::to_wstring(needed.right - needed.left) + L" " +
+         std::to_wstring(needed.bottom - needed.top) + L" " + std::to_wstring(pictureWidth) + L" " +
+         std::to_wstring(pictureHeight) + L" " + std::to_wstring(ideal.cx) + L" " +
+         std::to_wstring(ideal.cy);
+}
+
+// Tells the window that its DPI changed, as Windows does when it moves to a
+// monitor of another scale (Wine never does). The suggested rectangle keeps
+// the top left corner; its size is the present one scaled from 96 DPI, which
+// the window must not take for its client area.
+std::wstring ChangeDpi(HWND window, HWND driver) {
+  wchar_t text[16] = L"";
+  GetWindowTextW(driver, text, 16);
+  const int dpi = int(std::wcstol(text, nullptr, 10));
+  if (dpi <= 0) return L"no DPI";
+  RECT rect = {};
+  GetWindowRect(window, &rect);
+  RECT suggested = {rect.left, rect.top, rect.left + MulDiv(rect.right - rect.left, dpi, 96),
+                    rect.top + MulDiv(rect.bottom - rect.top, dpi, 96)};
+  SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+  return L"changed";
+}
+
 void Reply(HWND window, HWND replyTo, const std::wstring& reply) {
   COPYDATASTRUCT data = {};
   data.dwData = kReplyTag;
@@ -106,6 +197,12 @@ void Answer(HWND window, HWND replyTo, LPARAM query) {
     reply = DescribeFont(window);
   } else if (query == kQueryDrop) {
     reply = DropFile(window, replyTo);
+  } else if (query == kQueryBoxIcon) {
+    reply = BoxIcon(window);
+  } else if (query == kQueryExtent) {
+    reply = Extent(window);
+  } else if (query == kQueryDpiChanged) {
+    reply = ChangeDpi(window, replyTo);
   } else {
     reply = L"unknown query";
   }

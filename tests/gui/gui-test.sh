@@ -4,7 +4,8 @@
 # gui_driver types, clicks and answers its message boxes from outside.
 #
 # usage: gui-test.sh SEALWRIGHT_EXE GUI_DRIVER_EXE WORK_DIR
-#   SW_SAVE_SCREENSHOTS=1  also writes docs/screenshot-en.png and docs/screenshot-sv.png
+#   SW_SAVE_SCREENSHOTS=1  also writes docs/screenshot-en.png, docs/screenshot-sv.png and
+#                          docs/screenshot-144dpi.png
 # Exit: 0 all passed, 1 failures, 77 skipped (no Xvfb, Wine or ImageMagick; a 32-bit build).
 set -u
 
@@ -35,8 +36,17 @@ export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree=d;mshtml=d;winedbg.exe=d"
 
 app_pid=
 xvfb_pid=
+progdir_locked=
+# Gives the program's folder back its rights (see lock_progdir).
+unlock_progdir() {
+  [ -n "$progdir_locked" ] || return 0
+  chattr -i "$progdir" "$ini" 2>/dev/null
+  chmod u+w "$progdir" "$ini" 2>/dev/null
+  progdir_locked=
+}
 cleanup() {
   [ -n "$app_pid" ] && kill -9 "$app_pid" 2>/dev/null
+  unlock_progdir
   "$wineserver" -k 2>/dev/null
   if [ -n "$xvfb_pid" ]; then
     kill "$xvfb_pid" 2>/dev/null
@@ -47,22 +57,25 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 # --- The prefix: a virtual desktop (fast closes, title bars) and the font of
-# the caption buttons.
+# the caption buttons. The screen is large enough for the window at 192 DPI.
+screen=1280x1024
 "$root/scripts/wine-prefix" >/dev/null || { echo "cannot create the Wine prefix" >&2; exit 1; }
-if [ ! -f "$WINEPREFIX/.gui-ready" ]; then
+if [ ! -f "$WINEPREFIX/.gui-ready-$screen" ]; then
   "$wine" reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f >/dev/null 2>&1
-  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d 1024x768 /f >/dev/null 2>&1
+  "$wine" reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d $screen /f >/dev/null 2>&1
   cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
   "$wineserver" -w
-  touch "$WINEPREFIX/.gui-ready"
+  touch "$WINEPREFIX/.gui-ready-$screen"
 fi
+# A run that was killed may have left the program's folder locked.
+chattr -R -i "$progdir" 2>/dev/null
 rm -rf "$files" "$progdir"
 mkdir -p "$files" "$progdir"
 ln -sfn "$files" "$WINEPREFIX/dosdevices/d:"
 cp "$exe" "$app"
 
 rm -f "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 ${screen}x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break
@@ -72,6 +85,11 @@ done
 DISPLAY=:$(head -n1 "$work/display")
 export DISPLAY
 "$wineserver" -p
+# A run stopped inside test_high_dpi may have left the prefix at another DPI.
+if awk '/^\[/ { section = $0 } section ~ /^\[Control Panel\\\\Desktop\]/ && /^"LogPixels"=/ &&
+    !/=dword:00000060$/ { found = 1 } END { exit !found }' "$WINEPREFIX/user.reg" 2>/dev/null; then
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 96 /f >/dev/null 2>&1
+fi
 
 # --- Checks.
 passed=0
@@ -104,7 +122,8 @@ only_looks() {
   local word
   for word in "$@"; do
     case $word in
-      set-text | select | click | focus | drop | answer-box | menu-command | close | post | send)
+      set-text | select | click | focus | drop | answer-box | menu-command | close | post | send | \
+        dpi-changed)
         return 1 ;;
     esac
   done
@@ -191,11 +210,13 @@ en_texts=("Filename:" "&Browse..." "Password:" "Repeat password:" "&Encrypt!" "&
 en_menu="popup &File|  2001 &Add/update integration with Windows|  2002 &Remove integration with Windows|  sep -|  2003 &Quit!|popup &Help|  2004 &About..."
 en_browse="Browse..."
 en_about="About Sealwright 3.50"
+en_about_text="Sealwright was created by the Sealwright developers."
 sv_caption="Förseglaren 3.50"
 sv_texts=("Filnamn:" "&Bläddra..." "Lösenord:" "Upprepa lösenordet:" "&Kryptera!" "&Dekryptera!")
 sv_menu="popup &Arkiv|  2001 &Lägg till/uppdatera integrering med Windows|  2002 &Ta bort integrering med Windows|  sep -|  2003 &Avsluta!|popup &Hjälp|  2004 &Om..."
 sv_browse="Bläddra..."
 sv_about="Om Förseglaren 3.50"
+sv_about_text="Förseglaren är skapad av utvecklarna av Sealwright."
 text_ids=("$IDC_FILENAME_LABEL" "$IDC_BROWSE" "$IDC_PASSWORD_LABEL" "$IDC_REPEAT_LABEL" "$IDC_ENCRYPT"
   "$IDC_DECRYPT")
 
@@ -222,14 +243,18 @@ check_language() {  # label, sv|en, full|short
   check "$label: cipher items" "$items" "${R[6]}"
   check "$label: menu" "$menu" "$(menu_texts)"
 
-  local browse about
-  if [ "$language" = sv ]; then browse=$sv_browse about=$sv_about; else browse=$en_browse about=$en_about; fi
+  local browse about about_text
+  if [ "$language" = sv ]; then
+    browse=$sv_browse about=$sv_about about_text=$sv_about_text
+  else
+    browse=$en_browse about=$en_about about_text=$en_about_text
+  fi
   ask click $IDC_BROWSE || return
   next_box "$label: file dialog" 30 "$(exactly "$browse|")" $IDCANCEL || return
   ask text $IDC_FILENAME focus && check "$label: Browse cancelled: name and focus unchanged" "|$IDC_BROWSE" \
     "${R[0]}|${R[1]}"
   ask menu-command $IDM_ABOUT || return
-  next_box "$label: about box" 10 "^${about}[|].+[(]https?://.+[)][.]?$" $IDOK
+  next_box "$label: about box" 10 "$(exactly "$about|$about_text")" $IDOK
 }
 
 test_languages() {
@@ -250,25 +275,27 @@ test_languages() {
 }
 
 # --- The rest of the window's table: sizes, fonts, edits, list, frame, tab order.
+# The design at 96 DPI: left, top, width, height; 0 is the client area.
+declare -A design_rects=(
+  [0]="0 0 265 393"
+  [$IDC_FILENAME_LABEL]="24 24 49 13" [$IDC_FILENAME]="24 40 217 23"
+  [$IDC_BROWSE]="136 72 105 33" [$IDC_PASSWORD_LABEL]="24 120 57 13"
+  [$IDC_PASSWORD]="24 136 217 23" [$IDC_REPEAT_LABEL]="24 176 117 13"
+  [$IDC_REPEAT]="24 192 217 23" [$IDC_ENCRYPTION]="24 233 217 23"
+  [$IDC_STATUS]="24 275 217 20" [$IDC_PERCENT]="24 299 217 20"
+  [$IDC_ENCRYPT]="24 336 105 33" [$IDC_DECRYPT]="136 336 105 33")
+label_ids=("$IDC_FILENAME_LABEL" "$IDC_PASSWORD_LABEL" "$IDC_REPEAT_LABEL")
 test_window_table() {
   start_app en_US.UTF-8 || { stop_app; return; }
   local id expected
-  local -A rects=(
-    [0]="0 0 265 393"
-    [$IDC_FILENAME_LABEL]="24 24 49 13" [$IDC_FILENAME]="24 40 217 23"
-    [$IDC_BROWSE]="136 72 105 33" [$IDC_PASSWORD_LABEL]="24 120 57 13"
-    [$IDC_PASSWORD]="24 136 217 23" [$IDC_REPEAT_LABEL]="24 176 117 13"
-    [$IDC_REPEAT]="24 192 217 23" [$IDC_ENCRYPTION]="24 233 217 23"
-    [$IDC_STATUS]="24 275 217 20" [$IDC_PERCENT]="24 299 217 20"
-    [$IDC_ENCRYPT]="24 336 105 33" [$IDC_DECRYPT]="136 336 105 33")
-  for id in "${!rects[@]}"; do
+  for id in "${!design_rects[@]}"; do
     ask rect "$id" || continue
     # A label's width follows its text in the font at hand (Wine has no Verdana).
     case $id in
       "$IDC_FILENAME_LABEL" | "$IDC_PASSWORD_LABEL" | "$IDC_REPEAT_LABEL")
-        check "position and height of label $id" "$(cut -d' ' -f1,2,4 <<<"${rects[$id]}")" \
+        check "position and height of label $id" "$(cut -d' ' -f1,2,4 <<<"${design_rects[$id]}")" \
           "$(cut -d' ' -f1,2,4 <<<"${R[0]}")" ;;
-      *) check "position and size of control $id" "${rects[$id]}" "${R[0]}" ;;
+      *) check "position and size of control $id" "${design_rects[$id]}" "${R[0]}" ;;
     esac
   done
   # Face and character height; the window's own font is regular and ANSI.
@@ -346,8 +373,9 @@ test_validation() {
   try_encrypt "euro sign in the repeated password" check.bin "abc" 'ab\u{20AC}' "$ansi"
   try_encrypt "passwords differing in case" check.bin "Secret" "secret" "Error|Passwords do not match."
   : >"$files/check.TMP"
+  # A work file found is described, never touched: this one is of unknown origin.
   try_encrypt "temporary file exists" check.bin "secret" "secret" \
-    "Error|The temporary file (.TMP) that will be used already exists."
+    "Error|The temporary file (.TMP) that will be used already exists: $(win check.TMP). It is not encrypted. It may be a file of your own, or plain text from an interrupted decryption. Move or rename it, then try again."
   rm -f "$files/check.TMP"
   # The file changes after the button rule enabled Encrypt.
   ask set-text $IDC_FILENAME "$(win check.bin)" set-text $IDC_PASSWORD secret set-text $IDC_REPEAT secret
@@ -376,6 +404,53 @@ test_validation() {
   stop_app
 }
 
+# --- The warning before encrypting with a Blowfish item: warning icon, Yes and
+# No with No the default; No changes nothing, Yes leads to the usual question.
+# AES items and decryption go straight to the question.
+weak_warning() {  # item: the warning box as the driver prints it, in English
+  local item
+  item=$(cut -d'|' -f$(($1 + 1)) <<<"$items")
+  printf 'Warning|"%s" gives almost no protection: whoever guesses the first 8 bytes of a file can read all of it. This setting exists only to open older files; use "AES 256-bit (CBC)" to protect a file.\\n\\nEncrypt with "%s" anyway?' \
+    "$item" "$item"
+}
+sv_weak_warning='Varning|"Blowfish 256-bit (CBC)" ger nästan inget skydd: den som gissar de första 8 byten i en fil kan läsa hela filen. Inställningen finns bara för att öppna äldre filer; använd "AES 256-bit (CBC)" för att skydda en fil.\n\nVill du ändå kryptera med "Blowfish 256-bit (CBC)"?'
+# After a refusal: no further box, the fields as they were, the file untouched.
+check_untouched() {  # what, file, item
+  ask sleep 1 box text $IDC_FILENAME selected $IDC_ENCRYPTION enabled $IDC_ENCRYPT &&
+    check "$1: no further box, fields kept" "none|$(win "$2")|$3|1" "$(IFS='|'; echo "${R[*]:0:4}")"
+  check_true "$1: the file is unchanged" cmp -s "$files/$2" "$work/$2.orig"
+  check_true "$1: no temporary file" test ! -e "$files/${2%.*}.TMP"
+}
+test_weak_cipher_warning() {
+  head -c 3000 /dev/urandom >"$files/weak.bin"
+  cp "$files/weak.bin" "$work/weak.bin.orig"
+  start_app en_US.UTF-8 || { stop_app; return; }
+  local item
+  for item in 2 3 4; do
+    fill_in weak.bin secret $item && ask click $IDC_ENCRYPT wait-box 20 box-kind || continue
+    check "item $item: the warning" "$(weak_warning $item)" "${R[0]}"
+    check "item $item: warning icon, Yes and No, No the default" "warning|6,7|7" "${R[1]}"
+    drv answer-box $IDNO
+    check_untouched "item $item, No to the warning" weak.bin $item
+  done
+  # Yes: the usual question follows; No to it still changes nothing.
+  fill_in weak.bin secret 4 && ask click $IDC_ENCRYPT &&
+    next_box "item 4: the warning" 20 "$(exactly "$(weak_warning 4)")" $IDYES &&
+    next_box "item 4, Yes to the warning: the question follows" 20 "$(exactly "Confirm|Continue?")" $IDNO &&
+    check_untouched "item 4, Yes to the warning, No to the question" weak.bin 4
+  # The question, unlike the warning, has Yes as its default.
+  for item in 0 1; do
+    fill_in weak.bin secret $item && ask click $IDC_ENCRYPT wait-box 20 box-kind || continue
+    check "item $item: no warning, the question" "Confirm|Continue? question|6,7|6" "${R[*]}"
+    drv answer-box $IDNO
+  done
+  stop_app
+  start_app sv_SE.UTF-8 && fill_in weak.bin secret 3 && ask click $IDC_ENCRYPT &&
+    next_box "item 3 in Swedish: the warning" 20 "$(exactly "$sv_weak_warning")" $IDNO &&
+    check_untouched "item 3 in Swedish, No to the warning" weak.bin 3
+  stop_app
+}
+
 # --- Full encryption and decryption through the window, one file per cipher
 # item; on item 1 also a wrong password, a wrong item and No to the last question.
 speed_en="^Information[|]Done! Speed for the %s: [0-9]+[.,][0-9]{2} MB / second[.]$"
@@ -395,6 +470,9 @@ check_idle() {  # what
 }
 encrypt_file() {  # what, file, password, item
   fill_in "$2" "$3" "$4" && ask click $IDC_ENCRYPT || return 1
+  if [ "$4" -ge 2 ]; then
+    next_box "$1: Blowfish warning" 20 "$(exactly "$(weak_warning "$4")")" $IDYES || return 1
+  fi
   next_box "$1: first question" 20 "$(exactly "Confirm|Continue?")" $IDYES &&
     next_box "$1: last question" 180 "$(exactly "$final_question")" $IDYES &&
     next_box "$1: speed report" 180 "$(printf "$speed_en" encryption)" $IDOK
@@ -441,6 +519,32 @@ test_round_trips() {
   stop_app
 }
 
+# --- Greek, CJK and an emoji (outside the BMP) in the folder's and the file's
+# names, through encryption and decryption in the window. Wine passes such Unix
+# names on only under an installed UTF-8 locale, hence C.UTF-8.
+test_unicode_names() {
+  local folder='Ωμέγα-文件夹-🔐' name='κλειδί-秘密-🔒'
+  local file="$folder/$name.dat"
+  mkdir -p "$files/$folder"
+  head -c 7000 /dev/urandom >"$files/$file"
+  cp "$files/$file" "$work/unicode.orig"
+  start_app C.UTF-8 || { stop_app; return; }
+  fill_in "$file" pw-u 1 && ask text $IDC_FILENAME enabled $IDC_ENCRYPT &&
+    check "non-ASCII names: the name as typed, Encrypt enabled" "$(win "$file")|1" "${R[0]}|${R[1]}"
+  if encrypt_file "non-ASCII names: encrypt" "$file" pw-u 1; then
+    check "non-ASCII names: encrypted file begins with the signature" "$signature" \
+      "$(head -c 8 "$files/$file")"
+    check_true "non-ASCII names: no temporary file after encryption" \
+      test ! -e "$files/$folder/$name.TMP"
+    decrypt_file "non-ASCII names: decrypt" "$file" pw-u 1 "$(printf "$speed_en" decryption)"
+    check_true "non-ASCII names: decrypted file equals the original" \
+      cmp -s "$files/$file" "$work/unicode.orig"
+    check_true "non-ASCII names: no temporary file after decryption" \
+      test ! -e "$files/$folder/$name.TMP"
+  fi
+  stop_app
+}
+
 # --- The settings file beside the program.
 selected_after_start() {  # what, expected index
   start_app en_US.UTF-8 && ask selected $IDC_ENCRYPTION && check "$1" "$2" "${R[0]}"
@@ -467,6 +571,70 @@ test_settings() {
     selected_after_start "stored value '$value': item" "$expected"
     stop_app
   done
+}
+
+# --- The setting where it cannot be kept beside the program (C:\Program Files
+# for a standard user): it goes to the user's own folder and survives a
+# restart; once the program's folder is writable again, the file there wins.
+user_ini=$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Sealwright/Sealwright.INI
+user_ini_value() { tr -d '\r' <"$user_ini" 2>/dev/null | sed -n 's/^Encryption=//p'; }
+# Makes the program's folder, and its settings file if there is one,
+# unwritable for real. As root Wine writes read-only files anyway, so root sets
+# the immutable attribute instead, which the kernel holds against root too.
+# True only when writing there does fail.
+lock_progdir() {
+  local paths=("$progdir")
+  [ -e "$ini" ] && paths+=("$ini")
+  progdir_locked=1
+  if [ "$(id -u)" = 0 ]; then
+    chattr +i "${paths[@]}" 2>/dev/null || return 1
+  else
+    chmod a-w "${paths[@]}" || return 1
+  fi
+  ! (: >>"$ini") 2>/dev/null && ! touch "$progdir/probe" 2>/dev/null
+}
+test_settings_elsewhere() {
+  rm -rf "${user_ini%/*}" "$ini"
+  if lock_progdir; then
+    selected_after_start "folder not writable: item" 1
+    ask select $IDC_ENCRYPTION 2
+    stop_app
+    check "folder not writable: kept in the user's folder, nothing beside the program" "2 no" \
+      "$(user_ini_value) $([ -e "$ini" ] && echo yes || echo no)"
+    selected_after_start "folder not writable: item after a restart" 2
+    stop_app
+    # A file an administrator left beside the program gives the starting value
+    # until the user has a file of his own.
+    unlock_progdir
+    printf '[Main]\r\nEncryption=3\r\n' >"$ini"
+    rm -rf "${user_ini%/*}"
+    lock_progdir
+    selected_after_start "folder and file not writable, no file of the user's: item from beside" 3
+    ask select $IDC_ENCRYPTION 4
+    stop_app
+    check "folder and file not writable: kept in the user's folder, the file beside unchanged" \
+      "4 3" "$(user_ini_value) $(ini_value)"
+    unlock_progdir
+    selected_after_start "folder writable again: item from beside the program" 3
+    ask select $IDC_ENCRYPTION 0
+    stop_app
+    check "folder writable again: kept beside the program, the user's file unchanged" "0 4" \
+      "$(ini_value) $(user_ini_value)"
+  else
+    unlock_progdir
+    echo "note: the program's folder cannot be made unwritable here; only the unwritable file is tested"
+  fi
+  # A file that cannot be written in a writable folder: a folder of that name.
+  rm -rf "${user_ini%/*}" "$ini"
+  mkdir "$ini"
+  selected_after_start "settings file not writable: item" 1
+  ask select $IDC_ENCRYPTION 0
+  stop_app
+  check "settings file not writable: kept in the user's folder" 0 "$(user_ini_value)"
+  selected_after_start "settings file not writable: item after a restart" 0
+  stop_app
+  rmdir "$ini"
+  rm -rf "${user_ini%/*}"
 }
 
 # --- The Explorer command, per user.
@@ -546,6 +714,12 @@ test_close_during_command() {
 hex_at() {  # png, x, y: RRGGBB
   convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
 }
+hex_at_points() {  # png, then "x y" for each point: their RRGGBB on one line, in one reading
+  local png=$1 format="" point
+  shift
+  for point in "$@"; do format+="%[hex:p{${point/ /,}}] "; done
+  convert "$png" -format "$format" info: 2>/dev/null | sed -E 's/([0-9A-F]{6})[0-9A-F]* ?/\1 /g'
+}
 shift_colour() {  # RRGGBB, amount: each channel moved and limited to 0..255
   local rgb=$1 amount=$2 out="" c v
   for c in 0 2 4; do
@@ -556,26 +730,35 @@ shift_colour() {  # RRGGBB, amount: each channel moved and limited to 0..255
   done
   echo "$out"
 }
-screenshot() {  # language tag; checks the lines and keeps the picture
-  local tag=$1 shot=$work/screenshot-$1.png
+# A length of the 96-DPI design at the DPI in $dpi, rounded as MulDiv rounds.
+scaled() { echo $((($1 * dpi + 48) / 96)); }
+screenshot() {  # tag, DPI (96), docs|no; checks the lines and keeps the picture
+  local tag=$1 dpi=${2:-96} docs=${3:-docs} shot=$work/screenshot-$1.png
   fill_in "report.docx" "correct horse" 1 && ask sleep 0.5 client-origin window-rect || return
   local ox oy wx wy ww wh
   read -r ox oy <<<"${R[0]}"
   read -r wx wy ww wh <<<"${R[1]}"
   import -display "$DISPLAY" -window root "$shot" || { fail "$tag: no screenshot"; return; }
-  local background dark light y line expected
-  background=$(hex_at "$shot" $((ox + 10)) $((oy + 112)))
+  local background dark light top y x expected left right points=() colours
+  background=$(hex_at "$shot" $((ox + $(scaled 10))) $((oy + $(scaled 112))))
   dark=$(shift_colour "$background" -40)
   light=$(shift_colour "$background" 40)
-  for y in 112 168 224 264 328; do
-    line="" expected="$background $dark $dark $background | $light $light"
-    for x in 23 24 239 240; do line+="$(hex_at "$shot" $((ox + x)) $((oy + y))) "; done
-    line+="|"
-    for x in 24 239; do line+=" $(hex_at "$shot" $((ox + x)) $((oy + y + 1)))"; done
-    check "$tag: separator at y=$y (x=23,24,239,240 | light line below)" "$expected" "$line"
+  # The lines keep one pixel at any DPI: dark from left to right - 1, light below.
+  left=$(scaled 24) right=$(scaled 240)
+  for top in 112 168 224 264 328; do
+    y=$(scaled $top)
+    for x in $((left - 1)) $left $((right - 1)) $right; do points+=("$((ox + x)) $((oy + y))"); done
+    for x in $left $((right - 1)); do points+=("$((ox + x)) $((oy + y + 1))"); done
+  done
+  read -r -a colours <<<"$(hex_at_points "$shot" "${points[@]}")"
+  for top in 112 168 224 264 328; do
+    y=$(scaled $top) expected="$background $dark $dark $background | $light $light"
+    check "$tag: separator at y=$y (x=$((left - 1)),$left,$((right - 1)),$right | light line below)" \
+      "$expected" "${colours[*]:0:4} | ${colours[*]:4:2}"
+    colours=("${colours[@]:6}")
   done
   convert "$shot" -crop "${ww}x${wh}+${wx}+${wy}" +repage -strip "$work/window-$tag.png"
-  if [ "${SW_SAVE_SCREENSHOTS:-0}" = 1 ]; then
+  if [ "${SW_SAVE_SCREENSHOTS:-0}" = 1 ] && [ "$docs" = docs ]; then
     cp "$work/window-$tag.png" "$root/docs/screenshot-$tag.png"
   fi
 }
@@ -587,8 +770,89 @@ test_screenshots() {
   stop_app
 }
 
-groups=(test_languages test_window_table test_button_rule test_validation test_round_trips
-  test_settings test_explorer_command test_command_line test_close_during_command test_screenshots)
+# --- High DPI: at each LogPixels of the prefix the window is its 96-DPI design
+# scaled with MulDiv: client area, controls, fonts, the list's item height, the
+# pictures and the separators; every label's text and every button's picture
+# and text fit. The languages alternate, as their labels differ in width.
+set_dpi() {
+  "$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
+}
+check_layout() {  # label; the DPI in $dpi
+  local label=$1 id queries=() got expected design
+  for id in "${!design_rects[@]}"; do queries+=(rect "$id"); done
+  ask "${queries[@]}" || return
+  local i=0
+  for id in "${!design_rects[@]}"; do
+    got=${R[$i]} i=$((i + 1))
+    read -r -a design <<<"${design_rects[$id]}"
+    expected="$(scaled "${design[0]}") $(scaled "${design[1]}") $(scaled "${design[2]}")"
+    expected+=" $(scaled "${design[3]}")"
+    if [[ " ${label_ids[*]} " == *" $id "* ]]; then
+      # A label may grow to its text, never shrink.
+      check "$label: position and height of label $id" "$(cut -d' ' -f1,2,4 <<<"$expected")" \
+        "$(cut -d' ' -f1,2,4 <<<"$got")"
+      check_true "$label: width of label $id ($got) at least the design's ($expected)" \
+        test "$(cut -d' ' -f3 <<<"$got")" -ge "$(cut -d' ' -f3 <<<"$expected")"
+    else
+      check "$label: rectangle of control $id" "$expected" "$got"
+    fi
+  done
+  ask font $IDC_FILENAME_LABEL font $IDC_ENCRYPT font $IDC_FILENAME send $IDC_ENCRYPTION 0x154 0 0 || return
+  check "$label: fonts and the list's item height" \
+    "Verdana|-$(scaled 11)|400|0 Verdana|-$(scaled 11)|400|0 Fixedsys|$(scaled 12) $(scaled 15)" \
+    "${R[0]} ${R[1]} $(awk -F'|' '{h = $2 < 0 ? -$2 : $2; print $1 "|" h}' <<<"${R[2]}") ${R[3]}"
+  local w h tw th pw ph iw ih ids=("${label_ids[@]}" $IDC_BROWSE $IDC_ENCRYPT $IDC_DECRYPT)
+  queries=()
+  for id in "${ids[@]}"; do queries+=(rect "$id" extent "$id"); done
+  ask "${queries[@]}" || return
+  local sizes=("${R[@]}")
+  for id in "${ids[@]}"; do
+    read -r _ _ w h <<<"${sizes[0]}"
+    read -r tw th pw ph iw ih <<<"${sizes[1]}"
+    sizes=("${sizes[@]:2}")
+    if [[ " ${label_ids[*]} " == *" $id "* ]]; then
+      check_true "$label: text of label $id ($tw x $th) fits it ($w x $h)" \
+        test "$tw" -le "$w" -a "$th" -le "$h"
+    else
+      check "$label: picture size of button $id" "$(scaled 16) $(scaled 16)" "$pw $ph"
+      check_true "$label: picture and text of button $id ($iw x $ih) fit it ($w x $h)" \
+        test "$iw" -gt 0 -a "$iw" -le "$w" -a "$ih" -le "$h"
+    fi
+  done
+}
+test_high_dpi() {
+  head -c 2000 /dev/urandom >"$files/report.docx"
+  local dpi language dpi_language
+  for dpi_language in 96:en_US 120:sv_SE 144:en_US 192:sv_SE; do
+    dpi=${dpi_language%:*} language=${dpi_language#*:}
+    set_dpi "$dpi"
+    start_app "$language.UTF-8" || { stop_app; continue; }
+    check_layout "$dpi DPI, $language"
+    if [ "$dpi" = 144 ]; then
+      screenshot 144dpi "$dpi"
+    else
+      screenshot "dpi-$dpi" "$dpi" no
+    fi
+    stop_app
+  done
+  set_dpi 96
+  # A move to a monitor of another DPI, there and back: the layout follows and
+  # the window stays where the system put it.
+  start_app en_US.UTF-8 && ask window-rect || { stop_app; return; }
+  local before=${R[0]}
+  for dpi in 144 96; do
+    ask dpi-changed $dpi window-rect || break
+    check "WM_DPICHANGED to $dpi: top left corner kept" "$(cut -d' ' -f1,2 <<<"$before")" \
+      "$(cut -d' ' -f1,2 <<<"${R[0]}")"
+    check_layout "WM_DPICHANGED to $dpi"
+    screenshot "dpi-changed-$dpi" "$dpi" no
+  done
+  stop_app
+}
+
+groups=(test_languages test_window_table test_button_rule test_validation test_weak_cipher_warning
+  test_round_trips test_unicode_names test_settings test_settings_elsewhere test_explorer_command
+  test_command_line test_close_during_command test_screenshots test_high_dpi)
 [ -n "${SW_GUI_TESTS:-}" ] && read -ra groups <<<"$SW_GUI_TESTS"
 for group in "${groups[@]}"; do
   echo "--- $group"

@@ -91,6 +91,46 @@ TEST(SettingsTest, FileNameReplacesTheExtensionOfTheFileNamePart) {
   }
 }
 
+TEST(SettingsTest, UserFileLiesInAFolderOfItsOwnBelowApplicationData) {
+  EXPECT_EQ(UserSettingsFileName(u"C:\\Users\\Ann\\AppData\\Roaming"),
+            u"C:\\Users\\Ann\\AppData\\Roaming\\Sealwright\\Sealwright.INI");
+  EXPECT_EQ(UserSettingsFileName(u"D:\\"), u"D:\\Sealwright\\Sealwright.INI");
+  EXPECT_EQ(UserSettingsFileName(u""), u"");
+}
+
+// Which file is read at start and which is written at the end, from whether
+// the file beside the program can be written and whether the user's exists.
+TEST(SettingsTest, TheFileBesideTheProgramWinsWhileItCanBeWritten) {
+  const TText beside = u"C:\\Program Files\\Sealwright\\Sealwright.INI";
+  const TText user = u"C:\\Users\\Ann\\AppData\\Roaming\\Sealwright\\Sealwright.INI";
+  const struct {
+    bool BesideWritable;
+    const TText* User;
+    bool UserExists;
+    const TText* ReadFrom;
+    const TText* WriteTo;
+  } cases[] = {
+      // Portable use: the user's file, even when there is one, plays no part.
+      {true, &user, false, &beside, &beside},
+      {true, &user, true, &beside, &beside},
+      // A program folder the user cannot write: the user's file once it exists;
+      // before that the file beside the program gives the starting value.
+      {false, &user, true, &user, &user},
+      {false, &user, false, &beside, &user},
+      // No user's folder known: as before, beside the program.
+      {false, nullptr, false, &beside, &beside},
+  };
+  const TText none;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.BesideWritable) + std::to_string(c.User != nullptr) +
+                 std::to_string(c.UserExists));
+    const TSettingsFiles chosen =
+        ChooseSettingsFiles(beside, c.BesideWritable, c.User ? *c.User : none, c.UserExists);
+    EXPECT_EQ(chosen.ReadFrom, *c.ReadFrom);
+    EXPECT_EQ(chosen.WriteTo, *c.WriteTo);
+  }
+}
+
 #ifdef _WIN32
 
 namespace fs = std::filesystem;
@@ -159,6 +199,23 @@ TEST_F(SettingsFileTest, HandWrittenValuesFollowTheValueRule) {
 TEST_F(SettingsFileTest, AValueTooLongForTheBufferGivesTheDefault) {
   WriteFile("[Main]\r\nEncryption=" + std::string(300, '0') + "3\r\n");
   EXPECT_EQ(ReadSetting(u"Main", u"Encryption", 1, file_), 1);
+}
+
+// The probe answers for the file without leaving a trace: a missing file is
+// not left behind, an existing one keeps its bytes.
+TEST_F(SettingsFileTest, WritableProbeLeavesNoTrace) {
+  EXPECT_TRUE(CanWriteSettingsFile(file_));
+  EXPECT_FALSE(fs::exists(path_));
+  WriteFile("[Main]\r\nEncryption=3\r\n");
+  EXPECT_TRUE(CanWriteSettingsFile(file_));
+  EXPECT_EQ(ReadFile(), "[Main]\r\nEncryption=3\r\n");
+}
+
+TEST_F(SettingsFileTest, AFolderOfThatNameOrAMissingFolderIsNotWritable) {
+  fs::create_directory(path_);
+  EXPECT_FALSE(CanWriteSettingsFile(file_));
+  EXPECT_FALSE(CanWriteSettingsFile((path_ / "missing" / "Sealwright.INI").u16string()));
+  fs::remove(path_);
 }
 
 TEST(SettingsDefaultFileTest, AnEmptyNameMeansTheFileBesideTheExecutable) {

@@ -134,11 +134,31 @@ TEST(PercentTextTest, DigitsBlankPercent) {
   EXPECT_TRUE(PercentText(100) == u"100 %");
 }
 
+// Only the Blowfish items warn; the warning names the item and the setting to
+// use instead, in the interface language.
+TEST(WeakCipherWarningTest, BlowfishItemsAloneAreWarnedAbout) {
+  const char16_t* const blowfish[] = {u"\"Blowfish 128-bit (CBC)\"", u"\"Blowfish 256-bit (CBC)\"",
+                                      u"\"Blowfish 384-bit (CBC)\""};
+  for (bool swedish : {true, false}) {
+    LanguageGuard language(swedish);
+    for (int index : {-1, 0, 1, 5}) EXPECT_TRUE(WeakCipherWarning(index).empty()) << index;
+    for (int index = 2; index <= 4; ++index) {
+      const TText warning = WeakCipherWarning(index);
+      EXPECT_NE(warning.find(blowfish[index - 2]), TText::npos) << index;
+      EXPECT_NE(warning.find(u"\"AES 256-bit (CBC)\""), TText::npos) << index;
+      EXPECT_NE(warning.find(swedish ? u"nästan inget skydd" : u"almost no protection"),
+                TText::npos);
+    }
+  }
+}
+
 TEST(MessageBoxTest, StylesAreIconAndButtonsOnly) {
   EXPECT_EQ(BoxStyle(TBoxKind::Info), 0x40u);
   EXPECT_EQ(BoxStyle(TBoxKind::Error), 0x10u);
   EXPECT_EQ(BoxStyle(TBoxKind::About), 0x40u);
   EXPECT_EQ(BoxStyle(TBoxKind::Confirm), 0x24u);
+  // Warning icon, Yes/No, and No is the default: Enter must not pick the risk.
+  EXPECT_EQ(BoxStyle(TBoxKind::Warning), 0x134u);
 }
 
 TEST(MessageBoxTest, EmptyCaptionAndQuestionGetDefaultsInTheLanguage) {
@@ -151,6 +171,7 @@ TEST(MessageBoxTest, EmptyCaptionAndQuestionGetDefaultsInTheLanguage) {
       {TBoxKind::Error, u"Fel", u"Error"},
       {TBoxKind::About, u"Om...", u"About..."},
       {TBoxKind::Confirm, u"Bekräfta", u"Confirm"},
+      {TBoxKind::Warning, u"Varning", u"Warning"},
   };
   for (bool swedish : {true, false}) {
     LanguageGuard language(swedish);
