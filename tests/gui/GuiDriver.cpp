@@ -562,6 +562,28 @@ const std::map<std::wstring, TDriver::TCommand>& TDriver::Commands() {
                        LPARAM(ToLong(a[3])));
         }}},
       {L"sleep", {1, [](TDriver&, TArgs a) { Sleep(ToMilliseconds(a[0])); }}},
+      // Waits until a control shows the text (up to the time given), so the
+      // next command runs in that very phase.
+      {L"wait-text",
+       {3,
+        [](TDriver& d, TArgs a) {
+          const std::wstring wanted = Unescaped(a[1]);
+          const DWORD start = GetTickCount();
+          while (d.TextOf(d.Control(a[0])) != wanted) {
+            if (GetTickCount() - start > ToMilliseconds(a[2])) Fail("the text did not appear");
+            Sleep(5);
+          }
+        }}},
+      // 1 when the window handles a message within the time given, 0 when it is busy.
+      {L"responds",
+       {1,
+        [](TDriver& d, TArgs a) {
+          DWORD_PTR result = 0;
+          const bool answered =
+              SendMessageTimeoutW(d.Main(), WM_NULL, 0, 0, SMTO_NORMAL, ToMilliseconds(a[0]),
+                                  &result) != 0;
+          PrintLine(answered ? L"1" : L"0");
+        }}},
   };
   return commands;
 }

@@ -710,6 +710,62 @@ test_close_during_command() {
   check_true "close during a command: no temporary file" test ! -e "$files/busy.TMP"
 }
 
+# --- Files another program holds, and a window that keeps serving while the key
+# is made. The holder opens a file with a chosen share mode (cli/FileHolder.cpp).
+holder=$(dirname "$driver")/file_holder.exe
+hold() {  # file under $files, share mode
+  rm -f "$work/held.ready" "$work/held.release"
+  "$wine" "$holder" "$(win "$1")" "$2" "Z:${work//\//\\}\\held.ready" \
+    "Z:${work//\//\\}\\held.release" >/dev/null 2>&1 &
+  holder_pid=$!
+  for _ in $(seq 300); do [ -e "$work/held.ready" ] && return 0; sleep 0.1; done
+  fail "the holder did not open $1"
+  return 1
+}
+let_go() { touch "$work/held.release"; wait "$holder_pid" 2>/dev/null; }
+test_files_in_use() {
+  [ -x "$holder" ] || { fail "no file holder beside the driver"; return; }
+  head -c 20000 /dev/urandom >"$files/held.dat"
+  cp "$files/held.dat" "$work/held.orig"
+  local in_use="Error|The file \"$(win held.dat)\" is in use by another program. Close that program and try again. Nothing was changed."
+  start_app en_US.UTF-8 || return
+  # Held without sharing: its first bytes cannot be read, and it is not taken for plain.
+  hold held.dat none || return
+  fill_in held.dat "pw" 1 && ask click $IDC_ENCRYPT &&
+    next_box "held without sharing: in use" 20 "$(exactly "$in_use")" $IDOK &&
+    ask text $IDC_STATUS text $IDC_PERCENT enabled $IDC_ENCRYPT &&
+    check "held without sharing: no status or percentage left" "||1" "$(IFS='|'; echo "${R[*]}")"
+  let_go
+  check_true "held without sharing: unchanged" cmp -s "$files/held.dat" "$work/held.orig"
+  check_true "held without sharing: no temporary file" test ! -e "$files/held.TMP"
+  # Let go: the same file encrypts; the window serves its messages while the
+  # key is made.
+  fill_in held.dat "pw" 1 && ask click $IDC_ENCRYPT &&
+    next_box "after the holder let go: question" 20 "$(exactly "Confirm|Continue?")" $IDYES &&
+    ask wait-text $IDC_STATUS "Creating key..." 20 responds 0.25 &&
+    check "the window answers while the key is made" 1 "${R[0]}" &&
+    next_box "after the holder let go: last question" 180 "$(exactly "$final_question")" $IDYES &&
+    next_box "after the holder let go: speed report" 180 "$(printf "$speed_en" encryption)" $IDOK ||
+    return
+  check "encrypted once the holder let go" "$signature" "$(head -c 8 "$files/held.dat")"
+  cp "$files/held.dat" "$work/held.sealed"
+  # Held with read sharing, as a viewer holds it: decrypting in place would have
+  # to replace it. No plain text may stay beside it, and a retry works later.
+  hold held.dat read || return
+  fill_in held.dat "pw" 1 && ask click $IDC_DECRYPT &&
+    next_box "decrypt, held with read sharing: question" 20 "$(exactly "Confirm|Continue?")" $IDYES &&
+    next_box "decrypt, held with read sharing: in use" 60 \
+      "$(exactly "${in_use/Nothing was changed./The encrypted file is unchanged.}")" $IDOK &&
+    check_idle "decrypt, held with read sharing"
+  let_go
+  check_true "decrypt, held: encrypted file unchanged" cmp -s "$files/held.dat" "$work/held.sealed"
+  check_true "decrypt, held: no temporary file" test ! -e "$files/held.TMP"
+  fill_in held.dat "pw" 1 && ask click $IDC_DECRYPT &&
+    next_box "decrypt after the holder let go: question" 20 "$(exactly "Confirm|Continue?")" $IDYES &&
+    next_box "decrypt after the holder let go: speed report" 180 "$(printf "$speed_en" decryption)" $IDOK
+  check_true "decrypted once the holder let go" cmp -s "$files/held.dat" "$work/held.orig"
+}
+
 # --- The separator lines, read from a screenshot of the display.
 hex_at() {  # png, x, y: RRGGBB
   convert "$1" -format "%[hex:p{$2,$3}]" info: 2>/dev/null | cut -c1-6
@@ -852,7 +908,7 @@ test_high_dpi() {
 
 groups=(test_languages test_window_table test_button_rule test_validation test_weak_cipher_warning
   test_round_trips test_unicode_names test_settings test_settings_elsewhere test_explorer_command
-  test_command_line test_close_during_command test_screenshots test_high_dpi)
+  test_command_line test_close_during_command test_files_in_use test_screenshots test_high_dpi)
 [ -n "${SW_GUI_TESTS:-}" ] && read -ra groups <<<"$SW_GUI_TESTS"
 for group in "${groups[@]}"; do
   echo "--- $group"
