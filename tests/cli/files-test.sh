@@ -140,5 +140,20 @@ if [ -z "$runner" ]; then
   rm -f "$bad" "$twin" bad.copy twin.copy
 fi
 
+# A path of more than 300 characters, in place and back: Windows takes it only
+# in its extended-length form, which the file layer makes.
+deep=$work/$(printf 'folder-with-a-long-name-%02d/' 1 2 3 4 5 6 7 8 9 10 11 12)
+mkdir -p "$deep"
+head -c 5000 /dev/urandom >"$deep/long.txt"
+cp "$deep/long.txt" long.copy
+check "long path: longer than 300 characters" [ ${#deep} -gt 300 ]
+run encrypt --password-file pw --yes "$deep/long.txt" >/dev/null 2>"$said/long"
+check "long path: encrypted in place" [ "$(head -c 8 "$deep/long.txt")" = '$$-EN-$$' ] ||
+  cat "$said/long"
+run decrypt --password-file pw --yes "$deep/long.txt" >/dev/null 2>"$said/long"
+check "long path: decrypted in place" cmp -s "$deep/long.txt" long.copy || cat "$said/long"
+check "long path: nothing left beside it" [ "$(ls "$deep")" = long.txt ]
+rm -rf "$work/folder-with-a-long-name-01" long.copy
+
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -545,6 +545,25 @@ test_unicode_names() {
   stop_app
 }
 
+# A path of more than 300 characters through the window, in place and back.
+test_long_path() {
+  local folder file
+  folder=$(printf 'folder-with-a-long-name-%02d/' 1 2 3 4 5 6 7 8 9 10 11 12)
+  file=${folder}long.dat
+  mkdir -p "$files/$folder"
+  head -c 7000 /dev/urandom >"$files/$file"
+  cp "$files/$file" "$work/long.orig"
+  check_true "long path: over 300 characters" test "${#file}" -gt 300
+  start_app en_US.UTF-8 || { stop_app; return; }
+  if encrypt_file "long path: encrypt" "$file" pw-l 1; then
+    check "long path: encrypted in place" "$signature" "$(head -c 8 "$files/$file")"
+    decrypt_file "long path: decrypt" "$file" pw-l 1 "$(printf "$speed_en" decryption)"
+    check_true "long path: decrypted file equals the original" cmp -s "$files/$file" "$work/long.orig"
+    check "long path: nothing beside it" "long.dat" "$(ls "$files/$folder")"
+  fi
+  stop_app
+}
+
 # --- The settings file beside the program.
 selected_after_start() {  # what, expected index
   start_app en_US.UTF-8 && ask selected $IDC_ENCRYPTION && check "$1" "$2" "${R[0]}"
@@ -907,7 +926,7 @@ test_high_dpi() {
 }
 
 groups=(test_languages test_window_table test_button_rule test_validation test_weak_cipher_warning
-  test_round_trips test_unicode_names test_settings test_settings_elsewhere test_explorer_command
+  test_round_trips test_unicode_names test_long_path test_settings test_settings_elsewhere test_explorer_command
   test_command_line test_close_during_command test_files_in_use test_screenshots test_high_dpi)
 [ -n "${SW_GUI_TESTS:-}" ] && read -ra groups <<<"$SW_GUI_TESTS"
 for group in "${groups[@]}"; do
