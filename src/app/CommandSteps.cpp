@@ -244,15 +244,6 @@ void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t
                         u"Done! Speed for the decryption: " + number + u" MB / second."));
 }
 
-bool RemoveQuietly(TFileSystem& fs, const TText& name) {
-  try {
-    if (fs.FileExists(name)) fs.Delete(name);
-    return true;
-  } catch (const TFileError&) {
-    return false;
-  }
-}
-
 void RemoveWorkFile(TCommandUi& ui, TWorkFile& work) {
   if (!work.Discard())
     ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + work.Name(),

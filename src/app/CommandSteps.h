@@ -89,9 +89,6 @@ bool StoredCheckBlockIs(TFileSystem& fs, const TText& name, const uint8_t checkB
 void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t endTick,
                      TCommandKind kind);
 
-// Removes a file the command made; false (and nothing thrown) when that fails.
-bool RemoveQuietly(TFileSystem& fs, const TText& name);
-
 // Removes the work file after the user answered No; when that fails, says where it is.
 void RemoveWorkFile(TCommandUi& ui, TWorkFile& work);
 

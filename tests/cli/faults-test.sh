@@ -27,12 +27,6 @@ mkdir "$said"
 exec 3>&1
 . "$(dirname "$0")/tool-run.sh"
 
-passed=0 failed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
 
 # A name for the small disk as the program sees it.
 if [ -n "$runner" ]; then

@@ -13,12 +13,6 @@ trap 'rm -rf "$work" "$said"' EXIT
 . "$(dirname "$0")/tool-run.sh"
 cd "$work" || exit 1
 exec 3>&1
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; return 1; fi
-}
 # The folder holds exactly these names (in any order, whatever the locale).
 only_files() { [ "$(ls -A | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]; }
 

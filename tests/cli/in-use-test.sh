@@ -16,12 +16,6 @@ exec 3>&1
 tool() { "$runner" "$exe" "$@"; }
 . "$(dirname "$0")/tool-run.sh"
 
-passed=0 failed=0
-check() {
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; fi
-}
 says() { grep -q "$1" "$2"; }
 only() { [ "$(cd "$work/files" && ls | tr '\n' ' ')" = "$1" ]; }
 

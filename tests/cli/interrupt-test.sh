@@ -12,12 +12,7 @@ command -v python3 >/dev/null || { echo "skipped: needs python3 for a terminal";
 work=$(mktemp -d) keep=$(mktemp -d)
 trap 'rm -rf "$work" "$keep"' EXIT
 cd "$work" || exit 1
-passed=0 failed=0
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; return 1; fi
-}
+. "$(dirname "$0")/tool-run.sh"  # check()
 only_files() { [ "$(ls -A | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]; }
 
 # Runs the tool on a terminal of its own until it asks for the password, stops

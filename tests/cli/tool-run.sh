@@ -1,5 +1,5 @@
 # Sourced by the tool's tests. Needs tool() (runs the program with its arguments)
-# and said (a folder for its output); defines run().
+# and said (a folder for its output); defines run() and check().
 #
 # The tool says something on every way out but success. Under Wine a run was
 # seen, very rarely and only under load, to end with exit 1 and no output at
@@ -17,4 +17,13 @@ run() {
   cat "$said/out"
   cat "$said/err" >&2
   return $status
+}
+
+# check DESCRIPTION COMMAND...: counts the command's success or failure, names a
+# failure, and returns the command's verdict for a caller that shows more.
+passed=0 failed=0
+check() {
+  local what=$1
+  shift
+  if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; return 1; fi
 }
