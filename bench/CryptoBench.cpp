@@ -14,7 +14,7 @@
 #include "crypto/Key384Toolz.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/SecurityToolz.h"
-#include "crypto/Transform.h"
+#include "engine/Transform.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "crypto/FileDigest.h"
-#include "crypto/Transform.h"
-#include "util/FileSystem.h"
-#include "util/Utf8.h"
+#include "engine/FileDigest.h"
+#include "engine/Transform.h"
+#include "platform/FileSystem.h"
+#include "base/Utf8.h"
 
 namespace {
 

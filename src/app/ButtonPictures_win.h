@@ -5,7 +5,7 @@
 // magenta exact.
 #pragma once
 
-#include "util/WinApi_win.h"
+#include "platform/WinApi_win.h"
 
 // These need <windows.h> first.
 #include <commctrl.h>

@@ -5,19 +5,19 @@
 
 #include <utility>
 
-#include "app/Commands.h"
+#include "commands/Commands.h"
 #include "app/ControlIds.h"
 #include "app/ShellIntegration.h"
 #include "app/WindowCommandUi_win.h"
 #include "app/WindowLogic.h"
 #include "crypto/CipherItems.h"
-#include "crypto/Wipe.h"
-#include "util/FileSystem.h"
-#include "util/FormToolz_win.h"
-#include "util/INIToolz.h"
-#include "util/Language.h"
-#include "util/MessageBoxes.h"
-#include "util/SystemFacts.h"
+#include "base/Wipe.h"
+#include "platform/FileSystem.h"
+#include "app/FormToolz_win.h"
+#include "platform/INIToolz.h"
+#include "platform/Language.h"
+#include "app/MessageBoxes.h"
+#include "platform/SystemFacts.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
 

@@ -3,7 +3,7 @@
 // commands, which live in Commands.h.
 #pragma once
 
-#include "util/WinApi_win.h"
+#include "platform/WinApi_win.h"
 
 // These need <windows.h> first.
 #include <shellapi.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ButtonPictures_win.h"
-#include "util/Types.h"
+#include "base/Types.h"
 
 // Private window message of the progress reports: wParam the percentage 0..100,
 // lParam the kind (0 file digest, 1 encryption, 2 decryption).

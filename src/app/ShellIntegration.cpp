@@ -1,6 +1,6 @@
 #include "app/ShellIntegration.h"
 
-#include "util/Language.h"
+#include "platform/Language.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 // expected state.
 #pragma once
 
-#include "util/Registry.h"
-#include "util/Types.h"
+#include "platform/Registry.h"
+#include "base/Types.h"
 
 struct TShellIntegrationResult {
   bool Succeeded;

@@ -1,6 +1,6 @@
 // Entry point of the Windows program: the language from the command line and
 // the locale, the main window, and the message loop until it is closed.
-#include "util/WinApi_win.h"
+#include "platform/WinApi_win.h"
 
 // These need <windows.h> first.
 #include <commctrl.h>
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "app/MainWindow_win.h"
-#include "util/FormToolz_win.h"
-#include "util/Language.h"
+#include "app/FormToolz_win.h"
+#include "platform/Language.h"
 
 namespace {
 

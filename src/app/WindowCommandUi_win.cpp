@@ -1,7 +1,7 @@
 #include "app/WindowCommandUi_win.h"
 
-#include "util/FormToolz.h"
-#include "util/MessageBoxes.h"
+#include "app/FormToolz.h"
+#include "app/MessageBoxes.h"
 
 void TWindowCommandUi::SetStatus(const TText& text) {
   form_.SetStatusText(text);

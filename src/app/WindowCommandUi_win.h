@@ -3,7 +3,7 @@
 // messages posted to the window, each followed by processing the queue.
 #pragma once
 
-#include "app/CommandUi.h"
+#include "commands/CommandUi.h"
 #include "app/MainWindow_win.h"
 
 class TWindowCommandUi : public TCommandUi, public TProgress {

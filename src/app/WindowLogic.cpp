@@ -1,9 +1,9 @@
 #include "app/WindowLogic.h"
 
 #include "crypto/CipherItems.h"
-#include "crypto/FileFormat.h"
-#include "util/Language.h"
-#include "util/Toolz.h"
+#include "engine/FileFormat.h"
+#include "platform/Language.h"
+#include "platform/Toolz.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "crypto/AESBlocks.h"
 #include "crypto/CBCSteps.h"
-#include "crypto/Endian.h"
+#include "base/Endian.h"
 #include "crypto/Implementation.h"
 #include "crypto/RuntimeChoice.h"
 #include "crypto/SecurityToolz.h"

@@ -15,7 +15,7 @@
 #include <immintrin.h>
 
 #include "crypto/Implementation.h"
-#include "crypto/Wipe.h"
+#include "base/Wipe.h"
 
 namespace {
 

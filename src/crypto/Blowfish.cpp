@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "crypto/Endian.h"
+#include "base/Endian.h"
 #include "crypto/SecurityToolz.h"
 
 namespace {

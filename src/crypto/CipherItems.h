@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "util/Types.h"
+#include "base/Types.h"
 
 enum class TBlockCipher { AES, Blowfish };
 

@@ -1,6 +1,6 @@
 #include "crypto/GeneratorDigest.h"
 
-#include "crypto/Endian.h"
+#include "base/Endian.h"
 #include "crypto/Implementation.h"
 
 namespace {

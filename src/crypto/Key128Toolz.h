@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "util/Types.h"
+#include "base/Types.h"
 
 constexpr unsigned Key128Size = 16;
 

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
-#include "crypto/Endian.h"
+#include "base/Endian.h"
 #include "crypto/GeneratorStream.h"
 #include "crypto/RandomDraws.h"
 #include "crypto/RandomToolz.h"
-#include "crypto/Wipe.h"
-#include "util/Types.h"
+#include "base/Wipe.h"
+#include "base/Types.h"
 
 // Hash must provide: static constexpr unsigned Length; and
 // static void Digest(const uint8_t* data, uint32_t size, uint8_t* digest).

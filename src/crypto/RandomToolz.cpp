@@ -4,7 +4,7 @@
 
 #include "crypto/GeneratorDigest.h"
 #include "crypto/RandomDraws.h"
-#include "util/Extended.h"
+#include "base/Extended.h"
 
 namespace {
 

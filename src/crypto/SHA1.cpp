@@ -9,12 +9,12 @@
 
 #include <cstring>
 
-#include "crypto/Endian.h"
+#include "base/Endian.h"
 #include "crypto/Implementation.h"
 #include "crypto/RuntimeChoice.h"
 #include "crypto/SHABlocks.h"
 #include "crypto/SHAToolz.h"
-#include "crypto/Wipe.h"
+#include "base/Wipe.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "crypto/Endian.h"
+#include "base/Endian.h"
 
 template <typename Context, void (*Compress)(Context&)>
 void AbsorbBytes(Context& ctx, const void* data, uint32_t length) {

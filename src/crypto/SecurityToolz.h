@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "util/Types.h"
+#include "base/Types.h"
 
 constexpr unsigned MD5DigestSize = 16;
 

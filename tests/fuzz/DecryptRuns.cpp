@@ -6,9 +6,9 @@
 #include <set>
 
 #include "SampleKeys.h"
-#include "app/CommandUi.h"
-#include "crypto/FileFormat.h"
-#include "util/Utf8.h"
+#include "commands/CommandUi.h"
+#include "engine/FileFormat.h"
+#include "base/Utf8.h"
 
 namespace {
 

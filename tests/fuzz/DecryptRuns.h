@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../unit/MemoryStreams.h"
-#include "app/Commands.h"
+#include "commands/Commands.h"
 
 struct TDecryptRuns {
   // What the runs agreed on; when they did not, what VerifyCommand gave.

@@ -14,9 +14,9 @@
 #include "../unit/MemoryStreams.h"
 #include "FuzzTarget.h"
 #include "SampleKeys.h"
-#include "crypto/FileFormat.h"
+#include "engine/FileFormat.h"
 #include "crypto/SecurityToolz.h"
-#include "crypto/Transform.h"
+#include "engine/Transform.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 
 #include "../unit/MemoryStreams.h"
 #include "FuzzTarget.h"
-#include "app/CommandSteps.h"
-#include "crypto/FileFormat.h"
+#include "commands/CommandSteps.h"
+#include "engine/FileFormat.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "crypto/CipherItems.h"
-#include "util/Types.h"
+#include "base/Types.h"
 
 constexpr char SamplePassword[] = "Sealwright samples";
 extern const uint8_t SampleKeys[CipherItemCount][48];

@@ -13,7 +13,7 @@
 
 #include "DecryptRuns.h"
 #include "SampleKeys.h"
-#include "app/CommandSteps.h"
+#include "commands/CommandSteps.h"
 #include "crypto/CipherItems.h"
 
 namespace {

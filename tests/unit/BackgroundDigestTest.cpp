@@ -9,9 +9,9 @@
 
 #include "MemoryStreams.h"
 #include "TestSupport.h"
-#include "crypto/BackgroundDigest.h"
-#include "util/Fingerprint.h"
-#include "util/TeeStreams.h"
+#include "engine/BackgroundDigest.h"
+#include "engine/Fingerprint.h"
+#include "engine/TeeStreams.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <random>
 
 #include "TestSupport.h"
-#include "crypto/Endian.h"
+#include "base/Endian.h"
 #include "crypto/SecurityToolz.h"
 
 namespace {

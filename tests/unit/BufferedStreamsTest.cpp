@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "MemoryStreams.h"
-#include "util/BufferedStreams.h"
+#include "engine/BufferedStreams.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "crypto/CheckBlock.h"
+#include "engine/CheckBlock.h"
 #include "crypto/SecurityToolz.h"
 
 namespace {

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "CommandTestSupport.h"
-#include "app/CommandSteps.h"
-#include "app/Commands.h"
-#include "crypto/FileFormat.h"
-#include "util/Language.h"
-#include "util/Utf8.h"
+#include "commands/CommandSteps.h"
+#include "commands/Commands.h"
+#include "engine/FileFormat.h"
+#include "platform/Language.h"
+#include "base/Utf8.h"
 
 namespace {
 

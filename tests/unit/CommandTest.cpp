@@ -5,12 +5,12 @@
 #include <thread>
 
 #include "CommandTestSupport.h"
-#include "app/CommandSteps.h"
-#include "app/Commands.h"
+#include "commands/CommandSteps.h"
+#include "commands/Commands.h"
 #include "crypto/CipherItems.h"
-#include "crypto/FileFormat.h"
-#include "util/Language.h"
-#include "util/Utf8.h"
+#include "engine/FileFormat.h"
+#include "platform/Language.h"
+#include "base/Utf8.h"
 
 namespace {
 

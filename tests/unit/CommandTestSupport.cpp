@@ -7,7 +7,7 @@
 #include <random>
 
 #include "crypto/CipherItems.h"
-#include "util/Utf8.h"
+#include "base/Utf8.h"
 
 namespace {
 

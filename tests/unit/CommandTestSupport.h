@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "app/CommandUi.h"
-#include "util/FileSystem.h"
+#include "commands/CommandUi.h"
+#include "platform/FileSystem.h"
 
 class TScriptedUi : public TCommandUi, public TProgress {
  public:

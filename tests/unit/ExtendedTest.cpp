@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "crypto/RandomToolz.h"
-#include "util/Extended.h"
-#include "util/Toolz.h"
+#include "base/Extended.h"
+#include "platform/Toolz.h"
 
 namespace {
 

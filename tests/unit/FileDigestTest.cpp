@@ -10,7 +10,7 @@
 #include "MemoryStreams.h"
 #include "ProgressLog.h"
 #include "TestSupport.h"
-#include "crypto/FileDigest.h"
+#include "engine/FileDigest.h"
 
 namespace {
 

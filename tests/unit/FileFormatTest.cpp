@@ -5,8 +5,8 @@
 #include <string>
 
 #include "MemoryStreams.h"
-#include "crypto/FileFormat.h"
-#include "util/Utf8.h"
+#include "engine/FileFormat.h"
+#include "base/Utf8.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "util/FileSystem.h"
+#include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <thread>
 
-#include "util/Utf8.h"
+#include "base/Utf8.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

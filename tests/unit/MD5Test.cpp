@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "crypto/Endian.h"
+#include "base/Endian.h"
 #include "crypto/SecurityToolz.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "util/FileSystem.h"
+#include "platform/FileSystem.h"
 
 using TMemoryBytes = std::vector<uint8_t>;
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "util/ProcessRandom.h"
-#include "util/Utf8.h"
+#include "platform/ProcessRandom.h"
+#include "base/Utf8.h"
 
 namespace {
 

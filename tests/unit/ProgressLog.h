@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "crypto/Transform.h"
+#include "engine/Transform.h"
 
 class TProgressLog : public TProgress {
  public:

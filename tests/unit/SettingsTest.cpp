@@ -1,6 +1,6 @@
 // The settings file: the value rule, the file-name rule and, on Windows, the
 // real profile file.
-#include "util/INIToolz.h"
+#include "platform/INIToolz.h"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <random>
 #include <string>
 
-#include "util/SystemFacts.h"
-#include "util/Utf8.h"
+#include "platform/SystemFacts.h"
+#include "base/Utf8.h"
 
 #ifdef _WIN32
-#include "util/WinApi_win.h"
+#include "platform/WinApi_win.h"
 #endif
 
 namespace {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "util/Language.h"
-#include "util/Registry.h"
-#include "util/Utf8.h"
+#include "platform/Language.h"
+#include "platform/Registry.h"
+#include "base/Utf8.h"
 
 #ifdef _WIN32
-#include "util/WinApi_win.h"
+#include "platform/WinApi_win.h"
 #endif
 
 namespace {

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "crypto/Endian.h"
-#include "util/Language.h"
-#include "util/SystemFacts.h"
-#include "util/SystemSnapshot.h"
-#include "util/TextPlatform.h"
-#include "util/Utf8.h"
+#include "base/Endian.h"
+#include "platform/Language.h"
+#include "platform/SystemFacts.h"
+#include "platform/SystemSnapshot.h"
+#include "platform/TextPlatform.h"
+#include "base/Utf8.h"
 
 namespace {
 

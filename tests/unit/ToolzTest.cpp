@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "util/TextPlatform.h"
-#include "util/Toolz.h"
+#include "platform/TextPlatform.h"
+#include "platform/Toolz.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include "MemoryStreams.h"
 #include "app/WindowLogic.h"
-#include "util/FormToolz.h"
-#include "util/Language.h"
-#include "util/MessageBoxes.h"
+#include "app/FormToolz.h"
+#include "platform/Language.h"
+#include "app/MessageBoxes.h"
 
 namespace {
 

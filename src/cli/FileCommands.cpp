@@ -1,0 +1,255 @@
+#include "cli/FileCommands.h"
+
+#include <cstring>
+#include <iostream>
+
+#include "commands/Commands.h"
+#include "cli/CliApp.h"
+#include "cli/CliSupport.h"
+#include "cli/Terminal.h"
+#include "cli/TerminalUi.h"
+#include "crypto/CipherItems.h"
+#include "engine/FileFormat.h"
+#include "cli/StopRequest.h"
+#include "platform/Toolz.h"
+#include "base/Utf8.h"
+
+namespace {
+
+enum class TFileCommand { Encrypt, Decrypt, Verify };
+
+struct TFileOptions {
+  std::string cipher = "aes256";
+  std::string passwordFile;
+  std::string output;
+  std::string file;
+  bool yes = false;
+  bool legacyBlowfish = false;
+};
+
+const char* CommandName(TFileCommand command) {
+  switch (command) {
+    case TFileCommand::Encrypt: return "encrypt";
+    case TFileCommand::Decrypt: return "decrypt";
+    default: return "verify";
+  }
+}
+
+// 0, or the exit status after a usage message.
+int ParseOptions(TFileCommand command, const std::vector<std::string>& args, TFileOptions& options,
+                 std::ostream& err) {
+  const std::string name = CommandName(command);
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool takesValue = arg == "--cipher" || arg == "--password-file" ||
+                            (arg == "-o" && command != TFileCommand::Verify);
+    if (takesValue) {
+      if (i + 1 >= args.size()) return UsageError(err, arg + " needs a value");
+      std::string& target = arg == "--cipher"          ? options.cipher
+                            : arg == "--password-file" ? options.passwordFile
+                                                       : options.output;
+      target = args[++i];
+    } else if (arg == "--yes" && command != TFileCommand::Verify) {
+      options.yes = true;
+    } else if (arg == "--legacy-blowfish" && command == TFileCommand::Encrypt) {
+      options.legacyBlowfish = true;
+    } else if (arg == "--password") {
+      return UsageError(err, "passwords are not taken on the command line; use --password-file");
+    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+      return UsageError(err, "unknown option '" + arg + "' for '" + name + "'");
+    } else if (options.file.empty()) {
+      options.file = arg;
+    } else {
+      return UsageError(err, "'" + name + "' takes one file");
+    }
+  }
+  if (options.file.empty()) return UsageError(err, "'" + name + "' needs a file");
+  return 0;
+}
+
+// Names travel to the file system as UTF-16. Bytes that are not UTF-8 would
+// arrive as U+FFFD, and the name could then lead to another file.
+bool NameSurvivesAsText(const std::string& name) {
+  return Utf8FromText(TextFromUtf8(name)) == name;
+}
+
+// The name as it can be shown: each byte that is not part of UTF-8 as \xNN.
+std::string ShowableName(const std::string& name) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const std::size_t start = pos;
+    uint32_t cp;
+    if (DecodeUtf8At(name, pos, cp)) {
+      shown.append(name, start, pos - start);
+    } else {
+      const uint8_t byte = uint8_t(name[pos++]);
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 15];
+    }
+  }
+  return shown;
+}
+
+// 0, or ExitUsage after a message when `name` cannot be passed on exactly.
+int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err) {
+  if (NameSurvivesAsText(name)) return 0;
+  return Fail(err, ExitUsage,
+              "the name '" + ShowableName(name) +
+                  "' is not valid UTF-8, so sealwright cannot name that file exactly; "
+                  "nothing was changed",
+              isOutput ? "choose an output name in UTF-8"
+                       : "rename the file to a name in UTF-8, then run the command again");
+}
+
+int ReportStoppedUnchanged(const std::string& file, std::ostream& err) {
+  return ReportStopped(err, "nothing was changed ('" + file + "')");
+}
+
+// The password and its repetition: from the file, or typed twice (once to decrypt).
+int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
+                   std::ostream& err, TText& password, TText& repeat) {
+  if (!options.passwordFile.empty()) {
+    TByteString bytes;
+    if (const int status = LoadPassword(options.passwordFile, in, err, bytes)) return status;
+    password = repeat = FromByteString(bytes);
+    return 0;
+  }
+  std::string first, second;
+  if (!ReadHiddenLine("Password: ", first)) {
+    if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
+    return UsageError(err, "there is no terminal to ask for the password; use --password-file");
+  }
+  second = first;
+  if (askTwice && !ReadHiddenLine("Repeat password: ", second)) {
+    if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
+    return UsageError(err, "the password was not repeated");
+  }
+  // Typed text can hold any character; the command refuses what it cannot use.
+  password = TextFromUtf8(first);
+  repeat = TextFromUtf8(second);
+  return 0;
+}
+
+int ExitStatusOf(TCommandOutcome outcome, const std::string& file, TFileCommand command,
+                 std::ostream& err) {
+  switch (outcome) {
+    case TCommandOutcome::Done: return ExitSuccess;
+    case TCommandOutcome::Stopped: return ExitStopped;  // the command said where the data is
+    case TCommandOutcome::Cancelled:
+    case TCommandOutcome::Refused:
+      // Questions are answered no once a stop was asked for.
+      if (StopRequested()) return ReportStoppedUnchanged(file, err);
+      err << "sealwright: nothing was changed ('" << file << "')\n";
+      return ExitUsage;
+    case TCommandOutcome::Rejected:
+      err << "sealwright: '" << file << "' is unchanged\n";
+      return ExitRejected;
+    case TCommandOutcome::Failed:
+      if (command == TFileCommand::Verify) err << "sealwright: '" << file << "' is unchanged\n";
+      return ExitIoFailure;
+  }
+  return ExitIoFailure;
+}
+
+int RunFileCommand(TFileCommand command, const std::vector<std::string>& args, std::istream& in,
+                   std::ostream& out, std::ostream& err) {
+  TFileOptions options;
+  if (const int status = ParseOptions(command, args, options, err)) return status;
+  if (const int status = RefuseUnnamable(options.file, false, err)) return status;
+  if (const int status = RefuseUnnamable(options.output, true, err)) return status;
+  const TCipherItem* item = FindCipherItem(options.cipher);
+  if (item == nullptr) return UsageError(err, "unknown cipher '" + options.cipher + "'");
+  if (command == TFileCommand::Encrypt && item->Cipher == TBlockCipher::Blowfish &&
+      !options.legacyBlowfish)
+    return Fail(err, ExitUsage,
+                "the blowfish settings give almost no secrecy: their block operation reduces "
+                "to XOR with one value per key, so anyone can recover the content",
+                "use aes256; pass --legacy-blowfish only to make a file for an old installation");
+
+  TCommandRequest request;
+  request.FileName = TextFromUtf8(options.file);
+  request.OutputName = TextFromUtf8(options.output);
+  request.CipherIndex = item->Index;
+  request.OverlapWork = true;
+  if (const int status = ObtainPassword(options, command == TFileCommand::Encrypt, in, err,
+                                        request.Password, request.RepeatPassword))
+    return status;
+  if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
+
+  TTerminalUi ui(in, out, err, options.yes || !options.output.empty(), StderrIsTerminal());
+  TFileSystem& fs = SystemFileSystem();
+  TCommandOutcome outcome;
+  switch (command) {
+    case TFileCommand::Encrypt: outcome = EncryptCommand(ui, fs, request); break;
+    case TFileCommand::Decrypt: outcome = DecryptCommand(ui, fs, request); break;
+    default:
+      outcome = VerifyCommand(ui, fs, request);
+      if (outcome == TCommandOutcome::Done)
+        out << "'" << options.file << "' matches this password and setting\n";
+      break;
+  }
+  request.Password.assign(request.Password.size(), u'\0');
+  request.RepeatPassword.assign(request.RepeatPassword.size(), u'\0');
+  return ExitStatusOf(outcome, options.file, command, err);
+}
+
+}  // namespace
+
+int RunEncryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
+  return RunFileCommand(TFileCommand::Encrypt, args, in, out, err);
+}
+
+int RunDecryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
+  return RunFileCommand(TFileCommand::Decrypt, args, in, out, err);
+}
+
+int RunVerifyCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                 std::ostream& err) {
+  return RunFileCommand(TFileCommand::Verify, args, in, out, err);
+}
+
+int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream& out,
+               std::ostream& err) {
+  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
+    return UsageError(err, "'info' takes one file");
+  const std::string& file = args[0];
+  if (const int status = RefuseUnnamable(file, false, err)) return status;
+  TFileSystem& fs = SystemFileSystem();
+  const TText name = TextFromUtf8(file);
+  const std::string notOrdinary =
+      "'" + file + "' is not an ordinary file (a pipe, a device or a socket); it was not read";
+  try {
+    switch (fs.KindOf(name)) {
+      case TPathKind::Missing: return Fail(err, ExitIoFailure, "'" + file + "' does not exist");
+      case TPathKind::BrokenLink:
+        return Fail(err, ExitIoFailure, "'" + file + "' is a link to a file that does not exist");
+      case TPathKind::Folder: return Fail(err, ExitUsage, "'" + file + "' is a folder");
+      case TPathKind::Special: return Fail(err, ExitUsage, notOrdinary);
+      case TPathKind::File: break;
+    }
+    // Read through the one handle, so a read error is reported rather than
+    // taken for "not encrypted".
+    const auto handle = fs.Open(name, TOpenMode::Read);
+    const int64_t size = handle->Size();
+    char head[SignatureSize];
+    const bool encrypted = handle->Read(head, sizeof head) == sizeof head &&
+                           std::memcmp(head, EncryptedSignature, sizeof head) == 0;
+    if (encrypted && size < HeaderSize)
+      out << "'" << file << "' begins like an encrypted file but is cut short: " << size
+          << " bytes, less than its " << HeaderSize << "-byte header\n";
+    else if (encrypted)
+      out << "'" << file << "' is encrypted; body " << (size - HeaderSize)
+          << " bytes (the cipher setting is not recorded in the file)\n";
+    else
+      out << "'" << file << "' is not encrypted; " << size << " bytes\n";
+  } catch (const TFileError& error) {
+    // The name was replaced by something else since it was looked at.
+    if (error.Kind == TFileErrorKind::NotAFile) return Fail(err, ExitUsage, notOrdinary);
+    return Fail(err, ExitIoFailure, error.what());
+  }
+  return ExitSuccess;
+}

@@ -1,0 +1,55 @@
+#include <windows.h>
+#include <io.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "cli/Terminal.h"
+#include "cli/StopRequest.h"
+#include "base/Utf8.h"
+
+namespace {
+
+// Ctrl+C ends a console read with nothing read, while its handler runs on a
+// thread of its own: the stop flag may come a moment after the read returns.
+void AwaitStopAfterAbortedRead() {
+  if (GetLastError() != ERROR_OPERATION_ABORTED) return;
+  for (int i = 0; i < 50 && !StopRequested(); ++i) Sleep(10);
+}
+
+}  // namespace
+
+bool StdinIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
+bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+
+bool ReadHiddenLine(const std::string& prompt, std::string& line) {
+  if (!StdinIsTerminal()) return false;
+  std::cerr << prompt << std::flush;
+  const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  DWORD saved = 0;
+  const bool canHide = GetConsoleMode(input, &saved) != 0;
+  if (canHide) SetConsoleMode(input, saved & ~DWORD(ENABLE_ECHO_INPUT));
+  // Read UTF-16 from the console so any character the user types arrives intact.
+  std::u16string text;
+  bool ok = false;
+  while (!StopRequested()) {
+    wchar_t ch;
+    DWORD count = 0;
+    SetLastError(ERROR_SUCCESS);
+    if (!ReadConsoleW(input, &ch, 1, &count, nullptr) || count == 0) {
+      AwaitStopAfterAbortedRead();
+      break;
+    }
+    if (ch == L'\n') {
+      ok = true;
+      break;
+    }
+    if (ch != L'\r') text += char16_t(ch);
+  }
+  if (canHide) SetConsoleMode(input, saved);
+  std::cerr << "\n";
+  line = Utf8FromText(text);
+  return ok;
+}
+
+void PrepareConsole() { SetConsoleOutputCP(CP_UTF8); }

@@ -1,0 +1,105 @@
+// Steps shared by the encrypt and decrypt commands.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <stdexcept>
+
+#include "commands/CommandUi.h"
+#include "commands/Commands.h"
+#include "commands/WorkFile.h"
+#include "crypto/CipherItems.h"
+#include "platform/FileSystem.h"
+
+// The key of one command, wiped when the command ends.
+struct TCommandKey {
+  const TCipherItem* Item = nullptr;
+  uint8_t Bytes[48] = {};
+  ~TCommandKey();
+};
+
+// Verify reads an encrypted file and writes nothing.
+enum class TCommandKind { Encrypt, Decrypt, Verify };
+
+// The checks every command makes before it touches anything, in their fixed
+// order; the first failure is shown and true is returned with the outcome
+// (Refused, or Failed when the file cannot be read). A work file left by an
+// earlier run is described: what it holds and how to get the data back.
+bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
+                          TCommandKind kind, TCommandOutcome& outcome);
+
+// Where the result is written first, and where it finally goes. The work
+// file's name is never the input's or the output's.
+TText ResultName(const TCommandRequest& request);
+TText WorkFileName(const TCommandRequest& request);
+
+// Key derivation as the commands call it. Tests that run many commands with
+// the same password install a memoising one; nullptr restores the real one.
+using TKeyDeriver = void (*)(const TCipherItem& item, const TByteString& password, uint8_t* key);
+void SetCommandKeyDeriver(TKeyDeriver deriver);
+
+// "Creating key..." phase.
+void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
+
+void ClearLines(TCommandUi& ui);
+void ShowPhase(TCommandUi& ui, const TText& swedish, const TText& english);
+
+// Thrown between steps once the user asked to stop.
+class TStopRequested : public std::runtime_error {
+ public:
+  TStopRequested() : std::runtime_error("stopped at the user's request") {}
+};
+void StopIfRequested(TCommandUi& ui);
+
+// The ui's progress, which also ends the work (TStopRequested) at the next
+// report once the user asked to stop.
+class TStoppableProgress : public TProgress {
+ public:
+  explicit TStoppableProgress(TCommandUi& ui) : ui_(ui) {}
+  void Report(int percent, int kind) override;
+
+ private:
+  TCommandUi& ui_;
+};
+
+// Runs the engine of the key's cipher item; false for a body that no
+// encryption can have written (see TransformStreamAES).
+bool RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
+               bool encrypt, int32_t startOffset);
+
+// An encrypted file of this size cannot have been written with this block
+// size: its body is not C0, whole blocks and the final block.
+bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item);
+
+// Decrypts an encrypted file without writing anything and tells whether its
+// content matches its check block under this key.
+bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
+                          const TCommandKey& key);
+
+// The body of a new encrypted file decrypts to exactly the bytes of the plain
+// file; `plainFingerprint` receives the fingerprint of the plain bytes compared.
+bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
+                             const TCommandKey& key, const TText& plainName,
+                             uint64_t& plainFingerprint);
+
+// The file holds `checkBlock` in its place.
+bool StoredCheckBlockIs(TFileSystem& fs, const TText& name, const uint8_t checkBlock[16]);
+
+// "Done! Speed for the ..." box.
+void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t endTick,
+                     TCommandKind kind);
+
+// Removes the work file after the user answered No; when that fails, says where it is.
+void RemoveWorkFile(TCommandUi& ui, TWorkFile& work);
+
+// After a failure that left the user's file intact: the command's own work
+// file goes, and the message says what happened, that `intactSv`/`intactEn`
+// (the user's file is unchanged), and names the work file if it stayed.
+// Returns Stopped for a stop the user asked for, Failed otherwise.
+TCommandOutcome ReportFailureAndCleanUp(TCommandUi& ui, TWorkFile& work,
+                                        const std::exception& error, const TText& intactSv,
+                                        const TText& intactEn);
+
+// A move that has happened is reported as done even when its folder could not
+// be put on the disk; the user is told that a power cut could still undo it.
+void FlushFolderOrWarn(TCommandUi& ui, TFileSystem& fs, const TText& name);

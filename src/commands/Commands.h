@@ -1,0 +1,36 @@
+// The encrypt and decrypt commands, and the check the tool offers on its own.
+#pragma once
+
+#include "commands/CommandUi.h"
+#include "platform/FileSystem.h"
+#include "base/Types.h"
+
+struct TCommandRequest {
+  TText FileName;
+  TText Password;
+  TText RepeatPassword;
+  int CipherIndex = 1;
+  // Empty: work in place (temporary file, then replace the named file).
+  // Otherwise the named file is left as it is and the result goes to this new file.
+  TText OutputName;
+  // The command-line tool uses both cores: the plain file's digest runs beside the
+  // key derivation and the cipher, the check block is written after the body, and
+  // a new encrypted file is checked by decrypting it against the plain file. The
+  // files written are the same bytes either way; the window keeps its phases one
+  // after the other.
+  bool OverlapWork = false;
+};
+
+enum class TCommandOutcome {
+  Done,
+  Cancelled,  // the user answered No; nothing changed
+  Refused,    // validation failed; nothing changed
+  Rejected,   // wrong password, wrong setting or damaged file
+  Failed,     // a file operation failed; the message says where the data is
+  Stopped,    // the user asked to stop; the message says where the data is
+};
+
+TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request);
+TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request);
+// Decrypts without writing anything and compares the check block.
+TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request);

@@ -1,0 +1,163 @@
+#include <optional>
+
+#include "commands/CommandSteps.h"
+#include "commands/Commands.h"
+#include "commands/DestroyOriginal.h"
+#include "commands/HeldInput.h"
+#include "commands/WorkFile.h"
+#include "engine/BackgroundDigest.h"
+#include "engine/CheckBlock.h"
+#include "engine/FileDigest.h"
+#include "engine/FileFormat.h"
+#include "platform/Language.h"
+#include "engine/TeeStreams.h"
+
+namespace {
+
+const char16_t kWrongPasswordSv[] =
+    u"Ett fel uppstod. Antingen har fel lösenord använts eller så är filen skadad. Kontrollera "
+    u"även att samma algoritm och styrka användes vid kryptering.";
+const char16_t kWrongPasswordEn[] =
+    u"An error occurred. Either the password is wrong or the file is damaged. Also make sure "
+    u"that the same algorithm and stength were used at encryption.";
+
+struct TDecryptResult {
+  int64_t EncryptedSize = 0;
+  uint32_t StartTick = 0, EndTick = 0;
+  bool Matches = false;
+};
+
+// Decrypts the held file into the work file, puts it on the disk, and checks the
+// digest of what is on the disk against the stored check block. With
+// OverlapWork the digest is made on a second core from the bytes as they are
+// written.
+TDecryptResult WriteDecryptedFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
+                                  const TCommandKey& key, TFile& source, TWorkFile& work) {
+  TDecryptResult result;
+  uint8_t stored[16] = {}, digest[16];
+  {
+    TFile& destination = work.File();
+    result.EncryptedSize = source.Size();
+    source.Seek(CheckBlockOffset);
+    // A file too short to hold its check block cannot match; the engine then
+    // has nothing to decrypt and the comparison below fails.
+    const bool complete = source.Read(stored, sizeof stored) == sizeof stored;
+
+    std::optional<TBackgroundMD5> digestOfResult;
+    std::optional<TTeeSink> writeAndDigest;
+    if (request.OverlapWork) {
+      digestOfResult.emplace();
+      writeAndDigest.emplace(destination, *digestOfResult);
+    }
+    TByteSink& sink = writeAndDigest ? static_cast<TByteSink&>(*writeAndDigest) : destination;
+
+    ShowPhase(ui, u"Dekrypterar...", u"Decrypting...");
+    result.StartTick = SystemTickCount();
+    bool wellFormed = false;
+    if (complete) wellFormed = RunEngine(ui, key, source, sink, false, HeaderSize);
+    result.EndTick = SystemTickCount();
+    ClearLines(ui);
+    destination.Flush();
+    work.Close();
+    if (!complete || !wellFormed) return result;
+    if (digestOfResult) digestOfResult->Final(digest);
+  }
+
+  if (!request.OverlapWork) {
+    ShowPhase(ui, u"Beräknar...", u"Calculating...");
+    TStoppableProgress progress(ui);
+    MD5File(&progress, fs, work.Name(), digest);
+    ClearLines(ui);
+  }
+  uint8_t computed[16];
+  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
+  result.Matches = CheckBlockText(computed) == CheckBlockText(stored);
+  return result;
+}
+
+}  // namespace
+
+TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
+  TCommandOutcome refused;
+  if (RefuseInvalidRequest(ui, fs, request, TCommandKind::Decrypt, refused)) return refused;
+  if (!ui.Confirm(u"")) return TCommandOutcome::Cancelled;
+
+  ui.EnterBusyState();
+  const bool inPlace = request.OutputName.empty();
+  TWorkFile work(fs, WorkFileName(request), TWorkContent::PlainText);
+  TCommandOutcome outcome = TCommandOutcome::Done;
+  TDecryptResult decrypted;
+  try {
+    // The encrypted file is held from here to the end, so the file replaced is
+    // the one that was decrypted and checked. In place it is held with the
+    // right to remove it: a file another program has open is reported now,
+    // before the work, not after it.
+    THeldInput input(fs, request.FileName,
+                     inPlace ? TOpenMode::HoldToRemove : TOpenMode::Hold);
+    if (HasImpossibleBodySize(input.SizeAtStart(), CipherItems[request.CipherIndex])) {
+      // Bytes added to or cut from the body: no key can make this file whole.
+      ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
+      outcome = TCommandOutcome::Rejected;
+    } else {
+      work.Create();
+      TCommandKey key;
+      DeriveCommandKey(ui, request, key);
+      StopIfRequested(ui);
+      decrypted = WriteDecryptedFile(ui, fs, request, key, input.File(), work);
+      StopIfRequested(ui);
+      if (!decrypted.Matches) {
+        ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
+        outcome = TCommandOutcome::Rejected;
+        RemoveWorkFile(ui, work);
+      } else if (inPlace) {
+        // The verified result replaces the encrypted file only while that is
+        // still the file that was decrypted, which the replacing call checks.
+        input.ReplaceWith(work.Name(), RandomNameBeside(fs, request.FileName));
+        work.Keep();
+        FlushFolderOrWarn(ui, fs, request.FileName);
+      } else {
+        fs.Move(work.Name(), request.OutputName, false);
+        work.Keep();
+        FlushFolderOrWarn(ui, fs, request.OutputName);
+      }
+    }
+  } catch (const std::exception& error) {
+    // The encrypted file is untouched; the decrypted work file is overwritten
+    // and removed.
+    outcome = ReportFailureAndCleanUp(ui, work, error, u"Den krypterade filen är oförändrad.",
+                                      u"The encrypted file is unchanged.");
+  }
+
+  ClearLines(ui);
+  ui.RestoreCursor();
+  if (outcome == TCommandOutcome::Done)
+    ShowSpeedReport(ui, decrypted.EncryptedSize - HeaderSize, decrypted.StartTick,
+                    decrypted.EndTick, TCommandKind::Decrypt);
+  ui.LeaveBusyState();
+  return outcome;
+}
+
+TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
+  TCommandOutcome refused;
+  if (RefuseInvalidRequest(ui, fs, request, TCommandKind::Verify, refused)) return refused;
+  ui.EnterBusyState();
+  TCommandOutcome outcome;
+  try {
+    TCommandKey key;
+    DeriveCommandKey(ui, request, key);
+    StopIfRequested(ui);
+    ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
+    outcome = EncryptedFileMatches(ui, fs, request.FileName, key) ? TCommandOutcome::Done
+                                                                   : TCommandOutcome::Rejected;
+    if (outcome == TCommandOutcome::Rejected)
+      ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
+  } catch (const std::exception& error) {
+    TWorkFile nothingWritten(fs, TText(), TWorkContent::Encrypted);
+    outcome = ReportFailureAndCleanUp(ui, nothingWritten, error, u"Filen är oförändrad.",
+                                      u"The file is unchanged.");
+  }
+  ClearLines(ui);
+  ui.RestoreCursor();
+  ui.LeaveBusyState();
+  return outcome;
+}

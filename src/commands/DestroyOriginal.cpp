@@ -1,0 +1,107 @@
+#include "commands/DestroyOriginal.h"
+
+#include <vector>
+
+#include "commands/FileProblemText.h"
+#include "platform/Language.h"
+#include "platform/ProcessRandom.h"
+#include "platform/Toolz.h"
+
+namespace {
+
+constexpr int OverwriteBufferSize = 4096;
+
+// One pass over the whole file with the same random 4096-byte buffer, over the
+// length the file had when the command read it (it has not changed since).
+void OverwritePass(TCommandUi& ui, TFile& file, int64_t size) {
+  SeedProcessRandom();
+  std::vector<uint8_t> buffer(OverwriteBufferSize);
+  for (auto& byte : buffer) byte = uint8_t(RandomBetween(0, 255));
+  ShuffleBytes(buffer.data(), OverwriteBufferSize - 1);
+
+  file.Seek(0);
+  int64_t position = 0;
+  int64_t lastPercent = 0;
+  do {
+    const int64_t remaining = size - position;
+    const int64_t count = remaining < OverwriteBufferSize ? remaining : OverwriteBufferSize;
+    file.Write(buffer.data(), std::size_t(count));
+    position += count;
+    const int64_t percent = CalcPercent(100, size, position);
+    if (percent != lastPercent) {
+      lastPercent = percent;
+      ui.SetPercentText(IntText(int32_t(percent)) + u" %");
+      ui.PumpMessages();
+    }
+  } while (position < size);
+  file.Flush();
+}
+
+}  // namespace
+
+TText RandomNameBeside(TFileSystem& fs, const TText& fileName) {
+  const TText text = RandomText(16, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"0123456789", u"", true, true,
+                                true);
+  TText folder = FolderOf(fileName);
+  // A folder that ends in "/" already ends in a separator; "C:" gets its backslash.
+  if (!folder.empty() && folder.back() != u'/') folder = AddTrailingBackslash(folder);
+  const TText nameTemplate = folder + text + u"-?.TMP";
+  return UniqueFileName(nameTemplate, 1, [&fs](const TText& name) { return fs.FileExists(name); });
+}
+
+TText FolderOf(const TText& path) {
+  const auto end = path.find_last_of(u"\\/:");
+  return end == TText::npos ? TText() : path.substr(0, end + 1);
+}
+
+TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& original,
+                                 TWorkFile& encrypted) {
+  TDestroyResult result;
+  ui.SetStatus(PickText(u"Förstör...", u"Destroying..."));
+  ui.SetPercentText(u"");
+  ui.PumpMessages();
+
+  const TText& fileName = original.Name();
+  TDestroyStage stage = TDestroyStage::NotStarted;
+  try {
+    // Writing and removing need more rights than reading did. Another
+    // program's change since the first read stops everything here, while the
+    // file is still whole.
+    original.Reacquire(TOpenMode::HoldToDestroy);
+    stage = TDestroyStage::Overwriting;
+    OverwritePass(ui, original.File(), original.SizeAtStart());
+    stage = TDestroyStage::Renaming;
+    // Elsewhere than on Windows nothing keeps another program from writing
+    // meanwhile; what it added must not go with the original.
+    if (original.File().Stamp().Size != original.SizeAtStart())
+      throw TFileError(TFileErrorKind::Changed, 0, fileName,
+                       "the file grew while it was overwritten");
+    result.RandomName = RandomNameBeside(fs, fileName);
+    original.File().MoveTo(result.RandomName);
+    // A failed delete leaves only overwritten bytes behind: the encrypted file
+    // still goes into place, and the leftover is reported.
+    bool deleted = true;
+    try {
+      original.DeleteAndClose();
+    } catch (const TFileError& error) {
+      deleted = false;
+      result.Kind = error.Kind;
+      result.Detail = error.what();
+      try {
+        original.Release();
+      } catch (const TFileError&) {
+        // The overwritten leftover is reported either way.
+      }
+    }
+    stage = TDestroyStage::Replacing;
+    fs.Move(encrypted.Name(), fileName, false);
+    encrypted.Keep();
+    stage = deleted ? TDestroyStage::Done : TDestroyStage::Deleting;
+  } catch (const TFileError& error) {
+    result.Kind = error.Kind;
+    result.Problem = FileProblemText(error);
+    result.Detail = error.what();
+  }
+  result.FailedAt = stage;
+  return result;
+}

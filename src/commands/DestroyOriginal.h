@@ -1,0 +1,40 @@
+// Getting rid of the plain file once its encrypted form is complete and
+// verified: overwrite it in place with random bytes, move it to a random free
+// name, delete it, and move the encrypted file into its name. Everything is
+// done through the handle the command has held since its first read, so the
+// file destroyed is the one that was encrypted.
+#pragma once
+
+#include "commands/CommandUi.h"
+#include "commands/HeldInput.h"
+#include "commands/WorkFile.h"
+#include "platform/FileSystem.h"
+
+enum class TDestroyStage {
+  NotStarted,    // the original changed meanwhile, or could not be written: it is untouched
+  Overwriting,   // the overwrite pass failed: the original is partly overwritten
+  Renaming,      // the overwritten original is still under its name
+  Deleting,      // the overwritten original is under the random name
+  Replacing,     // the original is gone; the encrypted file is still the temporary file
+  Done,
+};
+
+struct TDestroyResult {
+  TDestroyStage FailedAt = TDestroyStage::Done;
+  TText RandomName;  // where the overwritten original went
+  TFileErrorKind Kind = TFileErrorKind::Other;
+  TText Problem;  // what went wrong, for the user
+  std::string Detail;
+};
+
+// Every step is checked; the result says where a failure left the data. The
+// work file holds the complete, verified encrypted file and is closed.
+TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& original,
+                                 TWorkFile& encrypted);
+
+// A free name beside the file: its folder, 16 random letters and digits, "-",
+// the first free number from 1, ".TMP".
+TText RandomNameBeside(TFileSystem& fs, const TText& fileName);
+
+// The folder part of a path, up to and including its last "\", "/" or ":".
+TText FolderOf(const TText& path);

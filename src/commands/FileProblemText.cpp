@@ -1,0 +1,52 @@
+#include "commands/FileProblemText.h"
+
+#include "platform/Language.h"
+
+namespace {
+
+// " X" with the name in quotes, or nothing when the error names no file.
+TText Named(const TText& path) {
+  return path.empty() ? TText() : u" \"" + path + u"\"";
+}
+
+}  // namespace
+
+TText FileProblemText(const TFileError& error) {
+  const TText file = Named(error.Path);
+  switch (error.Kind) {
+    case TFileErrorKind::InUse:
+      return PickText(
+          u"Filen" + file + u" används av ett annat program. Stäng det och försök igen.",
+          u"The file" + file + u" is in use by another program. Close that program and try again.");
+    case TFileErrorKind::AccessDenied:
+      return PickText(u"Åtkomst nekades till" + file +
+                          u". Filen eller mappen är skrivskyddad, eller så saknas behörighet.",
+                      u"Access to" + file +
+                          u" was denied. The file or its folder is read-only, or you lack the "
+                          u"rights to change it.");
+    case TFileErrorKind::DiskFull:
+      return PickText(u"Disken är full. Frigör utrymme och försök igen.",
+                      u"The disk is full. Free some space and try again.");
+    case TFileErrorKind::NotFound:
+      return PickText(u"Filen" + file + u" eller dess mapp finns inte längre.",
+                      u"The file" + file + u" or its folder is no longer there.");
+    case TFileErrorKind::AlreadyExists:
+      return PickText(u"Namnet" + file + u" är redan upptaget.",
+                      u"The name" + file + u" is already taken.");
+    case TFileErrorKind::NotAFile:
+      return PickText(u"" + (file.empty() ? TText(u"Namnet") : u"Namnet" + file) +
+                          u" är ingen vanlig fil (en mapp, en pipe eller en enhet).",
+                      u"" + (file.empty() ? TText(u"The name") : u"The name" + file) +
+                          u" is not an ordinary file (a folder, a pipe or a device).");
+    case TFileErrorKind::Changed:
+      return PickText(u"Filen" + file +
+                          u" ändrades eller ersattes av ett annat program under "
+                          u"arbetet.",
+                      u"The file" + file +
+                          u" was changed or replaced by another program while "
+                          u"the command ran.");
+    case TFileErrorKind::Other: break;
+  }
+  return PickText(u"Ett fel uppstod vid läsning eller skrivning av filen" + file + u".",
+                  u"Reading or writing the file" + file + u" failed.");
+}

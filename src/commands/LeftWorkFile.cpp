@@ -1,0 +1,166 @@
+#include "commands/LeftWorkFile.h"
+
+#include "commands/FileProblemText.h"
+#include "engine/CheckBlock.h"
+#include "engine/FileDigest.h"
+#include "engine/FileFormat.h"
+#include "platform/Language.h"
+
+namespace {
+
+enum class TLeftContent {
+  Unreadable,
+  EncryptedMatching,     // verifies with the password and setting given
+  EncryptedNotMatching,  // does not verify: another password, or incomplete
+  EncryptedUnchecked,    // no usable password to check it with
+  DecryptedComplete,     // the whole plain text of the encrypted input
+  DecryptedPartial,      // plain text that does not (yet) match the input's check block
+  Unknown,               // not encrypted, and nothing to compare it with
+};
+
+// The plain work file of a decryption is complete when its digest gives the
+// check block stored in the encrypted input.
+bool IsCompleteDecryptionOf(TCommandUi& ui, TFileSystem& fs, const TText& workName,
+                            const TText& encryptedName, const TCommandKey& key) {
+  uint8_t stored[16], digest[16], computed[16];
+  auto encrypted = fs.Open(encryptedName, TOpenMode::Read);
+  encrypted->Seek(CheckBlockOffset);
+  if (encrypted->Read(stored, sizeof stored) != sizeof stored) return false;
+  encrypted->Close();
+  TStoppableProgress progress(ui);
+  MD5File(&progress, fs, workName, digest);
+  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
+  return CheckBlockText(computed) == CheckBlockText(stored);
+}
+
+TLeftContent Examine(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
+                     const TText& workName, bool passwordUsable, TText& problem) {
+  bool encrypted;
+  try {
+    encrypted = StartsWithSignature(fs, workName);
+  } catch (const TFileError& error) {
+    problem = FileProblemText(error);
+    return TLeftContent::Unreadable;
+  }
+  const bool inputEncrypted = IsEncryptedFile(fs, request.FileName);
+  if (!passwordUsable || (!encrypted && !inputEncrypted))
+    return encrypted ? TLeftContent::EncryptedUnchecked : TLeftContent::Unknown;
+
+  TCommandKey key;
+  DeriveCommandKey(ui, request, key);
+  try {
+    ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
+    TLeftContent content;
+    if (encrypted)
+      content = EncryptedFileMatches(ui, fs, workName, key) ? TLeftContent::EncryptedMatching
+                                                            : TLeftContent::EncryptedNotMatching;
+    else
+      content = IsCompleteDecryptionOf(ui, fs, workName, request.FileName, key)
+                    ? TLeftContent::DecryptedComplete
+                    : TLeftContent::DecryptedPartial;
+    ClearLines(ui);
+    return content;
+  } catch (const TFileError& error) {
+    ClearLines(ui);
+    problem = FileProblemText(error);
+    return TLeftContent::Unreadable;
+  } catch (const TStopRequested&) {
+    ClearLines(ui);
+    return encrypted ? TLeftContent::EncryptedUnchecked : TLeftContent::Unknown;
+  }
+}
+
+}  // namespace
+
+void DescribeLeftWorkFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
+                          bool passwordUsable) {
+  const TText work = WorkFileName(request);
+  const TText file = request.FileName;
+  ui.EnterBusyState();
+  TText problem;
+  const TLeftContent content = Examine(ui, fs, request, work, passwordUsable, problem);
+  ui.RestoreCursor();
+  ui.LeaveBusyState();
+
+  TText sv = u"Den temporära filen (.TMP) som kommer användas finns redan: " + work + u". ";
+  TText en = u"The temporary file (.TMP) that will be used already exists: " + work + u". ";
+  const TText decryptToNewSv =
+      u"Dekryptera den till ett nytt namn för att få tillbaka innehållet (i kommandoraden: "
+      u"sealwright decrypt -o NYTTNAMN \"" +
+      work +
+      u"\"; i fönstret: välj filen och tryck "
+      u"Dekryptera). Ta inte bort den förrän du har dina data.";
+  const TText decryptToNewEn =
+      u"Decrypt it to a new name to get its content back (command line: sealwright decrypt -o "
+      u"NEWNAME \"" +
+      work +
+      u"\"; in the window: choose that file and press Decrypt). Do not "
+      u"delete it before you have your data.";
+  switch (content) {
+    case TLeftContent::Unreadable:
+      sv += u"Den kan inte läsas: " + problem;
+      en += u"It cannot be read: " + problem;
+      break;
+    case TLeftContent::EncryptedMatching:
+      sv +=
+          u"Den är en fullständig krypterad fil som stämmer med detta lösenord och denna "
+          u"inställning, kvar från en körning som inte blev klar. Den kan vara den enda kopian "
+          u"av dina data. " +
+          decryptToNewSv;
+      en +=
+          u"It is a complete encrypted file that matches this password and setting, left by a "
+          u"run that did not finish. It may be the only copy of your data. " +
+          decryptToNewEn;
+      break;
+    case TLeftContent::EncryptedNotMatching:
+      sv +=
+          u"Den är en krypterad fil som inte stämmer med detta lösenord och denna inställning "
+          u"(den kan vara ofullständig eller gjord med ett annat lösenord). Den kan ändå hålla "
+          u"dina data: prova lösenordet och inställningen du använde. " +
+          decryptToNewSv;
+      en +=
+          u"It is an encrypted file that does not match this password and setting (it may be "
+          u"incomplete, or made with another password). It may still hold your data: try the "
+          u"password and setting you used. " +
+          decryptToNewEn;
+      break;
+    case TLeftContent::EncryptedUnchecked:
+      sv +=
+          u"Den är en krypterad fil, kvar från en körning som inte blev klar, och kan vara den "
+          u"enda kopian av dina data. " +
+          decryptToNewSv;
+      en +=
+          u"It is an encrypted file left by a run that did not finish, and it may be the only "
+          u"copy of your data. " +
+          decryptToNewEn;
+      break;
+    case TLeftContent::DecryptedComplete:
+      sv += u"Den innehåller det fullständiga dekrypterade innehållet i " + file +
+            u", kvar från en dekryptering som inte blev klar. " + file +
+            u" är oförändrad och fortfarande krypterad. Filen är okrypterad: ta bort den (eller "
+            u"behåll den som den dekrypterade filen) och försök igen.";
+      en += u"It holds the complete decrypted content of " + file +
+            u", left by a decryption that did not finish. " + file +
+            u" is unchanged and still encrypted. The temporary file is not encrypted: delete it "
+            u"(or keep it as the decrypted file) and try again.";
+      break;
+    case TLeftContent::DecryptedPartial:
+      sv += u"Den innehåller okrypterad text från en dekryptering av " + file +
+            u" som avbröts och är ofullständig. " + file +
+            u" är oförändrad och fortfarande krypterad. Ta bort den temporära filen och försök "
+            u"igen.";
+      en += u"It holds plain text from an interrupted decryption of " + file +
+            u" and is incomplete. " + file +
+            u" is unchanged and still encrypted. Delete the temporary file and try again.";
+      break;
+    case TLeftContent::Unknown:
+      sv +=
+          u"Den är inte krypterad. Den kan vara en egen fil, eller okrypterad text från en "
+          u"dekryptering som avbröts. Flytta eller byt namn på den och försök igen.";
+      en +=
+          u"It is not encrypted. It may be a file of your own, or plain text from an "
+          u"interrupted decryption. Move or rename it, then try again.";
+      break;
+  }
+  ui.ErrorBox(PickText(sv, en), "");
+}

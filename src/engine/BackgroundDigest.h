@@ -1,0 +1,54 @@
+// MD5 on a second thread: the command-line tool digests a file's bytes on one
+// core while the other derives the key or runs the cipher.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <thread>
+
+#include "engine/FileDigest.h"
+#include "engine/BufferedStreams.h"
+#include "base/Types.h"
+
+// Everything written is digested in order. The bytes are copied into a few
+// fixed blocks, so memory stays bounded: a writer that runs ahead waits.
+class TBackgroundMD5 : public TByteSink {
+ public:
+  void Write(const void* data, std::size_t size) override { writer_.Write(data, size); }
+  // Waits until every byte written is digested, then finishes the digest.
+  void Final(uint8_t digest[MD5DigestSize]) {
+    writer_.Flush();
+    digest_.Final(digest);
+  }
+
+ private:
+  TMD5Sink digest_;
+  TWriteBehindSink writer_{digest_, 256 * 1024, 8};  // stops its thread before digest_ goes
+};
+
+// MD5File of a whole file, with a fingerprint of the same bytes (engine/Fingerprint.h),
+// run on a thread of its own from the moment the object exists.
+class TBackgroundFileDigest {
+ public:
+  TBackgroundFileDigest(TFileSystem& fs, const TText& fileName);
+  // Stops the reading early; the result is dropped.
+  ~TBackgroundFileDigest();
+  TBackgroundFileDigest(const TBackgroundFileDigest&) = delete;
+  TBackgroundFileDigest& operator=(const TBackgroundFileDigest&) = delete;
+
+  // Waits for the end of the file. Throws what MD5File threw.
+  void Result(uint8_t digest[MD5DigestSize], uint64_t& fingerprint);
+
+ private:
+  void Run();
+
+  TFileSystem& fs_;
+  TText fileName_;
+  std::atomic<bool> stopping_{false};
+  uint8_t digest_[MD5DigestSize] = {};
+  uint64_t fingerprint_ = 0;
+  std::exception_ptr error_;
+  std::thread thread_;
+};

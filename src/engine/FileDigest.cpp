@@ -1,0 +1,89 @@
+#include "engine/FileDigest.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "base/Wipe.h"
+#include "engine/BufferedStreams.h"
+#include "platform/Toolz.h"
+
+namespace {
+
+[[noreturn]] void ThrowChanged(const TText& fileName) {
+  throw TFileError(TFileErrorKind::Changed, 0, fileName, "the file changed while it was read");
+}
+
+// Takes nothing; for the digest alone.
+class TNoCopy : public TByteSink {
+ public:
+  void Write(const void*, std::size_t) override {}
+};
+
+}  // namespace
+
+void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
+             uint8_t digest[MD5DigestSize]) {
+  TNoCopy none;
+  MD5File(progress, fs, fileName, digest, none);
+}
+
+void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
+             uint8_t digest[MD5DigestSize], TByteSink& copy) {
+  if (!fs.FileExists(fileName))
+    throw TFileError(TFileErrorKind::NotFound, 0, fileName, "the file does not exist");
+
+  int lastPercent = 0;
+  if (progress) progress->Report(0, ProgressDigest);
+
+  TMD5Context ctx;
+  MD5Init(ctx);
+  std::unique_ptr<TFile> file = fs.Open(fileName, TOpenMode::Read);
+  const int64_t size = file->Size();
+  int64_t position = 0;
+  uint8_t buffer[ChunkSize];
+  TReadAheadSource source(*file);
+  for (;;) {
+    const std::size_t n = source.Read(buffer, sizeof buffer);
+    position += int64_t(n);
+    // Only the bytes that were there when the file was opened count: a file that
+    // grows or ends early while it is read would give a digest of other content.
+    if (position > size || (n == 0 && position < size)) ThrowChanged(fileName);
+    if (progress) {
+      const int percent = int(CalcPercent(100, size, position));
+      if (percent != lastPercent) {
+        lastPercent = percent;
+        progress->Report(percent, ProgressDigest);
+      }
+    }
+    if (n == 0) break;
+    MD5Update(ctx, buffer, int32_t(n));
+    copy.Write(buffer, n);
+  }
+  SecureWipe(buffer, sizeof buffer);
+  file->Close();
+  MD5Final(ctx, digest);
+  if (progress) progress->Report(100, ProgressDigest);
+}
+
+TMD5Sink::TMD5Sink() {
+  MD5Init(ctx_);
+}
+
+TMD5Sink::~TMD5Sink() {
+  SecureWipeObject(ctx_);
+}
+
+void TMD5Sink::Write(const void* data, std::size_t size) {
+  const uint8_t* bytes = static_cast<const uint8_t*>(data);
+  constexpr std::size_t MaxPiece = std::size_t(std::numeric_limits<int32_t>::max());
+  while (size > 0) {
+    const std::size_t piece = std::min(size, MaxPiece);
+    MD5Update(ctx_, bytes, int32_t(piece));
+    bytes += piece;
+    size -= piece;
+  }
+}
+
+void TMD5Sink::Final(uint8_t digest[MD5DigestSize]) {
+  MD5Final(ctx_, digest);
+}

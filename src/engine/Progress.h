@@ -1,0 +1,13 @@
+// How the engine and the file digest tell their caller how far they are.
+#pragma once
+
+// Kinds of work a progress report belongs to.
+enum TProgressKind : int { ProgressDigest = 0, ProgressEncrypt = 1, ProgressDecrypt = 2 };
+
+// Receives percentages (0..100); whoever shows them (a window, a terminal)
+// decides what to do with them. A null pointer means no reporting.
+class TProgress {
+ public:
+  virtual ~TProgress() = default;
+  virtual void Report(int percent, int kind) = 0;
+};

@@ -1,0 +1,150 @@
+// Files as the commands see them: a small interface over the platform's calls
+// (FileSystem_win.cpp uses the Win32 API, FileSystem_posix.cpp POSIX), so tests
+// can make any call fail.
+//
+// Every failure throws TFileError: a read that fails, a write that cannot be
+// completed (a full disk), a flush, move or delete that does not happen. Nothing
+// is reported as done that was not done.
+//
+// Other programs work on the same files while a command runs (editors save,
+// sync clients replace files). A command therefore holds the file it read open
+// until it is done with it (TOpenMode::Hold...), reads it again only through
+// that handle (Reopen), and moves or deletes it through the handle, never by a
+// name that may by then lead to another file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+
+#include "base/Types.h"
+
+enum class TFileErrorKind {
+  NotFound,
+  AccessDenied,  // rights or a read-only file
+  InUse,         // another program holds the file (sharing or lock violation)
+  AlreadyExists,
+  DiskFull,
+  NotAFile,  // a folder, a pipe or a device: only ordinary files are read or written
+  Changed,   // the name no longer leads to the file the command read, or it was written to
+  Other,
+};
+
+class TFileError : public std::runtime_error {
+ public:
+  TFileError(TFileErrorKind kind, int systemCode, const TText& path, const std::string& what)
+      : std::runtime_error(what), Kind(kind), SystemCode(systemCode), Path(path) {}
+  TFileErrorKind Kind;
+  int SystemCode;  // errno or Win32 error code
+  TText Path;
+};
+
+// Which file this is, and the marks that writing to it leaves.
+struct TFileStamp {
+  uint64_t Volume = 0, Id = 0;  // device and inode; volume serial and file index
+  int64_t Size = 0;
+  int64_t Modified = 0, Changed = 0;  // in the platform's own units
+
+  bool IsSameFile(const TFileStamp& other) const {
+    return Volume == other.Volume && Id == other.Id;
+  }
+  bool operator==(const TFileStamp& other) const {
+    return IsSameFile(other) && Size == other.Size && Modified == other.Modified &&
+           Changed == other.Changed;
+  }
+  bool operator!=(const TFileStamp& other) const { return !(*this == other); }
+};
+
+// What a name leads to.
+enum class TPathKind {
+  Missing,
+  File,  // an ordinary file
+  Folder,
+  Special,     // a pipe, a device, a socket
+  BrokenLink,  // a link to nothing: the name is taken, but there is no file
+};
+
+// A byte stream that can be read from its current position.
+class TByteSource {
+ public:
+  virtual ~TByteSource() = default;
+  // Reads up to `size` bytes; fewer only at the end of the file. Throws on error.
+  virtual std::size_t Read(void* buffer, std::size_t size) = 0;
+  virtual int64_t Size() = 0;
+  virtual int64_t Position() = 0;
+};
+
+// A byte stream that is appended to at its current position.
+class TByteSink {
+ public:
+  virtual ~TByteSink() = default;
+  // Writes all `size` bytes or throws.
+  virtual void Write(const void* data, std::size_t size) = 0;
+};
+
+enum class TOpenMode {
+  Read,           // existing file, reading, others may read too
+  WriteExisting,  // existing file, writing from offset 0, content and length kept
+  CreateNew,      // a new file for reading and writing; AlreadyExists if the name is taken
+  // An existing file held for the whole command, for reading. On Windows other
+  // programs may read it meanwhile, but not write, rename or delete it.
+  Hold,
+  // An existing file held to be destroyed: reading, writing from offset 0,
+  // MoveTo, DeleteAndClose and ReplaceWith. Others may read it only if they
+  // share writing.
+  HoldToDestroy,
+  // As Hold, and removable: MoveTo, DeleteAndClose and ReplaceWith.
+  HoldToRemove,
+};
+
+// One open file; closed by its destructor (errors on that path are ignored),
+// or by Close, which reports them. Only ordinary files open: anything else
+// fails with NotAFile before a byte is read.
+class TFile : public TByteSource, public TByteSink {
+ public:
+  virtual void Seek(int64_t position) = 0;
+  // Forces written data to the disk (FlushFileBuffers, fsync).
+  virtual void Flush() = 0;
+  virtual void Close() = 0;
+  virtual TFileStamp Stamp() = 0;
+  // A second reader of this very file, with a position of its own. Fails with
+  // Changed when the file can no longer be reached (its name leads elsewhere).
+  virtual std::unique_ptr<TFile> Reopen() = 0;
+  // The three calls below act on a file opened with HoldToDestroy or
+  // HoldToRemove. Each fails with Changed, and does nothing, when the file's
+  // name leads to another file, or another program wrote to it since this
+  // handle last wrote, flushed or opened it.
+  //
+  // Renames this file to `to`, which must be free; the file stays open.
+  virtual void MoveTo(const TText& to) = 0;
+  // Deletes this file and closes it.
+  virtual void DeleteAndClose() = 0;
+  // Puts the file `replacement` in this file's place under its name, deletes
+  // this file and closes it. Where the system cannot exchange two names in
+  // one step, this file passes through `asideName` (a free name beside it).
+  virtual void ReplaceWith(const TText& replacement, const TText& asideName) = 0;
+};
+
+class TFileSystem {
+ public:
+  virtual ~TFileSystem() = default;
+  virtual std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) = 0;
+  // True for an existing ordinary file, also when it is locked.
+  virtual bool FileExists(const TText& path) = 0;
+  virtual TPathKind KindOf(const TText& path) = 0;
+  // The stamp of the file the name leads to now.
+  virtual TFileStamp StampOf(const TText& path) = 0;
+  // Moves a file; with replace, an existing target is replaced in one step.
+  // The new name is on the disk once FlushFolderOf(to) has returned.
+  virtual void Move(const TText& from, const TText& to, bool replace) = 0;
+  virtual void Delete(const TText& path) = 0;
+  // Puts the folder's names (after moves) on the disk.
+  virtual void FlushFolderOf(const TText& path) = 0;
+};
+
+// The real file system of this platform.
+TFileSystem& SystemFileSystem();
+
+// Milliseconds since the system started, wrapping at 2^32 (GetTickCount).
+uint32_t SystemTickCount();

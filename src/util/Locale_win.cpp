@@ -1,8 +1,0 @@
-#include "util/WinApi_win.h"
-
-#include "util/Language.h"
-
-uint32_t PlatformLocaleId() {
-  const LCID id = GetThreadLocale();
-  return id == 0 ? LocaleEnglishUS : uint32_t(id);
-}
