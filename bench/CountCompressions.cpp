@@ -19,7 +19,8 @@ int main() {
   for (const auto& d : derivations) {
     const uint64_t before = SHA1CompressionCount();
     d.derive(password, key);
-    std::printf("%s %llu\n", d.name, static_cast<unsigned long long>(SHA1CompressionCount() - before));
+    std::printf("%s %llu\n", d.name,
+                static_cast<unsigned long long>(SHA1CompressionCount() - before));
   }
   return 0;
 }

@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/Utf8.h"
 #include "engine/FileDigest.h"
 #include "engine/Transform.h"
 #include "platform/FileSystem.h"
-#include "base/Utf8.h"
 
 namespace {
 

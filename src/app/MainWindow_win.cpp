@@ -5,18 +5,18 @@
 
 #include <utility>
 
-#include "commands/Commands.h"
 #include "app/ControlIds.h"
+#include "app/FormToolz_win.h"
+#include "app/MessageBoxes.h"
 #include "app/ShellIntegration.h"
 #include "app/WindowCommandUi_win.h"
 #include "app/WindowLogic.h"
-#include "crypto/CipherItems.h"
 #include "base/Wipe.h"
+#include "commands/Commands.h"
+#include "crypto/CipherItems.h"
 #include "platform/FileSystem.h"
-#include "app/FormToolz_win.h"
 #include "platform/INIToolz.h"
 #include "platform/Language.h"
-#include "app/MessageBoxes.h"
 #include "platform/SystemFacts.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
@@ -159,7 +159,9 @@ void DrawCipherItem(const DRAWITEMSTRUCT& draw, int indent) {
   const bool disabled = (draw.itemState & ODS_DISABLED) != 0;
   const bool selected = (draw.itemState & ODS_SELECTED) != 0 && !disabled;
   FillRect(draw.hDC, &draw.rcItem,
-           GetSysColorBrush(disabled ? COLOR_BTNFACE : selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+           GetSysColorBrush(disabled   ? COLOR_BTNFACE
+                            : selected ? COLOR_HIGHLIGHT
+                                       : COLOR_WINDOW));
   if (draw.itemID == UINT(-1)) return;
   const LRESULT length = SendMessageW(draw.hwndItem, CB_GETLBTEXTLEN, draw.itemID, 0);
   if (length <= 0) return;
@@ -167,8 +169,8 @@ void DrawCipherItem(const DRAWITEMSTRUCT& draw, int indent) {
   SendMessageW(draw.hwndItem, CB_GETLBTEXT, draw.itemID, reinterpret_cast<LPARAM>(&text[0]));
   text.resize(std::size_t(length));
 
-  const HGDIOBJ oldFont =
-      SelectObject(draw.hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(draw.hwndItem, WM_GETFONT, 0, 0)));
+  const HGDIOBJ oldFont = SelectObject(
+      draw.hDC, reinterpret_cast<HGDIOBJ>(SendMessageW(draw.hwndItem, WM_GETFONT, 0, 0)));
   SetBkMode(draw.hDC, TRANSPARENT);
   SetTextColor(draw.hDC, GetSysColor(disabled   ? COLOR_GRAYTEXT
                                      : selected ? COLOR_HIGHLIGHTTEXT

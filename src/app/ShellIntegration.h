@@ -5,8 +5,8 @@
 // expected state.
 #pragma once
 
-#include "platform/Registry.h"
 #include "base/Types.h"
+#include "platform/Registry.h"
 
 struct TShellIntegrationResult {
   bool Succeeded;

@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "app/MainWindow_win.h"
 #include "app/FormToolz_win.h"
+#include "app/MainWindow_win.h"
 #include "platform/Language.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // messages posted to the window, each followed by processing the queue.
 #pragma once
 
-#include "commands/CommandUi.h"
 #include "app/MainWindow_win.h"
+#include "commands/CommandUi.h"
 
 class TWindowCommandUi : public TCommandUi, public TProgress {
  public:

@@ -7,8 +7,8 @@
 #include <functional>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "base/Types.h"
+#include "platform/FileSystem.h"
 
 // The first argument that is not a language switch and names an existing file;
 // empty when there is none. arguments excludes the program path.

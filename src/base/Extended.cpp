@@ -8,11 +8,17 @@ struct U128 {
   uint64_t Lo = 0;
 };
 
-bool IsZero(const U128& v) { return v.Hi == 0 && v.Lo == 0; }
+bool IsZero(const U128& v) {
+  return v.Hi == 0 && v.Lo == 0;
+}
 
-int BitLength64(uint64_t v) { return v == 0 ? 0 : 64 - __builtin_clzll(v); }
+int BitLength64(uint64_t v) {
+  return v == 0 ? 0 : 64 - __builtin_clzll(v);
+}
 
-int BitLength(const U128& v) { return v.Hi != 0 ? 64 + BitLength64(v.Hi) : BitLength64(v.Lo); }
+int BitLength(const U128& v) {
+  return v.Hi != 0 ? 64 + BitLength64(v.Hi) : BitLength64(v.Lo);
+}
 
 U128 ShiftLeft(const U128& v, int n) {
   if (n == 0) return v;
@@ -119,7 +125,9 @@ int64_t Signed(bool negative, uint64_t magnitude) {
 
 }  // namespace
 
-TExtended ExtendedFromUInt64(uint64_t value) { return Round(false, U128{0, value}, 0, false, 64); }
+TExtended ExtendedFromUInt64(uint64_t value) {
+  return Round(false, U128{0, value}, 0, false, 64);
+}
 
 TExtended ExtendedFromInt64(int64_t value) {
   const bool negative = value < 0;
@@ -169,10 +177,10 @@ TExtended ExtendedAdd(const TExtended& a, const TExtended& b) {
   bool sticky = false;
   const U128 bigPart = ShiftLeft(U128{0, big.Mantissa}, 62);
   const int32_t gap = big.Exponent - small.Exponent;
-  const U128 smallPart =
-      gap <= 62 ? ShiftLeft(U128{0, small.Mantissa}, 62 - gap)
-                : ShiftRightSticky(U128{0, small.Mantissa}, gap - 62, sticky);
-  if (a.Negative == b.Negative) return Round(a.Negative, Add(bigPart, smallPart), exponent, sticky, 64);
+  const U128 smallPart = gap <= 62 ? ShiftLeft(U128{0, small.Mantissa}, 62 - gap)
+                                   : ShiftRightSticky(U128{0, small.Mantissa}, gap - 62, sticky);
+  if (a.Negative == b.Negative)
+    return Round(a.Negative, Add(bigPart, smallPart), exponent, sticky, 64);
   // Opposite signs: subtract the smaller magnitude from the larger.
   const int c = Compare(bigPart, smallPart);
   if (c == 0 && !sticky) return TExtended{};
@@ -210,7 +218,8 @@ TExtended ExtendedFractionOfMaxUInt32(uint32_t value) {
   // 1, and never ties. The store to a double then keeps 53 of them.
   const int zeros = __builtin_clz(value);
   const uint64_t pattern = (uint64_t(value) << 32) | value;
-  const uint64_t window = zeros == 0 ? pattern : (pattern << zeros) | (uint64_t(value) >> (32 - zeros));
+  const uint64_t window =
+      zeros == 0 ? pattern : (pattern << zeros) | (uint64_t(value) >> (32 - zeros));
   const bool roundUp = ((value >> (31 - zeros)) & 1) != 0;
   TExtended x;
   x.Mantissa = window + (roundUp ? 1 : 0);

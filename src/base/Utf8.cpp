@@ -55,7 +55,7 @@ std::string Utf8FromText(const TText& text) {
 
 bool DecodeUtf8At(const std::string& utf8, std::size_t& pos, uint32_t& cp) {
   const uint8_t lead = uint8_t(utf8[pos]);
-  const int extra = lead < 0x80                ? 0
+  const int extra = lead < 0x80             ? 0
                     : (lead & 0xE0) == 0xC0 ? 1
                     : (lead & 0xF0) == 0xE0 ? 2
                     : (lead & 0xF8) == 0xF0 ? 3

@@ -2,15 +2,15 @@
 
 #include <iostream>
 
+#include "base/Utf8.h"
+#include "base/Wipe.h"
 #include "cli/CliSupport.h"
 #include "cli/FileCommands.h"
 #include "cli/Password.h"
-#include "crypto/CipherItems.h"
-#include "base/Wipe.h"
-#include "platform/Language.h"
 #include "cli/StopRequest.h"
+#include "crypto/CipherItems.h"
+#include "platform/Language.h"
 #include "platform/Toolz.h"
-#include "base/Utf8.h"
 
 namespace {
 

@@ -17,11 +17,9 @@ int ReportPasswordProblem(std::ostream& err, TPasswordStatus status, const std::
       return Fail(err, ExitUsage, "the password in " + source + " is not valid UTF-8",
                   "save the file as UTF-8");
     case TPasswordStatus::OutsideLatin1:
-      return Fail(err, ExitUsage,
-                  "the password in " + source + " holds a character above U+00FF",
+      return Fail(err, ExitUsage, "the password in " + source + " holds a character above U+00FF",
                   "use letters, digits and signs of Western European languages only");
-    case TPasswordStatus::Ok:
-      break;
+    case TPasswordStatus::Ok: break;
   }
   return ExitSuccess;
 }
@@ -58,4 +56,3 @@ int LoadPassword(const std::string& path, std::istream& in, std::ostream& err,
   }
   return ReportPasswordProblem(err, status, source);
 }
-

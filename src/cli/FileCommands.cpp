@@ -3,16 +3,16 @@
 #include <cstring>
 #include <iostream>
 
-#include "commands/Commands.h"
+#include "base/Utf8.h"
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
+#include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalUi.h"
+#include "commands/Commands.h"
 #include "crypto/CipherItems.h"
 #include "engine/FileFormat.h"
-#include "cli/StopRequest.h"
 #include "platform/Toolz.h"
-#include "base/Utf8.h"
 
 namespace {
 
@@ -108,8 +108,8 @@ int ReportStoppedUnchanged(const std::string& file, std::ostream& err) {
 }
 
 // The password and its repetition: from the file, or typed twice (once to decrypt).
-int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
-                   std::ostream& err, TText& password, TText& repeat) {
+int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in, std::ostream& err,
+                   TText& password, TText& repeat) {
   if (!options.passwordFile.empty()) {
     TByteString bytes;
     if (const int status = LoadPassword(options.passwordFile, in, err, bytes)) return status;

@@ -7,7 +7,9 @@
 
 namespace {
 
-void OnStopSignal(int) { RequestStop(); }
+void OnStopSignal(int) {
+  RequestStop();
+}
 
 }  // namespace
 

@@ -15,9 +15,7 @@ constexpr DWORD kGraceMilliseconds = 4000;
 BOOL WINAPI OnConsoleControl(DWORD event) {
   switch (event) {
     case CTRL_C_EVENT:
-    case CTRL_BREAK_EVENT:
-      RequestStop();
-      return TRUE;
+    case CTRL_BREAK_EVENT: RequestStop(); return TRUE;
     // The process ends when this returns. Logoff and shutdown reach a console
     // handler only in a process that has not loaded user32; handling them costs
     // nothing either way.
@@ -27,8 +25,7 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
       RequestStop();
       if (g_workDone != nullptr) WaitForSingleObject(g_workDone, kGraceMilliseconds);
       return TRUE;
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 

@@ -10,6 +10,10 @@ std::atomic<bool> g_stopRequested{false};
 
 }  // namespace
 
-void RequestStop() { g_stopRequested.store(true); }
+void RequestStop() {
+  g_stopRequested.store(true);
+}
 
-bool StopRequested() { return g_stopRequested.load(); }
+bool StopRequested() {
+  return g_stopRequested.load();
+}

@@ -2,10 +2,10 @@
 
 #include <iostream>
 
+#include "base/Utf8.h"
+#include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "platform/Language.h"
-#include "cli/StopRequest.h"
-#include "base/Utf8.h"
 
 TTerminalUi::TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err, bool assumeYes,
                          bool showProgress)
@@ -60,7 +60,9 @@ bool TTerminalUi::Confirm(const TText& text) {
          answer == "ja";
 }
 
-bool TTerminalUi::StopRequested() { return ::StopRequested(); }
+bool TTerminalUi::StopRequested() {
+  return ::StopRequested();
+}
 
 void TTerminalUi::ErrorBox(const TText& text, const std::string& detail) {
   EndProgressLine();

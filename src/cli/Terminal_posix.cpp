@@ -5,8 +5,8 @@
 
 #include <iostream>
 
-#include "cli/Terminal.h"
 #include "cli/StopRequest.h"
+#include "cli/Terminal.h"
 
 namespace {
 
@@ -43,8 +43,12 @@ void SetTerminalMode(const termios& mode) {
 
 }  // namespace
 
-bool StdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
-bool StderrIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool StdinIsTerminal() {
+  return isatty(STDIN_FILENO) == 1;
+}
+bool StderrIsTerminal() {
+  return isatty(STDERR_FILENO) == 1;
+}
 
 bool ReadHiddenLine(const std::string& prompt, std::string& line) {
   if (!StdinIsTerminal()) return false;

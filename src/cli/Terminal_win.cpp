@@ -1,12 +1,12 @@
-#include <windows.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <iostream>
 
-#include "cli/Terminal.h"
-#include "cli/StopRequest.h"
 #include "base/Utf8.h"
+#include "cli/StopRequest.h"
+#include "cli/Terminal.h"
 
 namespace {
 
@@ -19,8 +19,12 @@ void AwaitStopAfterAbortedRead() {
 
 }  // namespace
 
-bool StdinIsTerminal() { return _isatty(_fileno(stdin)) != 0; }
-bool StderrIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool StdinIsTerminal() {
+  return _isatty(_fileno(stdin)) != 0;
+}
+bool StderrIsTerminal() {
+  return _isatty(_fileno(stderr)) != 0;
+}
 
 bool ReadHiddenLine(const std::string& prompt, std::string& line) {
   if (!StdinIsTerminal()) return false;
@@ -52,4 +56,6 @@ bool ReadHiddenLine(const std::string& prompt, std::string& line) {
   return ok;
 }
 
-void PrepareConsole() { SetConsoleOutputCP(CP_UTF8); }
+void PrepareConsole() {
+  SetConsoleOutputCP(CP_UTF8);
+}

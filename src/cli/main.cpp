@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Utf8.h"
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "cli/Interrupt.h"
 #include "cli/Terminal.h"
-#include "base/Utf8.h"
 
 #ifdef _WIN32
 int wmain(int argc, wchar_t** argv) {

@@ -7,17 +7,19 @@
 #include <system_error>
 #include <thread>
 
+#include "base/Wipe.h"
 #include "commands/FileProblemText.h"
 #include "commands/LeftWorkFile.h"
 #include "engine/CheckBlock.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
-#include "base/Wipe.h"
-#include "platform/Language.h"
 #include "engine/TeeStreams.h"
+#include "platform/Language.h"
 #include "platform/Toolz.h"
 
-TCommandKey::~TCommandKey() { SecureWipe(Bytes, sizeof Bytes); }
+TCommandKey::~TCommandKey() {
+  SecureWipe(Bytes, sizeof Bytes);
+}
 
 namespace {
 
@@ -28,7 +30,9 @@ bool Refuse(TCommandUi& ui, const TText& swedish, const TText& english) {
   return true;
 }
 
-bool SameName(const TText& a, const TText& b) { return UpperText(a) == UpperText(b); }
+bool SameName(const TText& a, const TText& b) {
+  return UpperText(a) == UpperText(b);
+}
 
 }  // namespace
 
@@ -72,8 +76,9 @@ bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest
       fitsCommand = StartsWithSignature(fs, request.FileName) == (kind != TCommandKind::Encrypt);
     } catch (const TFileError& error) {
       // A file that cannot be read is never taken for a plain one.
-      ui.ErrorBox(FileProblemText(error) + PickText(u" Inget har ändrats.", u" Nothing was changed."),
-                  error.what());
+      ui.ErrorBox(
+          FileProblemText(error) + PickText(u" Inget har ändrats.", u" Nothing was changed."),
+          error.what());
       outcome = TCommandOutcome::Failed;
       return true;
     }
@@ -175,8 +180,8 @@ void TStoppableProgress::Report(int percent, int kind) {
 
 bool RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
                bool encrypt, int32_t startOffset) {
-  const auto run = key.Item->Cipher == TBlockCipher::AES ? TransformStreamAES
-                                                          : TransformStreamBlowfish;
+  const auto run =
+      key.Item->Cipher == TBlockCipher::AES ? TransformStreamAES : TransformStreamBlowfish;
   TStoppableProgress progress(ui);
   return run(&progress, source, sink, key.Bytes, int32_t(key.Item->KeyBytes), encrypt ? 1 : 0,
              startOffset);
@@ -224,8 +229,8 @@ bool StoredCheckBlockIs(TFileSystem& fs, const TText& name, const uint8_t checkB
   auto file = fs.Open(name, TOpenMode::Read);
   uint8_t stored[16];
   file->Seek(CheckBlockOffset);
-  const bool matches =
-      file->Read(stored, sizeof stored) == sizeof stored && std::memcmp(stored, checkBlock, 16) == 0;
+  const bool matches = file->Read(stored, sizeof stored) == sizeof stored &&
+                       std::memcmp(stored, checkBlock, 16) == 0;
   file->Close();
   return matches;
 }

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "engine/Progress.h"
 #include "base/Types.h"
+#include "engine/Progress.h"
 
 class TCommandUi {
  public:

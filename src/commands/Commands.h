@@ -1,9 +1,9 @@
 // The encrypt and decrypt commands, and the check the tool offers on its own.
 #pragma once
 
+#include "base/Types.h"
 #include "commands/CommandUi.h"
 #include "platform/FileSystem.h"
-#include "base/Types.h"
 
 struct TCommandRequest {
   TText FileName;

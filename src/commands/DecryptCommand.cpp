@@ -9,8 +9,8 @@
 #include "engine/CheckBlock.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
-#include "platform/Language.h"
 #include "engine/TeeStreams.h"
+#include "platform/Language.h"
 
 namespace {
 
@@ -92,8 +92,7 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
     // the one that was decrypted and checked. In place it is held with the
     // right to remove it: a file another program has open is reported now,
     // before the work, not after it.
-    THeldInput input(fs, request.FileName,
-                     inPlace ? TOpenMode::HoldToRemove : TOpenMode::Hold);
+    THeldInput input(fs, request.FileName, inPlace ? TOpenMode::HoldToRemove : TOpenMode::Hold);
     if (HasImpossibleBodySize(input.SizeAtStart(), CipherItems[request.CipherIndex])) {
       // Bytes added to or cut from the body: no key can make this file whole.
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
@@ -148,7 +147,7 @@ TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandReq
     StopIfRequested(ui);
     ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
     outcome = EncryptedFileMatches(ui, fs, request.FileName, key) ? TCommandOutcome::Done
-                                                                   : TCommandOutcome::Rejected;
+                                                                  : TCommandOutcome::Rejected;
     if (outcome == TCommandOutcome::Rejected)
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
   } catch (const std::exception& error) {

@@ -40,8 +40,8 @@ void OverwritePass(TCommandUi& ui, TFile& file, int64_t size) {
 }  // namespace
 
 TText RandomNameBeside(TFileSystem& fs, const TText& fileName) {
-  const TText text = RandomText(16, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"0123456789", u"", true, true,
-                                true);
+  const TText text =
+      RandomText(16, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"0123456789", u"", true, true, true);
   TText folder = FolderOf(fileName);
   // A folder that ends in "/" already ends in a separator; "C:" gets its backslash.
   if (!folder.empty() && folder.back() != u'/') folder = AddTrailingBackslash(folder);

@@ -11,11 +11,11 @@
 #include "platform/FileSystem.h"
 
 enum class TDestroyStage {
-  NotStarted,    // the original changed meanwhile, or could not be written: it is untouched
-  Overwriting,   // the overwrite pass failed: the original is partly overwritten
-  Renaming,      // the overwritten original is still under its name
-  Deleting,      // the overwritten original is under the random name
-  Replacing,     // the original is gone; the encrypted file is still the temporary file
+  NotStarted,   // the original changed meanwhile, or could not be written: it is untouched
+  Overwriting,  // the overwrite pass failed: the original is partly overwritten
+  Renaming,     // the overwritten original is still under its name
+  Deleting,     // the overwritten original is under the random name
+  Replacing,    // the original is gone; the encrypted file is still the temporary file
   Done,
 };
 

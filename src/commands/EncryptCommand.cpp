@@ -50,13 +50,11 @@ TWriteResult WriteHeaderAndBody(TCommandUi& ui, TFileSystem& fs, const TCommandR
 // block in its place once the digest is known. The digest's read and the check's
 // read must have seen the same bytes (their fingerprints agree): a plain file that
 // changed in between would leave a check block that does not fit the body.
-TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TFileSystem& fs,
-                                    const TCommandRequest& request, const TCommandKey& key,
-                                    TWorkFile& work, TBackgroundFileDigest& plainDigest,
-                                    bool& verified) {
+TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
+                                    const TCommandKey& key, TWorkFile& work,
+                                    TBackgroundFileDigest& plainDigest, bool& verified) {
   const uint8_t notYetKnown[16] = {};
-  const TWriteResult result =
-      WriteHeaderAndBody(ui, fs, request, key, work, notYetKnown, false);
+  const TWriteResult result = WriteHeaderAndBody(ui, fs, request, key, work, notYetKnown, false);
 
   ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
   uint64_t compared = 0, digested = 0;
@@ -100,17 +98,18 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const T
     case TDestroyStage::NotStarted: {
       // Nothing was touched: the encrypted copy goes, so a retry is not blocked.
       const bool removed = work.Discard();
-      TText text = destroy.Kind == TFileErrorKind::Changed
-                       ? PickText(u"Filen " + fileName +
-                                      u" ändrades eller ersattes av ett annat program medan den "
-                                      u"krypterades. Den har lämnats som den är och ingen "
-                                      u"krypterad fil har sparats.",
-                                  u"The file " + fileName +
-                                      u" was changed or replaced by another program while it "
-                                      u"was being encrypted. It was left as it is and no "
-                                      u"encrypted file was kept.")
-                       : destroy.Problem +
-                             PickText(u" Originalfilen kunde inte skrivas över. Den är "
+      TText text =
+          destroy.Kind == TFileErrorKind::Changed
+              ? PickText(u"Filen " + fileName +
+                             u" ändrades eller ersattes av ett annat program medan den "
+                             u"krypterades. Den har lämnats som den är och ingen "
+                             u"krypterad fil har sparats.",
+                         u"The file " + fileName +
+                             u" was changed or replaced by another program while it "
+                             u"was being encrypted. It was left as it is and no "
+                             u"encrypted file was kept.")
+              : destroy.Problem + PickText(
+                                      u" Originalfilen kunde inte skrivas över. Den är "
                                       u"oförändrad och ingen krypterad fil har sparats.",
                                       u" The original file could not be overwritten. It is "
                                       u"unchanged and no encrypted file was kept.");
@@ -147,9 +146,11 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const T
       break;
     case TDestroyStage::Deleting:
       ui.ErrorBox(PickText(u"Filen är krypterad, men den överskrivna originalfilen kunde inte "
-                           u"tas bort. Den finns kvar som " + destroy.RandomName + u".",
+                           u"tas bort. Den finns kvar som " +
+                               destroy.RandomName + u".",
                            u"The file is encrypted, but the overwritten original could not be "
-                           u"deleted. It remains as " + destroy.RandomName + u"."),
+                           u"deleted. It remains as " +
+                               destroy.RandomName + u"."),
                   destroy.Detail);
       break;
     case TDestroyStage::Replacing:
@@ -157,11 +158,11 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const T
                            u"flyttas till dess namn. Den krypterade filen finns som " +
                                workName + u".",
                            u"The original file was destroyed, but the encrypted file could not "
-                           u"be moved to its name. The encrypted file is " + workName + u"."),
+                           u"be moved to its name. The encrypted file is " +
+                               workName + u"."),
                   destroy.Detail);
       break;
-    case TDestroyStage::Done:
-      break;
+    case TDestroyStage::Done: break;
   }
 }
 

@@ -3,8 +3,8 @@
 // occurred." alone.
 #pragma once
 
-#include "platform/FileSystem.h"
 #include "base/Types.h"
+#include "platform/FileSystem.h"
 
 // One or two sentences: what happened, and what the user can do about it.
 TText FileProblemText(const TFileError& error);

@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/Endian.h"
 #include "crypto/AESBlocks.h"
 #include "crypto/CBCSteps.h"
-#include "base/Endian.h"
 #include "crypto/Implementation.h"
 #include "crypto/RuntimeChoice.h"
 #include "crypto/SecurityToolz.h"
@@ -167,13 +167,17 @@ using TAESChoice =
 
 }  // namespace
 
-void AESBlock(const TAESContext& ctx, uint8_t block[AESBlockSize]) { TAESChoice::Run(ctx, block); }
+void AESBlock(const TAESContext& ctx, uint8_t block[AESBlockSize]) {
+  TAESChoice::Run(ctx, block);
+}
 
 bool SetAESImplementation(TImplementation implementation) {
   return TAESChoice::Set(implementation);
 }
 
-TImplementation AESImplementation() { return TAESChoice::Get(); }
+TImplementation AESImplementation() {
+  return TAESChoice::Get();
+}
 
 void AESCBCStep(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
                 uint8_t block[AESBlockSize]) {

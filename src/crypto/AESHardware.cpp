@@ -14,8 +14,8 @@
 
 #include <immintrin.h>
 
-#include "crypto/Implementation.h"
 #include "base/Wipe.h"
+#include "crypto/Implementation.h"
 
 namespace {
 

@@ -14,7 +14,7 @@ struct TCipherItem {
   const char16_t* Caption;  // as the list shows it, in both languages
   const char* Name;         // command-line name
   TBlockCipher Cipher;
-  unsigned KeyBytes;        // 16, 32 or 48: selects the key derivation
+  unsigned KeyBytes;  // 16, 32 or 48: selects the key derivation
 };
 
 constexpr int CipherItemCount = 5;

@@ -1,7 +1,7 @@
 #include "crypto/GeneratorStream.h"
 
-#include "crypto/GeneratorDigest.h"
 #include "base/Wipe.h"
+#include "crypto/GeneratorDigest.h"
 
 TGeneratorStream::~TGeneratorStream() {
   SecureWipe(buffer_, sizeof buffer_);

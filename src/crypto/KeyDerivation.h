@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/Endian.h"
+#include "base/Types.h"
+#include "base/Wipe.h"
 #include "crypto/GeneratorStream.h"
 #include "crypto/RandomDraws.h"
 #include "crypto/RandomToolz.h"
-#include "base/Wipe.h"
-#include "base/Types.h"
 
 // Hash must provide: static constexpr unsigned Length; and
 // static void Digest(const uint8_t* data, uint32_t size, uint8_t* digest).

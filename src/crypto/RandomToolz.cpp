@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "base/Extended.h"
 #include "crypto/GeneratorDigest.h"
 #include "crypto/RandomDraws.h"
-#include "base/Extended.h"
 
 namespace {
 

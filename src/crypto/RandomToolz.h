@@ -13,7 +13,7 @@ struct THashRandom {
   TSHA1Context Hash;       // scratch state of each step
   uint8_t LastDigest[20];  // digest of the most recent step
   uint8_t Pool[128];
-  uint32_t Counter;        // number of the next step; never 0 after a step
+  uint32_t Counter;  // number of the next step; never 0 after a step
 };
 
 void HashRandomSeed(THashRandom& gen, const void* data, int32_t count);

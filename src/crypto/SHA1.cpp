@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "base/Endian.h"
+#include "base/Wipe.h"
 #include "crypto/Implementation.h"
 #include "crypto/RuntimeChoice.h"
 #include "crypto/SHABlocks.h"
 #include "crypto/SHAToolz.h"
-#include "base/Wipe.h"
 
 namespace {
 
@@ -98,10 +98,9 @@ void SHA1CompressPortable(TSHA1Context& ctx) {
 
 namespace {
 
-using TSHA1Choice =
-    TRuntimeChoice<void (*)(TSHA1Context&), &SHA1CompressPortable,
-                   SW_HARDWARE_OR(&SHA1CompressPortable, &SHA1CompressHardware),
-                   &CpuHasSHAInstructions>;
+using TSHA1Choice = TRuntimeChoice<void (*)(TSHA1Context&), &SHA1CompressPortable,
+                                   SW_HARDWARE_OR(&SHA1CompressPortable, &SHA1CompressHardware),
+                                   &CpuHasSHAInstructions>;
 
 }  // namespace
 
@@ -111,8 +110,12 @@ using TSHA1Choice =
 namespace {
 uint64_t gCompressions = 0;
 }
-uint64_t SHA1CompressionCount() { return gCompressions; }
-void SHA1CountCompressions(uint64_t count) { gCompressions += count; }
+uint64_t SHA1CompressionCount() {
+  return gCompressions;
+}
+void SHA1CountCompressions(uint64_t count) {
+  gCompressions += count;
+}
 #endif
 
 void SHA1Compress(TSHA1Context& ctx) {
@@ -126,7 +129,9 @@ bool SetSHA1Implementation(TImplementation implementation) {
   return TSHA1Choice::Set(implementation);
 }
 
-TImplementation SHA1Implementation() { return TSHA1Choice::Get(); }
+TImplementation SHA1Implementation() {
+  return TSHA1Choice::Get();
+}
 
 void SHA1Clear(TSHA1Context& ctx) {
   SecureWipeObject(ctx);

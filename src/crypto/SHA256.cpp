@@ -107,13 +107,17 @@ using TSHA256Choice =
 
 }  // namespace
 
-void SHA256Compress(TSHA256Context& ctx) { TSHA256Choice::Run(ctx); }
+void SHA256Compress(TSHA256Context& ctx) {
+  TSHA256Choice::Run(ctx);
+}
 
 bool SetSHA256Implementation(TImplementation implementation) {
   return TSHA256Choice::Set(implementation);
 }
 
-TImplementation SHA256Implementation() { return TSHA256Choice::Get(); }
+TImplementation SHA256Implementation() {
+  return TSHA256Choice::Get();
+}
 
 void SHA256Clear(TSHA256Context& ctx) {
   SecureWipeObject(ctx);

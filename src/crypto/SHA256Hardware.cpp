@@ -13,8 +13,8 @@
 
 #include <immintrin.h>
 
-#include "crypto/Implementation.h"
 #include "base/Wipe.h"
+#include "crypto/Implementation.h"
 
 // Quad g of the schedule, words 4g..4g+3, in the place of quad g - 4, its last use;
 // m[(g + 1) & 3], m[(g + 2) & 3] and m[(g + 3) & 3] hold quads g - 3, g - 2, g - 1.

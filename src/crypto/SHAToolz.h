@@ -32,7 +32,7 @@ struct TSHA256Context {
 struct TSHA512Context {
   uint64_t HighCount;  // 128-bit bit count, upper half
   uint64_t LowCount;
-  uint32_t Fill;       // 0..127
+  uint32_t Fill;  // 0..127
   uint64_t H[8];
   uint8_t Buffer[128];
 };

@@ -56,11 +56,12 @@ void BlowfishCBCStep(const TBlowfishContext& ctx, const uint8_t chain[BlowfishBl
 constexpr unsigned AESBlockSize = 16;
 
 struct TAESContext {
-  uint8_t Encrypt;   // direction fixed at init
-  int32_t Rounds;    // Nr: 10, 12 or 14 for the standard key sizes
-  uint32_t W[60];    // round-key words; each holds four schedule bytes in memory order
+  uint8_t Encrypt;  // direction fixed at init
+  int32_t Rounds;   // Nr: 10, 12 or 14 for the standard key sizes
+  uint32_t W[60];   // round-key words; each holds four schedule bytes in memory order
 };
 
 void AESInit(const uint8_t* key, int32_t keyLength, TAESContext& ctx, uint8_t encrypt);
 void AESBlock(const TAESContext& ctx, uint8_t block[AESBlockSize]);
-void AESCBCStep(const TAESContext& ctx, const uint8_t chain[AESBlockSize], uint8_t block[AESBlockSize]);
+void AESCBCStep(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
+                uint8_t block[AESBlockSize]);

@@ -8,9 +8,9 @@
 #include <exception>
 #include <thread>
 
-#include "engine/FileDigest.h"
-#include "engine/BufferedStreams.h"
 #include "base/Types.h"
+#include "engine/BufferedStreams.h"
+#include "engine/FileDigest.h"
 
 // Everything written is digested in order. The bytes are copied into a few
 // fixed blocks, so memory stays bounded: a writer that runs ahead waits.

@@ -8,7 +8,9 @@ TBlockQueue::TBlockQueue(std::size_t blockSize, std::size_t blockCount)
       blocks_(blockSize * blockCount),
       sizes_(blockCount) {}
 
-TBlockQueue::~TBlockQueue() { SecureWipe(blocks_.data(), blocks_.size()); }
+TBlockQueue::~TBlockQueue() {
+  SecureWipe(blocks_.data(), blocks_.size());
+}
 
 // The block after the last pushed one is free while not every block is full:
 // the blocks in use are count_ blocks from front_ on.

@@ -66,8 +66,7 @@ std::size_t TReadAheadSource::Read(void* buffer, std::size_t size) {
   return done;
 }
 
-TWriteBehindSink::TWriteBehindSink(TByteSink& sink, std::size_t blockSize,
-                                   std::size_t blockCount)
+TWriteBehindSink::TWriteBehindSink(TByteSink& sink, std::size_t blockSize, std::size_t blockCount)
     : sink_(sink), queue_(blockSize, blockCount), thread_(&TWriteBehindSink::WriteBlocks, this) {}
 
 TWriteBehindSink::~TWriteBehindSink() {

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
+#include "base/Wipe.h"
 #include "crypto/GeneratorStream.h"
 #include "crypto/RandomDraws.h"
 #include "crypto/RandomToolz.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/SecurityToolz.h"
-#include "base/Wipe.h"
 #include "platform/Toolz.h"
 
 namespace {

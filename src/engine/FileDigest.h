@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
+#include "base/Types.h"
 #include "crypto/SecurityToolz.h"
 #include "engine/Transform.h"
 #include "platform/FileSystem.h"
-#include "base/Types.h"
 
 // The MD5 digest of the file's whole content, read in chunks of ChunkSize bytes.
 // Progress (kind ProgressDigest): 0 first, then the rounded share read after every

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-#include "platform/FileSystem.h"
 #include "base/Types.h"
+#include "platform/FileSystem.h"
 
 constexpr char EncryptedSignature[] = "$$-EN-$$";
 constexpr int SignatureSize = 8;

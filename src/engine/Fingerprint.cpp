@@ -11,7 +11,9 @@ namespace {
 constexpr uint64_t kMultiplyA = 0x9E3779B97F4A7C15u;
 constexpr uint64_t kMultiplyB = 0x6A09E667F3BCC909u;
 
-inline uint64_t Rotl(uint64_t x, int n) { return (x << n) | (x >> (64 - n)); }
+inline uint64_t Rotl(uint64_t x, int n) {
+  return (x << n) | (x >> (64 - n));
+}
 
 // Spreads every input bit over the whole word.
 inline uint64_t Avalanche(uint64_t x) {
@@ -52,7 +54,8 @@ void TFingerprint::Add(const void* data, std::size_t size) {
 // that streams differing only in trailing zeros differ.
 uint64_t TFingerprint::Value() const {
   uint64_t value = length_ * kMultiplyB;
-  for (int i = 0; i < 4; ++i) value = Rotl(value ^ Avalanche(lanes_[i] + uint64_t(i)), 17) * kMultiplyA;
+  for (int i = 0; i < 4; ++i)
+    value = Rotl(value ^ Avalanche(lanes_[i] + uint64_t(i)), 17) * kMultiplyA;
   for (std::size_t i = 0; i < pendingSize_; ++i) value = Rotl(value ^ pending_[i], 11) * kMultiplyB;
   return Avalanche(value ^ length_);
 }

@@ -1,9 +1,9 @@
 #include "engine/RandomBlock.h"
 
+#include "base/Wipe.h"
 #include "crypto/GeneratorStream.h"
 #include "crypto/RandomDraws.h"
 #include "crypto/RandomToolz.h"
-#include "base/Wipe.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "engine/Fingerprint.h"
+#include "platform/FileSystem.h"
 
 // Writes every byte to `first`, then to `second`.
 class TTeeSink : public TByteSink {

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Wipe.h"
 #include "crypto/AESBlocks.h"
 #include "crypto/CBCSteps.h"
-#include "engine/RandomBlock.h"
 #include "crypto/SecurityToolz.h"
-#include "base/Wipe.h"
 #include "engine/BufferedStreams.h"
+#include "engine/RandomBlock.h"
 #include "platform/SystemSnapshot.h"
 #include "platform/Toolz.h"
 
@@ -244,11 +244,12 @@ bool TransformStreamBlowfish(TProgress* progress, TByteSource& source, TByteSink
                              const uint8_t* key, int32_t keyLength, uint8_t encrypt,
                              int32_t startOffset) {
   return TransformStream<TBlowfishCipher>(progress, source, destination, key, keyLength, encrypt,
-                                   startOffset);
+                                          startOffset);
 }
 
 bool TransformStreamAES(TProgress* progress, TByteSource& source, TByteSink& destination,
                         const uint8_t* key, int32_t keyLength, uint8_t encrypt,
                         int32_t startOffset) {
-  return TransformStream<TAESCipher>(progress, source, destination, key, keyLength, encrypt, startOffset);
+  return TransformStream<TAESCipher>(progress, source, destination, key, keyLength, encrypt,
+                                     startOffset);
 }

@@ -18,8 +18,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/FileSystem.h"
 #include "base/Utf8.h"
+#include "platform/FileSystem.h"
 
 static_assert(sizeof(off_t) >= 8, "file offsets must be 64-bit");
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "base/Utf8.h"
 #include "platform/FileSystem.h"
 #include "platform/LongPath.h"
-#include "base/Utf8.h"
 
 static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
 

@@ -34,7 +34,8 @@ TSettingsFiles ChooseSettingsFiles(const TText& besideFile, bool besideWritable,
 }
 
 std::optional<int32_t> ParseSettingValue(const TText& text) {
-  const bool hexPrefix = text.size() >= 3 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
+  const bool hexPrefix =
+      text.size() >= 3 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X');
   const TText value = hexPrefix ? u"$" + text.substr(2) : text;
 
   std::size_t position = 0;

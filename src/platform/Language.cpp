@@ -18,8 +18,16 @@ bool SwedishFromArguments(const std::vector<TText>& arguments, uint32_t localeId
   return localeId == LocaleSwedishSweden;
 }
 
-void SetLanguageArguments(const std::vector<TText>& arguments) { g_arguments = arguments; }
-void SetLanguageLocaleId(uint32_t localeId) { g_localeId = localeId; }
-void SetSwedish(bool swedish) { g_arguments = {swedish ? u"/SWEDISH" : u"/ENGLISH"}; }
+void SetLanguageArguments(const std::vector<TText>& arguments) {
+  g_arguments = arguments;
+}
+void SetLanguageLocaleId(uint32_t localeId) {
+  g_localeId = localeId;
+}
+void SetSwedish(bool swedish) {
+  g_arguments = {swedish ? u"/SWEDISH" : u"/ENGLISH"};
+}
 
-bool IsSwedish() { return SwedishFromArguments(g_arguments, g_localeId); }
+bool IsSwedish() {
+  return SwedishFromArguments(g_arguments, g_localeId);
+}

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/LocaleHandle_posix.h"
+#include "base/Utf8.h"
 #include "platform/FileSystem.h"
 #include "platform/Language.h"
+#include "platform/LocaleHandle_posix.h"
 #include "platform/SystemFacts.h"
-#include "base/Utf8.h"
 
 namespace {
 

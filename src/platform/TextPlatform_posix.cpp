@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string>
 
+#include "base/Utf8.h"
 #include "platform/LocaleHandle_posix.h"
 #include "platform/TextPlatform.h"
-#include "base/Utf8.h"
 
 namespace {
 

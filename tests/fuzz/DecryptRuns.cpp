@@ -6,9 +6,9 @@
 #include <set>
 
 #include "SampleKeys.h"
+#include "base/Utf8.h"
 #include "commands/CommandUi.h"
 #include "engine/FileFormat.h"
-#include "base/Utf8.h"
 
 namespace {
 

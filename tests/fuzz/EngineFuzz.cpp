@@ -14,8 +14,8 @@
 #include "../unit/MemoryStreams.h"
 #include "FuzzTarget.h"
 #include "SampleKeys.h"
-#include "engine/FileFormat.h"
 #include "crypto/SecurityToolz.h"
+#include "engine/FileFormat.h"
 #include "engine/Transform.h"
 
 namespace {

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "crypto/CipherItems.h"
 #include "base/Types.h"
+#include "crypto/CipherItems.h"
 
 constexpr char SamplePassword[] = "Sealwright samples";
 extern const uint8_t SampleKeys[CipherItemCount][48];

@@ -579,9 +579,8 @@ const std::map<std::wstring, TDriver::TCommand>& TDriver::Commands() {
        {1,
         [](TDriver& d, TArgs a) {
           DWORD_PTR result = 0;
-          const bool answered =
-              SendMessageTimeoutW(d.Main(), WM_NULL, 0, 0, SMTO_NORMAL, ToMilliseconds(a[0]),
-                                  &result) != 0;
+          const bool answered = SendMessageTimeoutW(d.Main(), WM_NULL, 0, 0, SMTO_NORMAL,
+                                                    ToMilliseconds(a[0]), &result) != 0;
           PrintLine(answered ? L"1" : L"0");
         }}},
   };

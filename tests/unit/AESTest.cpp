@@ -276,7 +276,7 @@ TEST(AESTest, ManyBlocksInOneCallEqualChainedSteps) {
           // Enciphering chains on its output, deciphering on its input.
           Bytes stepped(message.begin(), message.begin() + AESBlockSize * count);
           for (std::size_t i = 0; i < count; ++i) {
-            const uint8_t* chain = i == 0 ? iv.data()
+            const uint8_t* chain = i == 0    ? iv.data()
                                    : encrypt ? stepped.data() + AESBlockSize * (i - 1)
                                              : message.data() + AESBlockSize * (i - 1);
             AESCBCStep(ctx, chain, stepped.data() + AESBlockSize * i);

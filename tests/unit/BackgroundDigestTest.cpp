@@ -33,10 +33,12 @@ std::string DigestOf(const TMemoryBytes& bytes) {
 // the writer has to wait for the thread.
 TEST(BackgroundDigest, EqualsTheDigestOfAllBytesWritten) {
   const std::size_t block = 256 * 1024;
+  // clang-format off
   const struct {
     std::size_t size, piece;
   } cases[] = {{0, 1}, {3, 1}, {block - 1, 4096}, {block, block}, {block + 1, 7000},
                {9 * block + 5, 100000}, {20 * block, 3 * block}};
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.size) + " bytes in pieces of " + std::to_string(c.piece));
     const TMemoryBytes data = Numbered(c.size);

@@ -101,7 +101,8 @@ TEST(BufferedStreams, SourceReportsAReadErrorWhereItHappened) {
     using TMemorySource::TMemorySource;
     std::size_t Read(void* buffer, std::size_t size) override {
       if (Position() >= 200) throw TFileError(TFileErrorKind::Other, 5, TText(), "bad sector");
-      return TMemorySource::Read(buffer, std::min<std::size_t>(size, 200 - std::size_t(Position())));
+      return TMemorySource::Read(buffer,
+                                 std::min<std::size_t>(size, 200 - std::size_t(Position())));
     }
   };
   TFailingSource file(Numbered(1000));

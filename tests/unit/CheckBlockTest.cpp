@@ -5,8 +5,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "engine/CheckBlock.h"
 #include "crypto/SecurityToolz.h"
+#include "engine/CheckBlock.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 namespace {
 
 TEST(CliPassword, DecodesUtf8ToOneBytePerCharacter) {
+  // clang-format off
   struct {
     const char* input;
     TPasswordStatus status;
@@ -27,6 +28,7 @@ TEST(CliPassword, DecodesUtf8ToOneBytePerCharacter) {
       {"\xC0\xAF\n", TPasswordStatus::NotUtf8, nullptr},      // overlong '/'
       {"\xED\xA0\x80\n", TPasswordStatus::NotUtf8, nullptr},  // a surrogate
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::istringstream in(c.input);
     TByteString password = "unchanged";
@@ -98,8 +100,8 @@ TEST(Cli, SpeaksTheLanguageOfTheSwitch) {
       {"/english", "Specify an existing file that is not already encrypted."},
   };
   for (const auto& c : cases) {
-    const CliRun run = RunTool({c.language, "encrypt", "--password-file", "-", "/no/such/file"},
-                               "pw\n");
+    const CliRun run =
+        RunTool({c.language, "encrypt", "--password-file", "-", "/no/such/file"}, "pw\n");
     EXPECT_EQ(run.status, ExitUsage);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.language << ": " << run.err;
     EXPECT_NE(run.err.find("nothing was changed ('/no/such/file')"), std::string::npos);

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "CommandTestSupport.h"
+#include "base/Utf8.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "engine/FileFormat.h"
 #include "platform/Language.h"
-#include "base/Utf8.h"
 
 namespace {
 

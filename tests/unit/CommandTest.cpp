@@ -5,12 +5,12 @@
 #include <thread>
 
 #include "CommandTestSupport.h"
+#include "base/Utf8.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "crypto/CipherItems.h"
 #include "engine/FileFormat.h"
 #include "platform/Language.h"
-#include "base/Utf8.h"
 
 namespace {
 
@@ -121,7 +121,8 @@ TEST_F(CommandTest, ValidationRefusesInOrderAndChangesNothing) {
       {false, "plain.txt", u"a", u"a", u"Specify an existing file that is encrypted."},
       {true, "plain.txt", u"", u"a", u"Specify the password."},
       {true, "plain.txt", u"a", u"", u"Specify the password."},
-      {true, "plain.txt", u"pa\u20ACss", u"pa\u20ACss", u"The password can only contain ANSI chars."},
+      {true, "plain.txt", u"pa\u20ACss", u"pa\u20ACss",
+       u"The password can only contain ANSI chars."},
       {true, "plain.txt", u"Pass", u"pass", u"Passwords do not match."},
       {true, "busy.txt", u"a", u"a",
        u"The temporary file (.TMP) that will be used already exists."},
@@ -143,8 +144,8 @@ TEST_F(CommandTest, ValidationRefusesInOrderAndChangesNothing) {
     EXPECT_TRUE(ui.Questions.empty()) << "asked after a refusal";
   }
   EXPECT_EQ(folder.Get("busy.TMP"), "someone else's");
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"busy.TMP", "busy.txt", "locked.txt",
-                                                      "plain.txt"}));
+  EXPECT_EQ(folder.Names(),
+            (std::vector<std::string>{"busy.TMP", "busy.txt", "locked.txt", "plain.txt"}));
 
   // A Latin-1 letter is a valid password character.
   TScriptedUi ui;
@@ -202,8 +203,8 @@ TEST_F(CommandTest, DamagedFilesAreRejected) {
   // The check block, C0, a middle block, the final block; a truncated body; a
   // body that is not whole blocks; a file that ends inside the header.
   std::vector<std::string> damaged;
-  for (std::size_t at : {std::size_t(8), std::size_t(23), std::size_t(30), std::size_t(60),
-                         good.size() - 1}) {
+  for (std::size_t at :
+       {std::size_t(8), std::size_t(23), std::size_t(30), std::size_t(60), good.size() - 1}) {
     std::string copy = good;
     copy[at] ^= 0x40;
     damaged.push_back(copy);
@@ -310,8 +311,7 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
   folder.Put("a.txt", Sample(9000));
   const TText plain = folder.Path("a.txt");
   const std::thread::id commandThread = std::this_thread::get_id();
-  faulty.AfterRead = [&](const TText& path, std::thread::id opener, void* data,
-                         std::size_t size) {
+  faulty.AfterRead = [&](const TText& path, std::thread::id opener, void* data, std::size_t size) {
     if (path == plain && opener != commandThread && size > 4321)
       static_cast<char*>(data)[4321] ^= 0x20;
   };
@@ -373,8 +373,8 @@ TEST_F(CommandFaultTest, EachFailedStepOfDestroyingSaysWhereTheDataIs) {
   struct Case {
     const char* name;
     std::function<void(TFaultyFileSystem&)> arm;
-    bool originalIntact;     // plain content still under its name
-    bool encryptedAsTemp;    // the encrypted file still at a.TMP
+    bool originalIntact;   // plain content still under its name
+    bool encryptedAsTemp;  // the encrypted file still at a.TMP
     const char16_t* mentions;
   };
   const TText tmp = folder.Path("a.TMP");

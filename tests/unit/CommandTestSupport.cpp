@@ -6,8 +6,8 @@
 #include <map>
 #include <random>
 
-#include "crypto/CipherItems.h"
 #include "base/Utf8.h"
+#include "crypto/CipherItems.h"
 
 namespace {
 

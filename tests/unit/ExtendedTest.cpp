@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "crypto/RandomToolz.h"
 #include "base/Extended.h"
+#include "crypto/RandomToolz.h"
 #include "platform/Toolz.h"
 
 namespace {
@@ -57,8 +57,10 @@ TEST(HashRandomRangeOf, StaysInsideRangeExceptForTheTopValue) {
 // model's bits for every width and low at the edges of that shortcut, for random
 // values and for those whose exact quotient is an integer or just beside one.
 TEST(HashRandomRangeOf, ShortcutGivesTheModelsBits) {
+  // clang-format off
   const uint32_t widths[] = {1, 2, 3, 5, 8, 17, 128, 255, 256, 257, 49152, 65535, 65537,
                              (1u << 20) - 1, 1u << 20, (1u << 20) + 1};
+  // clang-format on
   const uint32_t lows[] = {0, 1, 127, 128, 255, (1u << 24) - 1, 1u << 24, (1u << 24) + 1};
   std::mt19937 rng(1512);
   for (uint32_t width : widths)
@@ -83,7 +85,8 @@ TEST(Extended, FractionOfMaxUInt32EqualsTheLongDivision) {
   const TExtended max = ExtendedFromUInt64(0xFFFFFFFFu);
   auto same = [&](uint32_t value) {
     const TExtended fast = ExtendedFractionOfMaxUInt32(value);
-    const TExtended slow = ExtendedToDoublePrecision(ExtendedDivide(ExtendedFromUInt64(value), max));
+    const TExtended slow =
+        ExtendedToDoublePrecision(ExtendedDivide(ExtendedFromUInt64(value), max));
     return fast.Mantissa == slow.Mantissa && fast.Exponent == slow.Exponent &&
            fast.Negative == slow.Negative;
   };
@@ -103,6 +106,7 @@ TEST(Extended, FractionOfMaxUInt32EqualsTheLongDivision) {
 }
 
 TEST(CalcPercent, RoundsTiesToEvenAndGuardsZero) {
+  // clang-format off
   struct {
     int64_t whole, part, expected;
   } const cases[] = {
@@ -111,6 +115,7 @@ TEST(CalcPercent, RoundsTiesToEvenAndGuardsZero) {
       {10000, 4096, 41}, {10000, 8192, 82}, {10000, 10000, 100}, {3, 1, 33},
       {200, 1, 0}, {200, 3, 2}, {-8, 1, -12},     {int64_t(1) << 40, int64_t(1) << 39, 50},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(CalcPercent(100, c.whole, c.part), c.expected) << c.part << "/" << c.whole;
 }
@@ -131,8 +136,10 @@ uint32_t HardwareRange(uint32_t value, uint32_t low, uint32_t high) {
 TEST(HashRandomRangeOf, MatchesX87ExtendedArithmetic) {
   // Widths that share a factor with 2^32 - 1 (3, 5, 17, 257, 65537) are where
   // a different rounding would show; random widths cover the rest.
+  // clang-format off
   const uint32_t widths[] = {1, 2, 3, 5, 15, 17, 48, 51, 85, 255, 256, 257, 771, 16384, 49152,
                              65535, 65537, 196611, 0x55555555u, 0xFFFFFFFFu};
+  // clang-format on
   std::mt19937 rng(2026);
   for (uint32_t width : widths) {
     for (int i = 0; i < 4000; ++i) {
@@ -180,8 +187,8 @@ TEST(Extended, AddAndSubtractMatchHardware) {
     // (a / c) + b exercises alignment, cancellation and sticky bits.
     volatile long double h = static_cast<long double>(a) / static_cast<long double>(c);
     h = h + static_cast<long double>(b);
-    const TExtended e = ExtendedAdd(
-        ExtendedDivide(ExtendedFromInt64(a), ExtendedFromInt64(c)), ExtendedFromInt64(b));
+    const TExtended e = ExtendedAdd(ExtendedDivide(ExtendedFromInt64(a), ExtendedFromInt64(c)),
+                                    ExtendedFromInt64(b));
     long double back = static_cast<long double>(e.Mantissa);
     back = __builtin_ldexpl(back, e.Exponent);
     if (e.Negative) back = -back;

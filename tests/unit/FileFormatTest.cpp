@@ -5,8 +5,8 @@
 #include <string>
 
 #include "MemoryStreams.h"
-#include "engine/FileFormat.h"
 #include "base/Utf8.h"
+#include "engine/FileFormat.h"
 
 namespace {
 

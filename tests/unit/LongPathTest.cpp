@@ -1,8 +1,8 @@
 // The extended-length form Windows needs for paths of 260 characters and more.
 #include <gtest/gtest.h>
 
-#include "platform/LongPath.h"
 #include "base/Utf8.h"
+#include "platform/LongPath.h"
 
 namespace {
 

@@ -82,8 +82,8 @@ class TMemoryFileSystem : public TFileSystem {
     }
     const auto limit = ReadLimits.find(path);
     return std::make_unique<TMemoryFile>(
-        *this, found->second, path, mode != TOpenMode::Read && mode != TOpenMode::Hold &&
-            mode != TOpenMode::HoldToRemove,
+        *this, found->second, path,
+        mode != TOpenMode::Read && mode != TOpenMode::Hold && mode != TOpenMode::HoldToRemove,
         limit == ReadLimits.end() ? std::numeric_limits<std::size_t>::max() : limit->second);
   }
   bool FileExists(const TText& path) override { return files_.count(path) != 0; }

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ProcessRandom.h"
 #include "base/Utf8.h"
+#include "platform/ProcessRandom.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <string>
 
-#include "platform/SystemFacts.h"
 #include "base/Utf8.h"
+#include "platform/SystemFacts.h"
 
 #ifdef _WIN32
 #include "platform/WinApi_win.h"

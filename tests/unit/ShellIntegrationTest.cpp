@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Utf8.h"
 #include "platform/Language.h"
 #include "platform/Registry.h"
-#include "base/Utf8.h"
 
 #ifdef _WIN32
 #include "platform/WinApi_win.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/Endian.h"
+#include "base/Utf8.h"
 #include "platform/Language.h"
 #include "platform/SystemFacts.h"
 #include "platform/SystemSnapshot.h"
 #include "platform/TextPlatform.h"
-#include "base/Utf8.h"
 
 namespace {
 

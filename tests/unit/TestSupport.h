@@ -10,7 +10,9 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes FromHex(const std::string& hex);
 std::string ToHex(const uint8_t* data, std::size_t size);
-inline std::string ToHex(const Bytes& data) { return ToHex(data.data(), data.size()); }
+inline std::string ToHex(const Bytes& data) {
+  return ToHex(data.data(), data.size());
+}
 
 // One "Key = Value" group of a .rsp file; keys as written ("Len", "Msg", "MD", "KEY", ...).
 // Section headers such as "[ENCRYPT]" are stored under the key "Section".

@@ -13,11 +13,11 @@
 #include "MemoryStreams.h"
 #include "ProgressLog.h"
 #include "TestSupport.h"
+#include "crypto/SecurityToolz.h"
+#include "engine/BufferedStreams.h"
 #include "engine/FileFormat.h"
 #include "engine/RandomBlock.h"
-#include "crypto/SecurityToolz.h"
 #include "engine/Transform.h"
-#include "engine/BufferedStreams.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "MemoryStreams.h"
-#include "app/WindowLogic.h"
 #include "app/FormToolz.h"
-#include "platform/Language.h"
 #include "app/MessageBoxes.h"
+#include "app/WindowLogic.h"
+#include "platform/Language.h"
 
 namespace {
 
