@@ -161,12 +161,15 @@ stop_app() {
     dismiss "$box" >/dev/null 2>&1
   done
   drv close >/dev/null 2>&1
-  for _ in $(seq 150); do
+  # Ending takes a Wine process well under a second alone, but several seconds
+  # while other tests keep both cores busy: 40 s tells a hang from a slow end.
+  for _ in $(seq 400); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
   done
   if kill -0 "$app_pid" 2>/dev/null; then
-    fail "the program did not end when its window was closed"
+    box=$(drv box 2>/dev/null)
+    fail "the program did not end when its window was closed (box: ${box:-none})"
     kill -9 "$app_pid"
   fi
   wait "$app_pid" 2>/dev/null
