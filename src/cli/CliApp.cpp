@@ -105,7 +105,7 @@ int RunKey(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (!stopped) out << ToHexLower(key, item->KeyBytes) << "\n";
   SecureWipe(key, sizeof key);
   SecureWipe(&password[0], password.size());
-  if (stopped) return ReportStopped(err, "the key was not shown");
+  if (stopped) return Fail(err, ExitStopped, kStoppedOnRequest, "the key was not shown");
   return out ? ExitSuccess : Fail(err, ExitIoFailure, "cannot write to standard output");
 }
 

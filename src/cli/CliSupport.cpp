@@ -14,11 +14,11 @@ int ReportPasswordProblem(std::ostream& err, TPasswordStatus status, const std::
     case TPasswordStatus::Unreadable:
       return Fail(err, ExitIoFailure, "cannot read the password from " + source);
     case TPasswordStatus::NotUtf8:
-      return Fail(err, ExitUsage, "the password in " + source + " is not valid UTF-8",
+      return Fail(err, ExitUsage, "the password in " + source + " is not valid UTF-8", "",
                   "save the file as UTF-8");
     case TPasswordStatus::OutsideLatin1:
       return Fail(err, ExitUsage, "the password in " + source + " holds a character above U+00FF",
-                  "use letters, digits and signs of Western European languages only");
+                  "", "use letters, digits and signs of Western European languages only");
     case TPasswordStatus::Ok: break;
   }
   return ExitSuccess;
@@ -26,19 +26,22 @@ int ReportPasswordProblem(std::ostream& err, TPasswordStatus status, const std::
 
 }  // namespace
 
-int Fail(std::ostream& err, int status, const std::string& message, const std::string& hint) {
-  err << "sealwright: error: " << message << "\n";
-  if (!hint.empty()) err << "sealwright: hint: " << hint << "\n";
+const char kStoppedOnRequest[] = "stopped by Ctrl+C or a termination request";
+
+int Report(std::ostream& err, int status, const TCliReport& report) {
+  for (const std::string& error : report.Errors) err << "sealwright: error: " << error << "\n";
+  if (!report.Data.empty()) err << "sealwright: " << report.Data << "\n";
+  if (!report.Hint.empty()) err << "sealwright: hint: " << report.Hint << "\n";
   return status;
 }
 
-int UsageError(std::ostream& err, const std::string& message) {
-  return Fail(err, ExitUsage, message, "run 'sealwright --help' for the options");
+int Fail(std::ostream& err, int status, const std::string& what, const std::string& data,
+         const std::string& hint) {
+  return Report(err, status, TCliReport{{what}, data, hint});
 }
 
-int ReportStopped(std::ostream& err, const std::string& outcome) {
-  err << "sealwright: stopped: " << outcome << "\n";
-  return ExitStopped;
+int UsageError(std::ostream& err, const std::string& message) {
+  return Fail(err, ExitUsage, message, "", "run 'sealwright --help' for the options");
 }
 
 int LoadPassword(const std::string& path, std::istream& in, std::ostream& err,

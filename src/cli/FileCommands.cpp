@@ -97,14 +97,18 @@ int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err) {
   if (NameSurvivesAsText(name)) return 0;
   return Fail(err, ExitUsage,
               "the name '" + ShowableName(name) +
-                  "' is not valid UTF-8, so sealwright cannot name that file exactly; "
-                  "nothing was changed",
+                  "' is not valid UTF-8, so sealwright cannot name that file exactly",
+              "nothing was changed",
               isOutput ? "choose an output name in UTF-8"
                        : "rename the file to a name in UTF-8, then run the command again");
 }
 
+std::string NothingChanged(const std::string& file) {
+  return "nothing was changed ('" + file + "')";
+}
+
 int ReportStoppedUnchanged(const std::string& file, std::ostream& err) {
-  return ReportStopped(err, "nothing was changed ('" + file + "')");
+  return Fail(err, ExitStopped, kStoppedOnRequest, NothingChanged(file));
 }
 
 // The password and its repetition: from the file, or typed twice (once to decrypt).
@@ -132,25 +136,38 @@ int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
   return 0;
 }
 
-int ExitStatusOf(TCommandOutcome outcome, const std::string& file, TFileCommand command,
-                 std::ostream& err) {
+// The exit status of the outcome, after the report of what went wrong (and of
+// warnings on the way to success), ending with what became of the user's file.
+int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand command,
+                  TTerminalUi& ui, std::ostream& err) {
+  TCliReport report = ui.TakeReport();
+  int status = ExitIoFailure;
   switch (outcome) {
-    case TCommandOutcome::Done: return ExitSuccess;
-    case TCommandOutcome::Stopped: return ExitStopped;  // the command said where the data is
+    case TCommandOutcome::Done: status = ExitSuccess; break;
+    case TCommandOutcome::Stopped:
+      status = ExitStopped;
+      break;  // the command said where the data is
     case TCommandOutcome::Cancelled:
     case TCommandOutcome::Refused:
+      status = ExitUsage;
       // Questions are answered no once a stop was asked for.
-      if (StopRequested()) return ReportStoppedUnchanged(file, err);
-      err << "sealwright: nothing was changed ('" << file << "')\n";
-      return ExitUsage;
+      if (StopRequested()) {
+        report.Errors.push_back(kStoppedOnRequest);
+        status = ExitStopped;
+      }
+      report.Data = NothingChanged(file);
+      break;
     case TCommandOutcome::Rejected:
-      err << "sealwright: '" << file << "' is unchanged\n";
-      return ExitRejected;
+      status = ExitRejected;
+      report.Data = "'" + file + "' is unchanged";
+      break;
     case TCommandOutcome::Failed:
-      if (command == TFileCommand::Verify) err << "sealwright: '" << file << "' is unchanged\n";
-      return ExitIoFailure;
+      if (command == TFileCommand::Verify) report.Data = "'" + file + "' is unchanged";
+      break;
   }
-  return ExitIoFailure;
+  // Every way out but success says something.
+  if (status != ExitSuccess && report.Errors.empty()) report.Errors.push_back("the command failed");
+  return Report(err, status, report);
 }
 
 int RunFileCommand(TFileCommand command, const std::vector<std::string>& args, std::istream& in,
@@ -166,6 +183,7 @@ int RunFileCommand(TFileCommand command, const std::vector<std::string>& args, s
     return Fail(err, ExitUsage,
                 "the blowfish settings give almost no secrecy: their block operation reduces "
                 "to XOR with one value per key, so anyone can recover the content",
+                "",
                 "use aes256; pass --legacy-blowfish only to make a file for an old installation");
 
   TCommandRequest request;
@@ -178,7 +196,15 @@ int RunFileCommand(TFileCommand command, const std::vector<std::string>& args, s
     return status;
   if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
 
-  TTerminalUi ui(in, out, err, options.yes || !options.output.empty(), StderrIsTerminal());
+  TTerminalSetup setup;
+  setup.AssumeYes = options.yes || !options.output.empty();
+  setup.InputIsTerminal = StdinIsTerminal();
+  setup.ShowProgress = StderrIsTerminal();
+  setup.Action = command == TFileCommand::Encrypt   ? TAskedAction::Encrypt
+                 : command == TFileCommand::Decrypt ? TAskedAction::Decrypt
+                                                    : TAskedAction::None;
+  setup.File = options.file;
+  TTerminalUi ui(in, out, err, setup);
   TFileSystem& fs = SystemFileSystem();
   TCommandOutcome outcome;
   switch (command) {
@@ -192,7 +218,7 @@ int RunFileCommand(TFileCommand command, const std::vector<std::string>& args, s
   }
   request.Password.assign(request.Password.size(), u'\0');
   request.RepeatPassword.assign(request.RepeatPassword.size(), u'\0');
-  return ExitStatusOf(outcome, options.file, command, err);
+  return ReportOutcome(outcome, options.file, command, ui, err);
 }
 
 }  // namespace
@@ -220,15 +246,18 @@ int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream
   if (const int status = RefuseUnnamable(file, false, err)) return status;
   TFileSystem& fs = SystemFileSystem();
   const TText name = TextFromUtf8(file);
-  const std::string notOrdinary =
-      "'" + file + "' is not an ordinary file (a pipe, a device or a socket); it was not read";
+  const auto refuseNotOrdinary = [&] {
+    return Fail(err, ExitUsage,
+                "'" + file + "' is not an ordinary file (a pipe, a device or a socket)",
+                "'" + file + "' was not read");
+  };
   try {
     switch (fs.KindOf(name)) {
       case TPathKind::Missing: return Fail(err, ExitIoFailure, "'" + file + "' does not exist");
       case TPathKind::BrokenLink:
         return Fail(err, ExitIoFailure, "'" + file + "' is a link to a file that does not exist");
       case TPathKind::Folder: return Fail(err, ExitUsage, "'" + file + "' is a folder");
-      case TPathKind::Special: return Fail(err, ExitUsage, notOrdinary);
+      case TPathKind::Special: return refuseNotOrdinary();
       case TPathKind::File: break;
     }
     // Read through the one handle, so a read error is reported rather than
@@ -248,7 +277,7 @@ int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream
       out << "'" << file << "' is not encrypted; " << size << " bytes\n";
   } catch (const TFileError& error) {
     // The name was replaced by something else since it was looked at.
-    if (error.Kind == TFileErrorKind::NotAFile) return Fail(err, ExitUsage, notOrdinary);
+    if (error.Kind == TFileErrorKind::NotAFile) return refuseNotOrdinary();
     return Fail(err, ExitIoFailure, error.what());
   }
   return ExitSuccess;

@@ -1,19 +1,20 @@
 #include "cli/TerminalUi.h"
 
 #include <iostream>
+#include <utility>
 
 #include "base/Utf8.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "platform/Language.h"
 
-TTerminalUi::TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err, bool assumeYes,
-                         bool showProgress)
-    : in_(in), out_(out), err_(err), assumeYes_(assumeYes), showProgress_(showProgress) {}
+TTerminalUi::TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err,
+                         TTerminalSetup setup)
+    : in_(in), out_(out), err_(err), setup_(std::move(setup)) {}
 
 void TTerminalUi::SetStatus(const TText& text) {
   status_ = text;
-  if (!showProgress_) return;
+  if (!setup_.ShowProgress) return;
   EndProgressLine();
   if (!text.empty()) err_ << Utf8FromText(text) << "\n";
 }
@@ -30,7 +31,7 @@ void TTerminalUi::SetPercentText(const TText& text) {
 }
 
 void TTerminalUi::Report(int percent, int) {
-  if (!showProgress_) return;
+  if (!setup_.ShowProgress) return;
   const int width = 40, filled = percent * width / 100;
   err_ << "\r  [" << std::string(std::size_t(filled), '#')
        << std::string(std::size_t(width - filled), ' ') << "] " << percent << " %" << std::flush;
@@ -42,35 +43,60 @@ void TTerminalUi::EndProgressLine() {
   progressLineOpen_ = false;
 }
 
+TText TTerminalUi::DefaultQuestion() const {
+  const TText file = u"'" + TextFromUtf8(setup_.File) + u"'";
+  switch (setup_.Action) {
+    case TAskedAction::Encrypt:
+      return PickText(u"Kryptera " + file + u"?", u"Encrypt " + file + u"?");
+    case TAskedAction::Decrypt:
+      return PickText(u"Dekryptera " + file + u"?", u"Decrypt " + file + u"?");
+    case TAskedAction::None: break;
+  }
+  return PickText(u"Fortsätta?", u"Continue?");
+}
+
 bool TTerminalUi::Confirm(const TText& text) {
   EndProgressLine();
   // Nothing more is begun once the user asked to stop, whatever --yes said.
   if (::StopRequested()) return false;
-  const TText question = text.empty() ? PickText(u"Fortsätta?", u"Continue?") : text;
-  if (assumeYes_) return true;
-  if (!StdinIsTerminal()) {
-    err_ << "sealwright: " << Utf8FromText(question) << "\n"
-         << "sealwright: no terminal to answer on; pass --yes to answer yes\n";
+  const TText question = text.empty() ? DefaultQuestion() : text;
+  if (setup_.AssumeYes) return true;
+  if (!setup_.InputIsTerminal) {
+    err_ << "sealwright: " << Utf8FromText(question) << "\n";
+    report_.Errors.push_back("no terminal to answer on");
+    report_.Hint = "pass --yes to answer yes";
     return false;
   }
   err_ << Utf8FromText(question + PickText(u" [j/N] ", u" [y/N] ")) << std::flush;
   std::string answer;
-  if (!std::getline(in_, answer)) return false;
-  return answer == "y" || answer == "Y" || answer == "yes" || answer == "j" || answer == "J" ||
-         answer == "ja";
+  const bool yes =
+      std::getline(in_, answer) && (answer == "y" || answer == "Y" || answer == "yes" ||
+                                    answer == "j" || answer == "J" || answer == "ja");
+  // An answer cut short by a stop is reported as the stop.
+  if (!yes && !::StopRequested()) report_.Errors.push_back("the answer was not yes");
+  return yes;
 }
 
 bool TTerminalUi::StopRequested() {
   return ::StopRequested();
 }
 
+// The technical cause goes in brackets after the user's text.
 void TTerminalUi::ErrorBox(const TText& text, const std::string& detail) {
   EndProgressLine();
-  err_ << "sealwright: error: " << Utf8FromText(text) << "\n";
-  if (!detail.empty()) err_ << "sealwright: cause: " << detail << "\n";
+  std::string error = Utf8FromText(text);
+  if (!detail.empty()) error += " (" + detail + ")";
+  report_.Errors.push_back(error);
 }
 
 void TTerminalUi::InfoBox(const TText& text) {
   EndProgressLine();
   out_ << Utf8FromText(text) << "\n";
+}
+
+TCliReport TTerminalUi::TakeReport() {
+  EndProgressLine();
+  TCliReport report;
+  std::swap(report, report_);
+  return report;
 }

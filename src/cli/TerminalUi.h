@@ -1,16 +1,31 @@
 // The commands' user interface on a terminal: phases and a progress bar on
 // standard error (when it is a terminal), questions answered by --yes or typed,
-// errors in the tool's one style.
+// and the problems a command reports kept for the tool's one report
+// (CliSupport.h), which follows once the command's outcome is known.
 #pragma once
 
 #include <iosfwd>
+#include <string>
 
+#include "cli/CliSupport.h"
 #include "commands/CommandUi.h"
+
+// What the command is about to do, for its first question.
+enum class TAskedAction { None, Encrypt, Decrypt };
+
+struct TTerminalSetup {
+  bool AssumeYes = false;        // every question is answered yes (--yes, -o)
+  bool InputIsTerminal = false;  // a question can be answered on the input
+  bool ShowProgress = false;     // phases and the progress bar go to the error stream
+  // The first question, which the commands leave empty, names the action and
+  // the file ("Encrypt 'report.docx'?"); None asks "Continue?".
+  TAskedAction Action = TAskedAction::None;
+  std::string File;  // UTF-8
+};
 
 class TTerminalUi : public TCommandUi, public TProgress {
  public:
-  TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err, bool assumeYes,
-              bool showProgress);
+  TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err, TTerminalSetup setup);
   void SetStatus(const TText& text) override;
   void SetPercentText(const TText& text) override;
   void PumpMessages() override {}
@@ -24,13 +39,18 @@ class TTerminalUi : public TCommandUi, public TProgress {
   bool StopRequested() override;
   void Report(int percent, int kind) override;
 
+  // The problems reported so far and why a question was answered no (errors
+  // and hint; the caller adds what became of the data). Ends the progress line.
+  TCliReport TakeReport();
+
  private:
   void EndProgressLine();
+  TText DefaultQuestion() const;
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;
-  bool assumeYes_;
-  bool showProgress_;
+  TTerminalSetup setup_;
   bool progressLineOpen_ = false;
   TText status_;
+  TCliReport report_;
 };

@@ -24,8 +24,8 @@ int wmain(int argc, wchar_t** argv) {
       status = Fail(std::cerr, ExitUsage,
                     "the name '" + args.back() +
                         "' holds a character that is not valid UTF-16, so sealwright cannot "
-                        "name that file exactly; nothing was changed",
-                    "rename the file, then run the command again");
+                        "name that file exactly",
+                    "nothing was changed", "rename the file, then run the command again");
   }
   if (status == ExitSuccess) status = RunCli(args, std::cin, std::cout, std::cerr);
   NotifyStopHandled();

@@ -2,8 +2,11 @@
 
 #include <sstream>
 
+#include "CommandTestSupport.h"
 #include "cli/CliApp.h"
 #include "cli/Password.h"
+#include "cli/Terminal.h"
+#include "engine/FileFormat.h"
 
 namespace {
 
@@ -106,6 +109,104 @@ TEST(Cli, SpeaksTheLanguageOfTheSwitch) {
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.language << ": " << run.err;
     EXPECT_NE(run.err.find("nothing was changed ('/no/such/file')"), std::string::npos);
   }
+}
+
+// Every failure has the one shape: error lines, then at most one line on the
+// user's data, then at most one hint, each with the tool's prefix.
+TEST(Cli, FailuresReportInOneShape) {
+  TTempFolder folder;
+  folder.Put("doc.txt", "plain text");
+  const std::string doc = folder.Native("doc.txt").u8string();
+  const struct {
+    std::vector<std::string> args;
+    const char* input;
+    int status;
+    std::string data;  // the line on the data; empty for none
+    bool hint;
+  } cases[] = {
+      {{"frobnicate"}, "", ExitUsage, "", true},
+      {{"key", "--cipher", "aes128", "--password-file", "-"},
+       "\xE2\x82\xAC\n",
+       ExitUsage,
+       "",
+       true},
+      {{"encrypt", "--cipher", "blowfish128", "--password-file", "-", doc},
+       "pw\n",
+       ExitUsage,
+       "",
+       true},
+      {{"encrypt", "--password-file", "-", "/no/such/file"},
+       "pw\n",
+       ExitUsage,
+       "nothing was changed ('/no/such/file')",
+       false},
+      {{"encrypt", "--password-file", "-", "bad\xFFname"},
+       "pw\n",
+       ExitUsage,
+       "nothing was changed",
+       true},
+      {{"decrypt", "--password-file", "-", "--yes", doc},
+       "pw\n",
+       ExitUsage,
+       "nothing was changed ('" + doc + "')",
+       false},
+      {{"info", "/no/such/file"}, "", ExitIoFailure, "", false},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunTool(c.args, c.input);
+    const std::string name = c.args[0] + " " + c.args.back();
+    EXPECT_EQ(run.status, c.status) << name;
+    std::istringstream lines(run.err);
+    std::vector<std::string> seen;
+    for (std::string line; std::getline(lines, line);) seen.push_back(line);
+    std::size_t at = 0;
+    while (at < seen.size() && seen[at].rfind("sealwright: error: ", 0) == 0) ++at;
+    EXPECT_GE(at, 1u) << name << ": " << run.err;
+    if (!c.data.empty()) {
+      ASSERT_LT(at, seen.size()) << name << ": " << run.err;
+      EXPECT_EQ(seen[at++], "sealwright: " + c.data) << name;
+    }
+    if (c.hint) {
+      ASSERT_LT(at, seen.size()) << name << ": " << run.err;
+      EXPECT_EQ(seen[at++].rfind("sealwright: hint: ", 0), 0u) << name;
+    }
+    EXPECT_EQ(at, seen.size()) << name << ": " << run.err;
+  }
+  EXPECT_EQ(folder.Get("doc.txt"), "plain text");
+}
+
+// The first question names the action and the file, in the language of the
+// messages; without --yes and without a terminal it is shown with the note.
+TEST(Cli, FirstQuestionNamesActionAndFile) {
+  if (StdinIsTerminal()) GTEST_SKIP() << "standard input is a terminal: the question would wait";
+  TTempFolder folder;
+  folder.Put("report.docx", "plain text");
+  folder.Put("report.docx.enc",
+             std::string(EncryptedSignature, SignatureSize) + std::string(HeaderSize + 16, '\0'));
+  const struct {
+    const char* language;
+    const char* command;
+    const char* file;
+    const char* question;
+  } cases[] = {
+      {"--english", "encrypt", "report.docx", "Encrypt"},
+      {"--swedish", "encrypt", "report.docx", "Kryptera"},
+      {"--english", "decrypt", "report.docx.enc", "Decrypt"},
+      {"--swedish", "decrypt", "report.docx.enc", "Dekryptera"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = folder.Native(c.file).u8string();
+    const std::string before = folder.Get(c.file);
+    const CliRun run = RunTool({c.language, c.command, "--password-file", "-", path}, "pw\n");
+    EXPECT_EQ(run.status, ExitUsage) << c.language << " " << c.command;
+    EXPECT_EQ(run.err, "sealwright: " + std::string(c.question) + " '" + path + "'?\n" +
+                           "sealwright: error: no terminal to answer on\n" +
+                           "sealwright: nothing was changed ('" + path + "')\n" +
+                           "sealwright: hint: pass --yes to answer yes\n")
+        << c.language << " " << c.command;
+    EXPECT_EQ(folder.Get(c.file), before) << c.command;
+  }
+  EXPECT_EQ(folder.Names().size(), 2u);
 }
 
 }  // namespace
