@@ -14,7 +14,7 @@
 #include "crypto/Key384Toolz.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/SecurityToolz.h"
-#include "engine/Transform.h"
+#include "engine/FileTransform.h"
 
 namespace {
 
@@ -165,7 +165,8 @@ void BM_TransformAES256(benchmark::State& state, uint8_t encrypt) {
   for (auto _ : state) {
     TBufferSource source(data);
     TCountingSink sink;
-    TransformStreamAES(nullptr, source, sink, key, 32, encrypt, 0);
+    benchmark::DoNotOptimize(
+        TransformFile(TBlockCipher::AES, nullptr, source, sink, key, 32, encrypt, 0));
     benchmark::DoNotOptimize(sink.written);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));

@@ -8,7 +8,7 @@
 
 #include "base/Utf8.h"
 #include "engine/FileDigest.h"
-#include "engine/Transform.h"
+#include "engine/FileTransform.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -39,13 +39,15 @@ int main(int argc, char** argv) {
     const double encrypt = Seconds([&] {
       auto source = fs.Open(plain, TOpenMode::Read);
       auto destination = fs.Open(encrypted, TOpenMode::CreateNew);
-      TransformStreamAES(nullptr, *source, *destination, key, 32, 1, 0);
+      static_cast<void>(
+          TransformFile(TBlockCipher::AES, nullptr, *source, *destination, key, 32, 1, 0));
       destination->Close();
     });
     const double decrypt = Seconds([&] {
       auto source = fs.Open(encrypted, TOpenMode::Read);
       auto destination = fs.Open(decrypted, TOpenMode::CreateNew);
-      TransformStreamAES(nullptr, *source, *destination, key, 32, 0, 0);
+      if (!TransformFile(TBlockCipher::AES, nullptr, *source, *destination, key, 32, 0, 0))
+        std::fprintf(stderr, "engine_bench: the encrypted file does not decrypt\n");
       destination->Close();
     });
     uint8_t digest[16];

@@ -13,6 +13,7 @@
 #include "engine/CheckBlock.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
+#include "engine/FileTransform.h"
 #include "engine/TeeStreams.h"
 #include "platform/Language.h"
 #include "platform/Toolz.h"
@@ -180,11 +181,9 @@ void TStoppableProgress::Report(int percent, int kind) {
 
 bool RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
                bool encrypt, int32_t startOffset) {
-  const auto run =
-      key.Item->Cipher == TBlockCipher::AES ? TransformStreamAES : TransformStreamBlowfish;
   TStoppableProgress progress(ui);
-  return run(&progress, source, sink, key.Bytes, int32_t(key.Item->KeyBytes), encrypt ? 1 : 0,
-             startOffset);
+  return TransformFile(key.Item->Cipher, &progress, source, sink, key.Bytes,
+                       int32_t(key.Item->KeyBytes), encrypt ? 1 : 0, startOffset);
 }
 
 bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item) {

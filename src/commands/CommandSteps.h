@@ -25,8 +25,9 @@ enum class TCommandKind { Encrypt, Decrypt, Verify };
 // order; the first failure is shown and true is returned with the outcome
 // (Refused, or Failed when the file cannot be read). A work file left by an
 // earlier run is described: what it holds and how to get the data back.
-bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                          TCommandKind kind, TCommandOutcome& outcome);
+[[nodiscard]] bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs,
+                                        const TCommandRequest& request, TCommandKind kind,
+                                        TCommandOutcome& outcome);
 
 // Where the result is written first, and where it finally goes. The work
 // file's name is never the input's or the output's.
@@ -62,28 +63,30 @@ class TStoppableProgress : public TProgress {
   TCommandUi& ui_;
 };
 
-// Runs the engine of the key's cipher item; false for a body that no
+// Runs the engine of the key's cipher item (engine/FileTransform.h: buffered
+// streams, and a fresh first block when encrypting); false for a body that no
 // encryption can have written (see TransformStreamAES).
-bool RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source, TByteSink& sink,
-               bool encrypt, int32_t startOffset);
+[[nodiscard]] bool RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source,
+                             TByteSink& sink, bool encrypt, int32_t startOffset);
 
 // An encrypted file of this size cannot have been written with this block
 // size: its body is not C0, whole blocks and the final block.
-bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item);
+[[nodiscard]] bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item);
 
 // Decrypts an encrypted file without writing anything and tells whether its
 // content matches its check block under this key.
-bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
-                          const TCommandKey& key);
+[[nodiscard]] bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
+                                        const TCommandKey& key);
 
 // The body of a new encrypted file decrypts to exactly the bytes of the plain
 // file; `plainFingerprint` receives the fingerprint of the plain bytes compared.
-bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
-                             const TCommandKey& key, const TText& plainName,
-                             uint64_t& plainFingerprint);
+[[nodiscard]] bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
+                                           const TCommandKey& key, const TText& plainName,
+                                           uint64_t& plainFingerprint);
 
 // The file holds `checkBlock` in its place.
-bool StoredCheckBlockIs(TFileSystem& fs, const TText& name, const uint8_t checkBlock[16]);
+[[nodiscard]] bool StoredCheckBlockIs(TFileSystem& fs, const TText& name,
+                                      const uint8_t checkBlock[16]);
 
 // "Done! Speed for the ..." box.
 void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t endTick,

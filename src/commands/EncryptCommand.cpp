@@ -36,7 +36,8 @@ TWriteResult WriteHeaderAndBody(TCommandUi& ui, TFileSystem& fs, const TCommandR
 
   ShowPhase(ui, u"Krypterar...", u"Encrypting...");
   result.StartTick = SystemTickCount();
-  RunEngine(ui, key, *source, destination, true, 0);
+  // Every body the encryption writes is well formed.
+  static_cast<void>(RunEngine(ui, key, *source, destination, true, 0));
   result.EndTick = SystemTickCount();
   ClearLines(ui);
   if (flush) destination.Flush();

@@ -1,5 +1,5 @@
 // One engine for both ciphers; a cipher enters only through the small traits
-// records below (block size, set-up, single block, CBC step, random block).
+// records below (block size, set-up, single block, CBC step, runs of blocks).
 
 #include "engine/Transform.h"
 
@@ -11,16 +11,12 @@
 #include "crypto/AESBlocks.h"
 #include "crypto/CBCSteps.h"
 #include "crypto/SecurityToolz.h"
-#include "engine/BufferedStreams.h"
-#include "engine/RandomBlock.h"
-#include "platform/SystemSnapshot.h"
 #include "platform/Toolz.h"
 
 namespace {
 
 struct TBlowfishCipher {
   static constexpr int BlockSize = BlowfishBlockSize;
-  static constexpr TRandomBlockRecipe Recipe = BlowfishRandomBlock;
 
   TBlowfishContext Ctx;
   uint8_t Direction;
@@ -47,7 +43,6 @@ struct TBlowfishCipher {
 
 struct TAESCipher {
   static constexpr int BlockSize = AESBlockSize;
-  static constexpr TRandomBlockRecipe Recipe = AESRandomBlock;
 
   TAESContext Ctx;
 
@@ -65,33 +60,6 @@ struct TAESCipher {
                       std::size_t count) const {
     AESDecipherCBCBlocks(Ctx, chain, in, out, count);
   }
-};
-
-// Hands out the blocks of one chunk. A block that runs past the end of the chunk
-// receives only the bytes that are there; the rest keeps its earlier content.
-class TChunkReader {
- public:
-  void Reset(const uint8_t* data, std::size_t size) {
-    data_ = data;
-    size_ = size;
-    position_ = 0;
-  }
-  void Read(uint8_t* block, std::size_t blockSize) {
-    const std::size_t n = std::min(blockSize, size_ - position_);
-    std::memcpy(block, data_ + position_, n);
-    position_ += n;
-  }
-  // The next `count` bytes in place; the caller asks only for bytes that are there.
-  const uint8_t* Take(std::size_t count) {
-    const uint8_t* start = data_ + position_;
-    position_ += count;
-    return start;
-  }
-
- private:
-  const uint8_t* data_ = nullptr;
-  std::size_t size_ = 0;
-  std::size_t position_ = 0;
 };
 
 // Fills buffer with exactly `count` bytes. The source was measured before the
@@ -126,26 +94,71 @@ struct TEngineState {
   }
 };
 
-template <typename Cipher>
-void MakeChainingBlock(const Cipher& cipher, uint8_t* block) {
-  uint8_t seed[SnapshotByteCount];
-  SystemSnapshotBytes(seed);
-  MakeRandomBlock(Cipher::Recipe, seed, block);
-  SecureWipe(seed, sizeof seed);
-  cipher.EncipherSingle(block);
-}
+// The body as the engine takes it: in order, from chunks of ChunkSize bytes read
+// whole from the source. A chunk is read, and its share reported, when the first
+// of its bytes is wanted. Every chunk but the last is whole blocks, so a block
+// never straddles two chunks.
+class TChunkedBody {
+ public:
+  TChunkedBody(TByteSource& source, int64_t length, uint8_t* buffer, TProgress* progress, int kind)
+      : source_(source),
+        length_(length),
+        chunks_((length + ChunkSize - 1) / ChunkSize),
+        buffer_(buffer),
+        progress_(progress),
+        kind_(kind) {}
+
+  // How many of the next `most` bytes the chunk at hand holds; once it is used
+  // up, the next chunk is read first. Ask only for bytes the body has.
+  std::size_t Next(std::size_t most) {
+    if (position_ == size_ && most > 0) ReadNextChunk();
+    return std::min(most, size_ - position_);
+  }
+  // The next `count` bytes in place; they are in the chunk at hand (Next).
+  const uint8_t* Take(std::size_t count) {
+    const uint8_t* start = buffer_ + position_;
+    position_ += count;
+    return start;
+  }
+  // The next `count` bytes of one block, or fewer (a final block's trailing bytes).
+  void Copy(uint8_t* block, std::size_t count) { std::memcpy(block, Take(Next(count)), count); }
+
+ private:
+  void ReadNextChunk() {
+    ++index_;
+    size_ =
+        index_ < chunks_ ? std::size_t(ChunkSize) : std::size_t(length_ - (index_ - 1) * ChunkSize);
+    ReadChunk(source_, buffer_, size_);
+    position_ = 0;
+    if (!progress_) return;
+    const int percent = int(CalcPercent(100, chunks_, index_));
+    if (percent != lastPercent_) {
+      lastPercent_ = percent;
+      progress_->Report(percent, kind_);
+    }
+  }
+
+  TByteSource& source_;
+  const int64_t length_, chunks_;
+  uint8_t* buffer_;
+  TProgress* progress_;
+  const int kind_;
+  int64_t index_ = 0;  // chunks read
+  std::size_t size_ = 0, position_ = 0;
+  int lastPercent_ = 0;  // 0 is reported before the first chunk
+};
 
 template <typename Cipher>
-bool TransformStream(TProgress* progress, TByteSource& unbufferedSource,
-                     TByteSink& unbufferedDestination, const uint8_t* key, int32_t keyLength,
-                     uint8_t encrypt, int32_t startOffset) {
+bool TransformStream(TProgress* progress, TByteSource& source, TEngineSink& destination,
+                     const uint8_t* key, int32_t keyLength, uint8_t encrypt, int32_t startOffset,
+                     const uint8_t* firstBlock) {
   constexpr int b = Cipher::BlockSize;
   const bool encrypting = encrypt == 1;
   const int kind = ChooseInt(encrypting, ProgressEncrypt, ProgressDecrypt);
 
   // A source shorter than its start offset (an encrypted file cut inside the
   // header) has no body: nothing is written, and the check of the output fails.
-  int64_t length = unbufferedSource.Size() - startOffset;
+  int64_t length = source.Size() - startOffset;
   if (length <= 0) return encrypting || length == 0;
   // A body is C0, whole blocks and the final block. Bytes past the last whole
   // block are never deciphered, and a body without room for C0 and the final
@@ -156,75 +169,49 @@ bool TransformStream(TProgress* progress, TByteSource& unbufferedSource,
     length -= length % b;
     if (length < 2 * b) return false;
   }
-  TReadAheadSource source(unbufferedSource);
-  TWriteBehindSink destination(unbufferedDestination);
 
-  int lastPercent = 0;
   if (progress) progress->Report(0, kind);
 
   TEngineState<Cipher> s;
   s.cipher.Init(key, keyLength, encrypt);
+  TChunkedBody body(source, length, s.input.data(), progress, kind);
 
-  const int64_t chunks = (length + ChunkSize - 1) / ChunkSize;
-  std::size_t chunkBytes = 0;
-  TChunkReader in;
-  for (int64_t i = 1; i <= chunks; ++i) {
-    // All chunks but the last are full, so every chunk starts on a block boundary.
-    chunkBytes = i < chunks ? std::size_t(ChunkSize) : std::size_t(length - (i - 1) * ChunkSize);
-    ReadChunk(source, s.input.data(), chunkBytes);
-    in.Reset(s.input.data(), chunkBytes);
-
-    if (progress) {
-      const int percent = int(CalcPercent(100, chunks, i));
-      if (percent != lastPercent) {
-        lastPercent = percent;
-        progress->Report(percent, kind);
-      }
-    }
-
-    int32_t k = int32_t(chunkBytes / b);
-    if (i == 1) {
-      if (encrypting) {
-        MakeChainingBlock(s.cipher, s.block);
-        destination.Write(s.block, b);
-      } else {
-        // C0 is only ever a chaining value; it is never deciphered.
-        in.Read(s.block, b);
-        --k;
-      }
-      std::memcpy(s.chain, s.block, b);
-    }
-    // The last block of a body belongs to the final step.
-    if (i == chunks && !encrypting) --k;
-
-    std::size_t outBytes = 0;
-    if (encrypting && k > 0) {
-      // One chain: each step needs the cipher block before it, so the cipher runs the
-      // chunk's whole blocks in one call; the chain becomes the last cipher block.
-      outBytes = std::size_t(k) * b;
-      s.cipher.EncipherBlocks(s.chain, in.Take(outBytes), s.output.data(), std::size_t(k));
-      std::memcpy(s.chain, s.output.data() + outBytes - b, b);
-    } else if (!encrypting && k > 0) {
-      // Deciphering steps need only cipher blocks, so a cipher may run the blocks of a
-      // chunk together; the chain becomes the chunk's last cipher block.
-      outBytes = std::size_t(k) * b;
-      const uint8_t* cipherBlocks = in.Take(outBytes);
-      s.cipher.DecipherBlocks(s.chain, cipherBlocks, s.output.data(), std::size_t(k));
-      std::memcpy(s.chain, cipherBlocks + outBytes - b, b);
-    }
-    if (outBytes > 0) destination.Write(s.output.data(), outBytes);
+  // C0 starts the chain. Decrypting, it is only ever a chaining value; it is
+  // never deciphered.
+  if (encrypting) {
+    std::memcpy(s.chain, firstBlock, b);
+    s.cipher.EncipherSingle(s.chain);
+    destination.Write(s.chain, b);
+  } else {
+    body.Copy(s.chain, b);
   }
 
-  // The final block, from what the loop left of the last chunk: the r = L mod b
-  // trailing plain bytes, or the last whole cipher block.
+  // The whole blocks between C0 and the final block, as many per call as the
+  // chunk at hand holds. Each step needs the cipher block before it, so the
+  // chain becomes the run's last cipher block: the output when encrypting, the
+  // input when decrypting.
+  const auto runBlocks = encrypting ? &Cipher::EncipherBlocks : &Cipher::DecipherBlocks;
+  for (int64_t blocks = encrypting ? length / b : length / b - 2; blocks > 0;) {
+    const std::size_t wanted = std::size_t(std::min<int64_t>(blocks, ChunkSize / b)) * b;
+    const std::size_t bytes = body.Next(wanted);
+    const uint8_t* in = body.Take(bytes);
+    (s.cipher.*runBlocks)(s.chain, in, s.output.data(), bytes / b);
+    std::memcpy(s.chain, (encrypting ? s.output.data() : in) + bytes - b, b);
+    destination.Write(s.output.data(), bytes);
+    blocks -= int64_t(bytes / b);
+  }
+
+  // The final block: the r = L mod b trailing plain bytes, or the last whole
+  // cipher block.
   if (encrypting) {
+    const int r = int(length % b);
     std::memset(s.block, 0, b);
-    in.Read(s.block, b);
-    s.block[b - 1] = uint8_t(chunkBytes % b);
+    body.Copy(s.block, std::size_t(r));
+    s.block[b - 1] = uint8_t(r);
     s.cipher.Step(s.chain, s.block);
     destination.Write(s.block, b);
   } else {
-    in.Read(s.block, b);
+    body.Copy(s.block, b);
     s.cipher.Step(s.chain, s.block);
     // A wrong key or a damaged body yields any count up to 255; only 0..b-1 are
     // real, and a count beyond the block must not reach past it.
@@ -240,16 +227,16 @@ bool TransformStream(TProgress* progress, TByteSource& unbufferedSource,
 
 }  // namespace
 
-bool TransformStreamBlowfish(TProgress* progress, TByteSource& source, TByteSink& destination,
+bool TransformStreamBlowfish(TProgress* progress, TByteSource& source, TEngineSink& destination,
                              const uint8_t* key, int32_t keyLength, uint8_t encrypt,
-                             int32_t startOffset) {
+                             int32_t startOffset, const uint8_t* firstBlock) {
   return TransformStream<TBlowfishCipher>(progress, source, destination, key, keyLength, encrypt,
-                                          startOffset);
+                                          startOffset, firstBlock);
 }
 
-bool TransformStreamAES(TProgress* progress, TByteSource& source, TByteSink& destination,
-                        const uint8_t* key, int32_t keyLength, uint8_t encrypt,
-                        int32_t startOffset) {
+bool TransformStreamAES(TProgress* progress, TByteSource& source, TEngineSink& destination,
+                        const uint8_t* key, int32_t keyLength, uint8_t encrypt, int32_t startOffset,
+                        const uint8_t* firstBlock) {
   return TransformStream<TAESCipher>(progress, source, destination, key, keyLength, encrypt,
-                                     startOffset);
+                                     startOffset, firstBlock);
 }

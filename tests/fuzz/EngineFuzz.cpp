@@ -2,7 +2,8 @@
 // body, it writes no more bytes than the body has, nor than its whole blocks can
 // hold; for a body of whole blocks (C0, the data blocks, the final block) it
 // writes exactly what deciphering block by block gives, however the source hands
-// the bytes out.
+// the bytes out, and calls the body well formed exactly when the final count is
+// below the block size.
 //
 // The input is an encrypted file; the engine starts after the header. The
 // header's first byte picks the setting, its second how many bytes each read of
@@ -16,7 +17,7 @@
 #include "SampleKeys.h"
 #include "crypto/SecurityToolz.h"
 #include "engine/FileFormat.h"
-#include "engine/Transform.h"
+#include "engine/FileTransform.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ struct TReferenceCiphers {
 
 // The plain bytes of a body of m >= 2 whole blocks, one block at a time: block i
 // (1 <= i <= m-2) is D(Ci) xor Ci-1; the final block gives its first `count`
-// bytes when its last byte, the count, is 1..b-1.
-TMemoryBytes DecipherByBlocks(const TCipherItem& item, const uint8_t* body, std::size_t size) {
+// bytes when its last byte, the count, is 1..b-1. countValid: the count is 0..b-1.
+TMemoryBytes DecipherByBlocks(const TCipherItem& item, const uint8_t* body, std::size_t size,
+                              bool& countValid) {
   static const TReferenceCiphers ciphers;
   const std::size_t b = item.Cipher == TBlockCipher::AES ? AESBlockSize : BlowfishBlockSize;
   const std::size_t m = size / b;
@@ -81,6 +83,7 @@ TMemoryBytes DecipherByBlocks(const TCipherItem& item, const uint8_t* body, std:
     else
       BlowfishBlock(ciphers.Blowfish[item.Index], block, 0);
     for (std::size_t j = 0; j < b; ++j) block[j] ^= body[(i - 1) * b + j];
+    if (i + 1 == m) countValid = block[b - 1] < b;
     const std::size_t count = i + 1 < m ? b : block[b - 1] < b ? block[b - 1] : 0;
     plain.insert(plain.end(), block, block + count);
   }
@@ -92,15 +95,14 @@ TMemoryBytes DecipherByBlocks(const TCipherItem& item, const uint8_t* body, std:
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TCipherItem& item = CipherItems[size > 0 ? data[0] % CipherItemCount : 1];
   const std::size_t piece = size > 1 && data[1] % 64 != 0 ? data[1] % 64 : SIZE_MAX;
-  const auto decipher =
-      item.Cipher == TBlockCipher::AES ? TransformStreamAES : TransformStreamBlowfish;
   const uint8_t* key = SampleKeys[item.Index];
   const TMemoryBytes file(data, data + size);
 
   TPieceSource source(file, HeaderSize, piece);
   TMemorySink out;
   TProgressRules progress;
-  decipher(&progress, source, out, key, int32_t(item.KeyBytes), 0, HeaderSize);
+  const bool wellFormed = TransformFile(item.Cipher, &progress, source, out, key,
+                                        int32_t(item.KeyBytes), 0, HeaderSize);
 
   const std::size_t body = size > std::size_t(HeaderSize) ? size - HeaderSize : 0;
   const std::size_t b = item.Cipher == TBlockCipher::AES ? AESBlockSize : BlowfishBlockSize;
@@ -110,7 +112,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(out.Data.size() <= (blocks >= 2 ? (blocks - 1) * b - 1 : 0));
   // A body without room for C0 and the final block has nothing to decipher.
   if (body >= 2 * b) FUZZ_CHECK(progress.Last == 100);
-  if (body % b == 0 && body >= 2 * b)
-    FUZZ_CHECK(out.Data == DecipherByBlocks(item, data + HeaderSize, body));
+  if (body % b == 0 && body >= 2 * b) {
+    bool countValid = false;
+    FUZZ_CHECK(out.Data == DecipherByBlocks(item, data + HeaderSize, body, countValid));
+    FUZZ_CHECK(wellFormed == countValid);
+  } else {
+    // No encryption writes such a body, but an empty one: a file that ends with its header.
+    FUZZ_CHECK(wellFormed == (size == std::size_t(HeaderSize)));
+  }
   return 0;
 }

@@ -1,6 +1,7 @@
-// The CBC file transform engine: body layout and sizes, the final block, round
-// trips across block and chunk boundaries, foreign keys, damaged bodies, faults of
-// the streams and the progress sequence.
+// The CBC file transform engine, run as its callers run it (engine/FileTransform.h):
+// body layout and sizes, the final block, round trips and known answers across
+// block and chunk boundaries, foreign keys, damaged bodies, faults of the streams
+// and the progress sequence.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include "crypto/SecurityToolz.h"
 #include "engine/BufferedStreams.h"
 #include "engine/FileFormat.h"
+#include "engine/FileTransform.h"
 #include "engine/RandomBlock.h"
 #include "engine/Transform.h"
 
@@ -48,36 +50,43 @@ Bytes PlainOf(std::size_t size) {
   return plain;
 }
 
-void Transform(const Setting& s, TProgress* progress, TByteSource& source, TByteSink& sink,
-               const Bytes& key, uint8_t encrypt, int32_t startOffset) {
-  (s.aes ? TransformStreamAES : TransformStreamBlowfish)(progress, source, sink, key.data(),
-                                                         int32_t(key.size()), encrypt, startOffset);
+// firstBlock: null for a fresh one from the system snapshot, as the commands encrypt.
+bool Transform(const Setting& s, TProgress* progress, TByteSource& source, TByteSink& sink,
+               const Bytes& key, uint8_t encrypt, int32_t startOffset,
+               const uint8_t* firstBlock = nullptr) {
+  const TBlockCipher cipher = s.aes ? TBlockCipher::AES : TBlockCipher::Blowfish;
+  if (firstBlock)
+    return TransformFileWithFirstBlock(cipher, progress, source, sink, key.data(),
+                                       int32_t(key.size()), encrypt, startOffset, firstBlock);
+  return TransformFile(cipher, progress, source, sink, key.data(), int32_t(key.size()), encrypt,
+                       startOffset);
 }
 
-Bytes Encrypt(const Setting& s, const Bytes& key, const Bytes& plain,
-              TProgress* progress = nullptr) {
+Bytes Encrypt(const Setting& s, const Bytes& key, const Bytes& plain, TProgress* progress = nullptr,
+              const uint8_t* firstBlock = nullptr) {
   TMemorySource source(plain);
   TMemorySink sink;
-  Transform(s, progress, source, sink, key, 1, 0);
+  EXPECT_TRUE(Transform(s, progress, source, sink, key, 1, 0, firstBlock));
   return sink.Data;
 }
 
 // The body stands behind a header-sized prefix, as in a file, and the engine
-// starts at offset 24.
+// starts at offset 24. wellFormed receives the engine's verdict on the body.
 Bytes Decrypt(const Setting& s, const Bytes& key, const Bytes& body, TProgress* progress = nullptr,
-              uint8_t flag = 0) {
+              uint8_t flag = 0, bool* wellFormed = nullptr) {
   Bytes file = body;
   file.insert(file.begin(), HeaderSize, 'H');
   TMemorySource source(file, HeaderSize);
   TMemorySink sink;
-  Transform(s, progress, source, sink, key, flag, HeaderSize);
+  const bool result = Transform(s, progress, source, sink, key, flag, HeaderSize);
+  if (wellFormed) *wellFormed = result;
   return sink.Data;
 }
 
 // Single blocks through the cipher primitives alone, independent of the engine.
-class TBlockCipher {
+class TSingleBlocks {
  public:
-  TBlockCipher(const Setting& s, const Bytes& key) : aes_(s.aes) {
+  TSingleBlocks(const Setting& s, const Bytes& key) : aes_(s.aes) {
     if (aes_) {
       AESInit(key.data(), int32_t(key.size()), aesEncrypt_, 1);
       AESInit(key.data(), int32_t(key.size()), aesDecrypt_, 0);
@@ -100,7 +109,7 @@ class TBlockCipher {
 
 // Pi = D(Ci) xor Ci-1 for every whole block after C0, the final block included.
 Bytes DecipherBody(const Setting& s, const Bytes& key, const Bytes& body) {
-  const TBlockCipher cipher(s, key);
+  const TSingleBlocks cipher(s, key);
   const std::size_t b = s.Block();
   Bytes plain;
   for (std::size_t at = b; at + b <= body.size(); at += b) {
@@ -176,7 +185,7 @@ TEST(Transform, EqualInputsGiveDifferentBodies) {
 TEST(Transform, FinalCountBeyondTheBlockWritesNothingFromIt) {
   for (const Setting* s : {&kAES, &kBlowfish}) {
     const Bytes key = KeyOf(*s);
-    const TBlockCipher cipher(*s, key);
+    const TSingleBlocks cipher(*s, key);
     const std::size_t b = s->Block();
     const Bytes plain = PlainOf(3 * b);
     const Bytes body = Encrypt(*s, key, plain);
@@ -263,7 +272,9 @@ TEST(Transform, SourceNoLongerThanTheStartOffsetWritesNothing) {
       TMemorySource source(Bytes(size, 0x24), int64_t(size));
       TMemorySink sink;
       TProgressLog log;
-      Transform(*s, &log, source, sink, KeyOf(*s), 0, HeaderSize);
+      // Only an empty body (no byte past the header) is a well formed one.
+      EXPECT_EQ(Transform(*s, &log, source, sink, KeyOf(*s), 0, HeaderSize),
+                size == std::size_t(HeaderSize));
       EXPECT_TRUE(sink.Data.empty()) << s->name << ", " << size << " bytes";
       EXPECT_EQ(sink.Writes, 0);
       EXPECT_TRUE(log.Percents.empty());
@@ -278,7 +289,7 @@ TEST(Transform, SourceThatShrinksWhileReadThrows) {
       TMemorySource source(PlainOf(10000), 0, 5000);
       TMemorySink sink;
       try {
-        Transform(*s, nullptr, source, sink, key, flag, 0);
+        static_cast<void>(Transform(*s, nullptr, source, sink, key, flag, 0));
         ADD_FAILURE() << s->name << ": no error for a short read, flag " << int(flag);
       } catch (const TFileError& e) {
         EXPECT_EQ(e.Kind, TFileErrorKind::Changed);
@@ -296,7 +307,7 @@ TEST(Transform, WriteFailureReachesTheCaller) {
     TMemorySink sink;
     sink.FailOnWrite = failing;
     try {
-      Transform(kAES, nullptr, source, sink, KeyOf(kAES), 1, 0);
+      static_cast<void>(Transform(kAES, nullptr, source, sink, KeyOf(kAES), 1, 0));
       ADD_FAILURE() << "write " << failing << " failed silently";
     } catch (const TFileError& e) {
       EXPECT_EQ(e.Kind, TFileErrorKind::DiskFull);
@@ -350,6 +361,135 @@ TEST(Transform, RandomBlockRecipeMatchesIndependentModel) {
   MakeRandomBlock(AESRandomBlock, seed, aes);
   EXPECT_EQ(ToHex(blowfish, sizeof blowfish), "b5cf5f58b9c5bac9");
   EXPECT_EQ(ToHex(aes, sizeof aes), "a916d5458dd619e9442749ea2e464bde");
+}
+
+// Known answers for sizes around block and chunk boundaries, both ciphers, both
+// directions: the MD5 of the output, the verdict and every progress report.
+// Encrypting starts from the random block of the seed 7 * i + 3 (pinned above);
+// decrypting takes PlainOf bytes as the body, so the sizes that are whole blocks
+// end in whatever count their final block gives.
+TEST(Transform, KnownAnswersAroundBlockAndChunkBoundaries) {
+  const struct {
+    const Setting* setting;
+    bool encrypt;
+    std::size_t size;  // of the plain data, or of the body
+    const char* md5;
+    bool wellFormed;
+    const char* percents;
+  } cases[] = {
+      {&kAES, true, 1, "27707deed6ac05cd3389fab37b661fb1", true, "0 100 100"},
+      {&kAES, true, 7, "934e9951a8c13becdff6b9213532ecc1", true, "0 100 100"},
+      {&kAES, true, 8, "d9cdd497ff3bef001a57b5857124f2b1", true, "0 100 100"},
+      {&kAES, true, 9, "7b2aa8590c873d1b3d81402e027ef760", true, "0 100 100"},
+      {&kAES, true, 15, "9d80da5a536731086a1a9d7b3de416ef", true, "0 100 100"},
+      {&kAES, true, 16, "e8d619f07bba2de458374e523561fe4e", true, "0 100 100"},
+      {&kAES, true, 17, "3092c1793064538f4ca6c993f4d30212", true, "0 100 100"},
+      {&kAES, true, 24, "c8d6156ba44db6799f3ecc02cd2b62f4", true, "0 100 100"},
+      {&kAES, true, 32, "0188249b413d11c71efff337d171c7ba", true, "0 100 100"},
+      {&kAES, true, 4080, "8d8f1c417c77240605ad5b9cf066b495", true, "0 100 100"},
+      {&kAES, true, 4088, "6ec8b20276e1cb5ec2bec6dc0c09407d", true, "0 100 100"},
+      {&kAES, true, 4095, "66f27d517352e65fed45694bc429d7e0", true, "0 100 100"},
+      {&kAES, true, 4096, "1e49badd2c540a3a81ad8e4326298e29", true, "0 100 100"},
+      {&kAES, true, 4097, "5ef8fcfc6469d3ee929d61f6b5047de2", true, "0 50 100 100"},
+      {&kAES, true, 4104, "6478ccc0c1710f58147b4ed4b3360d8a", true, "0 50 100 100"},
+      {&kAES, true, 4112, "b343ffb48a3a4a205262bec7c0359b40", true, "0 50 100 100"},
+      {&kAES, true, 8192, "8a2720e1eefc28e1c642486ce879a572", true, "0 50 100 100"},
+      {&kAES, true, 8200, "69a5eb48858336eb1d8ac58b4dbd9959", true, "0 33 67 100 100"},
+      {&kAES, true, 12300, "e22bd073e79de8628dadf6c00aca7936", true, "0 25 50 75 100 100"},
+      {&kAES, false, 1, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kAES, false, 7, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kAES, false, 8, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kAES, false, 9, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kAES, false, 15, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kAES, false, 16, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kAES, false, 17, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kAES, false, 24, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kAES, false, 32, "d41d8cd98f00b204e9800998ecf8427e", false, "0 100 100"},
+      {&kAES, false, 4080, "342021013a44ece43ff783cfb9e5c625", false, "0 100 100"},
+      {&kAES, false, 4088, "342021013a44ece43ff783cfb9e5c625", false, "0 100 100"},
+      {&kAES, false, 4095, "342021013a44ece43ff783cfb9e5c625", false, "0 100 100"},
+      {&kAES, false, 4096, "e17377cd460573196d5effacd3dbae65", false, "0 100 100"},
+      {&kAES, false, 4097, "e17377cd460573196d5effacd3dbae65", false, "0 100 100"},
+      {&kAES, false, 4104, "e17377cd460573196d5effacd3dbae65", false, "0 100 100"},
+      {&kAES, false, 4112, "5032462f2c7e3aca8cb7f0c5f0c3c207", false, "0 50 100 100"},
+      {&kAES, false, 8192, "3961eab97622c4c21c202746fafe0b0e", false, "0 50 100 100"},
+      {&kAES, false, 8200, "3961eab97622c4c21c202746fafe0b0e", false, "0 50 100 100"},
+      {&kAES, false, 12300, "56db3f6e87a254ff72053c8888e501f2", false, "0 33 67 100 100"},
+      {&kBlowfish, true, 1, "7cb746921b223c33ea5f3b4de5244b27", true, "0 100 100"},
+      {&kBlowfish, true, 7, "a09fe67325e74bde92f3509d14893bcf", true, "0 100 100"},
+      {&kBlowfish, true, 8, "f6ee07eed820a1e9c19709f2752d7833", true, "0 100 100"},
+      {&kBlowfish, true, 9, "17a9f902fa1f9eb9b6d302db787e6c24", true, "0 100 100"},
+      {&kBlowfish, true, 15, "bfd372afce947b39cd00ca05a89c2410", true, "0 100 100"},
+      {&kBlowfish, true, 16, "0b3c3d791f434a4d811bcb54a910ad05", true, "0 100 100"},
+      {&kBlowfish, true, 17, "8ae771e42cb315d93a392724046669c0", true, "0 100 100"},
+      {&kBlowfish, true, 24, "eedc562ee8a0fd5161a1769619243967", true, "0 100 100"},
+      {&kBlowfish, true, 32, "1bbeb714ffa562cf86fd11985daf8769", true, "0 100 100"},
+      {&kBlowfish, true, 4080, "c5954ce65c4166f2164757f5b5ff2c60", true, "0 100 100"},
+      {&kBlowfish, true, 4088, "ed3d779e248d72d1ff1d1f7a6a371083", true, "0 100 100"},
+      {&kBlowfish, true, 4095, "63820f22a724ceee7bc7202bd7b740ce", true, "0 100 100"},
+      {&kBlowfish, true, 4096, "0008cbf9f440c94ee7c91e96760afbe2", true, "0 100 100"},
+      {&kBlowfish, true, 4097, "a55ce7ab103d536753079bed4d984ee4", true, "0 50 100 100"},
+      {&kBlowfish, true, 4104, "9d84bf7a3c9dc86a15da0e278604b2ea", true, "0 50 100 100"},
+      {&kBlowfish, true, 4112, "849b84c3e995db43dbb91e0be4141dbc", true, "0 50 100 100"},
+      {&kBlowfish, true, 8192, "d4a7bae93644981a2e6c17251ffb25c1", true, "0 50 100 100"},
+      {&kBlowfish, true, 8200, "2ae6054263ecbec97fa3fbf0b3dd9809", true, "0 33 67 100 100"},
+      {&kBlowfish, true, 12300, "c64f3c4270dbef94525c79e5e0eb4b98", true, "0 25 50 75 100 100"},
+      {&kBlowfish, false, 1, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kBlowfish, false, 7, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kBlowfish, false, 8, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kBlowfish, false, 9, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kBlowfish, false, 15, "d41d8cd98f00b204e9800998ecf8427e", false, ""},
+      {&kBlowfish, false, 16, "d41d8cd98f00b204e9800998ecf8427e", false, "0 100 100"},
+      {&kBlowfish, false, 17, "d41d8cd98f00b204e9800998ecf8427e", false, "0 100 100"},
+      {&kBlowfish, false, 24, "64ec6b638809a3dc888acad90368c796", false, "0 100 100"},
+      {&kBlowfish, false, 32, "52f7e6e4f0c1d28419e7f960cb1d68ad", false, "0 100 100"},
+      {&kBlowfish, false, 4080, "2ffdb5dfb5afd146e51aeef56c15dd7f", false, "0 100 100"},
+      {&kBlowfish, false, 4088, "583f773695f80d7212d6bde35492b62b", false, "0 100 100"},
+      {&kBlowfish, false, 4095, "583f773695f80d7212d6bde35492b62b", false, "0 100 100"},
+      {&kBlowfish, false, 4096, "c52cc9848b5199ea012a2d7c8558cd7f", true, "0 100 100"},
+      {&kBlowfish, false, 4097, "c52cc9848b5199ea012a2d7c8558cd7f", false, "0 100 100"},
+      {&kBlowfish, false, 4104, "8c8ca9df4767904dd6ac872433f936e4", false, "0 50 100 100"},
+      {&kBlowfish, false, 4112, "d89f254279e3b42bc7f334188050512e", true, "0 50 100 100"},
+      {&kBlowfish, false, 8192, "15594c1377759f4e2339db0ee14aee7d", false, "0 50 100 100"},
+      {&kBlowfish, false, 8200, "4f28169c3a74dcf1149cede0fdf47bdb", false, "0 33 67 100 100"},
+      {&kBlowfish, false, 12300, "d0ae907354a69ddeefa3cb1c17280b92", false, "0 25 50 75 100 100"},
+  };
+  uint8_t seed[SnapshotByteCount];
+  for (unsigned i = 0; i < SnapshotByteCount; ++i) seed[i] = uint8_t(7 * i + 3);
+  uint8_t aesFirstBlock[AESBlockSize], blowfishFirstBlock[BlowfishBlockSize];
+  MakeRandomBlock(AESRandomBlock, seed, aesFirstBlock);
+  MakeRandomBlock(BlowfishRandomBlock, seed, blowfishFirstBlock);
+  for (const auto& c : cases) {
+    const Setting& s = *c.setting;
+    SCOPED_TRACE(std::string(s.name) + (c.encrypt ? " encrypting " : " decrypting ") +
+                 std::to_string(c.size) + " bytes");
+    const uint8_t* firstBlock = s.aes ? aesFirstBlock : blowfishFirstBlock;
+    const Bytes key = KeyOf(s);
+    const Bytes data = PlainOf(c.size);
+    TProgressLog log;
+    bool wellFormed = true;
+    const Bytes out = c.encrypt ? Encrypt(s, key, data, &log, firstBlock)
+                                : Decrypt(s, key, data, &log, 0, &wellFormed);
+    uint8_t digest[16];
+    MD5Buffer(out.data(), int32_t(out.size()), digest);
+    EXPECT_EQ(ToHex(digest, sizeof digest), c.md5);
+    EXPECT_EQ(wellFormed, c.wellFormed);
+    std::string percents;
+    for (int percent : log.Percents)
+      percents += (percents.empty() ? "" : " ") + std::to_string(percent);
+    EXPECT_EQ(percents, c.percents);
+    const int kind = c.encrypt ? ProgressEncrypt : ProgressDecrypt;
+    EXPECT_EQ(log.Kinds, std::vector<int>(log.Percents.size(), kind));
+    if (c.encrypt) {
+      // C0 is the first block enciphered.
+      Bytes c0(firstBlock, firstBlock + s.Block());
+      TSingleBlocks(s, key).Encipher(c0.data());
+      EXPECT_EQ(ToHex(out.data(), s.Block()), ToHex(c0));
+      bool roundTrip = false;
+      EXPECT_EQ(Decrypt(s, key, out, nullptr, 0, &roundTrip), data);
+      EXPECT_TRUE(roundTrip);
+    }
+  }
 }
 
 }  // namespace

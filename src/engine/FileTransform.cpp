@@ -1,0 +1,56 @@
+#include "engine/FileTransform.h"
+
+#include "base/Wipe.h"
+#include "crypto/SecurityToolz.h"
+#include "engine/BufferedStreams.h"
+#include "engine/RandomBlock.h"
+#include "engine/Transform.h"
+#include "platform/SystemSnapshot.h"
+
+namespace {
+
+// The write-behind sink as the engine writes to it.
+class TWriteBehindEngineSink final : public TEngineSink {
+ public:
+  explicit TWriteBehindEngineSink(TByteSink& sink) : sink_(sink) {}
+  void Write(const void* data, std::size_t size) override { sink_.Write(data, size); }
+  void Flush() override { sink_.Flush(); }
+
+ private:
+  TWriteBehindSink sink_;
+};
+
+// The plain first block, as secret as the key until it is enciphered: wiped
+// however the transform ends.
+struct TFirstBlock {
+  uint8_t Bytes[AESBlockSize] = {};
+  ~TFirstBlock() { SecureWipe(Bytes, sizeof Bytes); }
+};
+
+void MakeFirstBlock(TBlockCipher cipher, uint8_t* block) {
+  uint8_t seed[SnapshotByteCount];
+  SystemSnapshotBytes(seed);
+  MakeRandomBlock(cipher == TBlockCipher::AES ? AESRandomBlock : BlowfishRandomBlock, seed, block);
+  SecureWipe(seed, sizeof seed);
+}
+
+}  // namespace
+
+bool TransformFile(TBlockCipher cipher, TProgress* progress, TByteSource& source,
+                   TByteSink& destination, const uint8_t* key, int32_t keyLength, uint8_t encrypt,
+                   int32_t startOffset) {
+  TFirstBlock first;
+  const bool encrypting = encrypt == 1;
+  if (encrypting) MakeFirstBlock(cipher, first.Bytes);
+  return TransformFileWithFirstBlock(cipher, progress, source, destination, key, keyLength, encrypt,
+                                     startOffset, encrypting ? first.Bytes : nullptr);
+}
+
+bool TransformFileWithFirstBlock(TBlockCipher cipher, TProgress* progress, TByteSource& source,
+                                 TByteSink& destination, const uint8_t* key, int32_t keyLength,
+                                 uint8_t encrypt, int32_t startOffset, const uint8_t* firstBlock) {
+  TReadAheadSource readAhead(source);
+  TWriteBehindEngineSink writeBehind(destination);
+  const auto run = cipher == TBlockCipher::AES ? TransformStreamAES : TransformStreamBlowfish;
+  return run(progress, readAhead, writeBehind, key, keyLength, encrypt, startOffset, firstBlock);
+}

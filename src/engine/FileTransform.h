@@ -1,0 +1,26 @@
+// The engine (engine/Transform.h) as every caller runs it: the source is read
+// ahead and the destination written behind in larger blocks, on threads of
+// their own (engine/BufferedStreams.h), while the engine keeps its 4096-byte
+// chunks; encrypting, the first block comes from a fresh system snapshot through
+// the cipher's random block recipe (engine/RandomBlock.h).
+#pragma once
+
+#include <cstdint>
+
+#include "crypto/CipherItems.h"
+#include "engine/Progress.h"
+#include "platform/FileSystem.h"
+
+// Arguments and result as for TransformStreamAES; the destination has received
+// everything when the call returns.
+[[nodiscard]] bool TransformFile(TBlockCipher cipher, TProgress* progress, TByteSource& source,
+                                 TByteSink& destination, const uint8_t* key, int32_t keyLength,
+                                 uint8_t encrypt, int32_t startOffset);
+
+// The same with the plain first block given (one cipher block; null when
+// decrypting), so that an encryption's output is known in advance.
+[[nodiscard]] bool TransformFileWithFirstBlock(TBlockCipher cipher, TProgress* progress,
+                                               TByteSource& source, TByteSink& destination,
+                                               const uint8_t* key, int32_t keyLength,
+                                               uint8_t encrypt, int32_t startOffset,
+                                               const uint8_t* firstBlock);
