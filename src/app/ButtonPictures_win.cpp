@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -15,10 +16,10 @@ constexpr int StateNormal = 1, StateDisabled = 4, StateCount = 6;
 // The bitmap resource as a size x size top-down 32-bit picture, optionally
 // greyed (lighter grey tones; the magenta background is kept so it stays
 // transparent).
-HBITMAP LoadPicture(HINSTANCE instance, int bitmapId, bool greyed, int size) {
-  const HBITMAP loaded = static_cast<HBITMAP>(
-      LoadImageW(instance, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
-  if (!loaded) return nullptr;
+TGdiObject<HBITMAP> LoadPicture(HINSTANCE instance, int bitmapId, bool greyed, int size) {
+  TGdiObject<HBITMAP> loaded(static_cast<HBITMAP>(
+      LoadImageW(instance, MAKEINTRESOURCEW(bitmapId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+  if (!loaded) return {};
 
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -29,13 +30,11 @@ HBITMAP LoadPicture(HINSTANCE instance, int bitmapId, bool greyed, int size) {
   info.bmiHeader.biCompression = BI_RGB;
 
   std::vector<uint32_t> pixels(PictureSize * PictureSize);
-  const HDC screen = GetDC(nullptr);
-  const int lines = GetDIBits(screen, loaded, 0, PictureSize, pixels.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(loaded);
-  if (lines != PictureSize) {
-    ReleaseDC(nullptr, screen);
-    return nullptr;
-  }
+  const TWindowDc screen(nullptr);
+  const int lines =
+      GetDIBits(screen.Get(), loaded.Get(), 0, PictureSize, pixels.data(), &info, DIB_RGB_COLORS);
+  loaded.Reset();
+  if (lines != PictureSize) return {};
   if (greyed) {
     // DIB pixels are 0x00RRGGBB.
     for (uint32_t& pixel : pixels) {
@@ -48,9 +47,9 @@ HBITMAP LoadPicture(HINSTANCE instance, int bitmapId, bool greyed, int size) {
   info.bmiHeader.biWidth = size;
   info.bmiHeader.biHeight = -size;
   void* bits = nullptr;
-  const HBITMAP picture = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ReleaseDC(nullptr, screen);
-  if (!picture) return nullptr;
+  TGdiObject<HBITMAP> picture(
+      CreateDIBSection(screen.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!picture) return {};
   // Each output pixel takes the source pixel it falls on.
   uint32_t* out = static_cast<uint32_t*>(bits);
   for (int y = 0; y < size; ++y) {
@@ -63,30 +62,21 @@ HBITMAP LoadPicture(HINSTANCE instance, int bitmapId, bool greyed, int size) {
 
 }  // namespace
 
-TButtonPicture::~TButtonPicture() {
-  if (images_) ImageList_Destroy(images_);
-}
-
 void TButtonPicture::Attach(HINSTANCE instance, int bitmapId, HWND button, int dpi) {
   const int size = MulDiv(PictureSize, dpi, USER_DEFAULT_SCREEN_DPI);
-  const HIMAGELIST images = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0);
+  TImageList images(ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 6, 0));
   if (!images) return;
   // One picture per push-button state; only the disabled one is greyed.
   for (int state = StateNormal; state <= StateCount; ++state) {
-    const HBITMAP picture = LoadPicture(instance, bitmapId, state == StateDisabled, size);
-    const int added = picture ? ImageList_AddMasked(images, picture, TransparentColor) : -1;
-    if (picture) DeleteObject(picture);
-    if (added < 0) {
-      ImageList_Destroy(images);
-      return;
-    }
+    const TGdiObject<HBITMAP> picture =
+        LoadPicture(instance, bitmapId, state == StateDisabled, size);
+    if (!picture || ImageList_AddMasked(images.Get(), picture.Get(), TransparentColor) < 0) return;
   }
   BUTTON_IMAGELIST list = {};
-  list.himl = images;
+  list.himl = images.Get();
   list.margin = RECT{MulDiv(PictureMargin, dpi, USER_DEFAULT_SCREEN_DPI), 0, 0, 0};
   list.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
   SendMessageW(button, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&list));
   // The button no longer uses the previous list.
-  if (images_) ImageList_Destroy(images_);
-  images_ = images;
+  images_ = std::move(images);
 }

@@ -10,13 +10,21 @@
 // These need <windows.h> first.
 #include <commctrl.h>
 
+#include "platform/WinOwners_win.h"
+
+struct TImageListTraits {
+  using THandle = HIMAGELIST;
+  static THandle None() { return nullptr; }
+  static bool Close(THandle handle) { return ImageList_Destroy(handle) != FALSE; }
+};
+using TImageList = TWinOwner<TImageListTraits>;
+
 // Owns one image list; destroyed with the owner.
 class TButtonPicture {
  public:
   TButtonPicture() = default;
   TButtonPicture(const TButtonPicture&) = delete;
   TButtonPicture& operator=(const TButtonPicture&) = delete;
-  ~TButtonPicture();
 
   // Loads the bitmap resource at the size for dpi and puts it on the button
   // beside its text, in place of pictures attached before. A missing resource
@@ -24,5 +32,5 @@ class TButtonPicture {
   void Attach(HINSTANCE instance, int bitmapId, HWND button, int dpi);
 
  private:
-  HIMAGELIST images_ = nullptr;
+  TImageList images_;
 };

@@ -19,13 +19,7 @@
 #include "platform/Language.h"
 #include "platform/SystemFacts.h"
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
-
 namespace {
-
-const wchar_t* Wide(const TText& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 // The window is designed in pixels at 96 DPI (Windows' 100 %); every length of
 // the design is scaled to the window's DPI (MulDiv, so halves round up).
@@ -130,12 +124,12 @@ HMENU BuildPopup(bool swedish, const TCaption* items, std::size_t count) {
   return popup;
 }
 
-HACCEL BuiltInAccelerators() {
+TAcceleratorTable BuiltInAccelerators() {
   ACCEL keys[] = {
       {FCONTROL | FVIRTKEY, 'Q', IDM_QUIT},
       {FVIRTKEY, VK_F1, IDM_ABOUT},
   };
-  return CreateAcceleratorTableW(keys, int(sizeof keys / sizeof keys[0]));
+  return TAcceleratorTable(CreateAcceleratorTableW(keys, int(sizeof keys / sizeof keys[0])));
 }
 
 HFONT MakeFont(const wchar_t* face, int height, BYTE charset) {
@@ -189,11 +183,9 @@ void DrawCipherItem(const DRAWITEMSTRUCT& draw, int indent) {
 TfrmMain::TfrmMain(HINSTANCE instance, std::vector<TText> arguments)
     : instance_(instance), arguments_(std::move(arguments)) {}
 
+// The window goes first: its controls use the fonts until then.
 TfrmMain::~TfrmMain() {
   if (window_) DestroyWindow(window_);
-  if (ownsAccelerators_ && accelerators_) DestroyAcceleratorTable(accelerators_);
-  if (defaultFont_) DeleteObject(defaultFont_);
-  if (fixedFont_) DeleteObject(fixedFont_);
 }
 
 bool TfrmMain::Create(int showCommand) {
@@ -212,8 +204,8 @@ bool TfrmMain::Create(int showCommand) {
 
   accelerators_ = LoadAcceleratorsW(instance_, MAKEINTRESOURCEW(IDR_ACCELERATORS));
   if (!accelerators_) {
-    accelerators_ = BuiltInAccelerators();
-    ownsAccelerators_ = true;
+    builtInAccelerators_ = BuiltInAccelerators();
+    accelerators_ = builtInAccelerators_.Get();
   }
 
   if (!CreateWindowExW(0, SW_MAIN_WINDOW_CLASS, L"", WindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
@@ -236,7 +228,7 @@ void TfrmMain::CreateControls() {
   for (const TControlDesign& design : ControlDesigns)
     AddControl(design.ClassName, design.Style, design.ExStyle, design.Id, Scale(design.Left),
                Scale(design.Top), Scale(design.Width), Scale(design.Height),
-               design.Font == TFontKind::Fixed ? fixedFont_ : defaultFont_);
+               design.Font == TFontKind::Fixed ? fixedFont_.Get() : defaultFont_.Get());
 
   // No limit on the file name; the passwords take at most 8192 characters.
   SendMessageW(Control(IDC_FILENAME), EM_SETLIMITTEXT, 0, 0);
@@ -254,8 +246,8 @@ void TfrmMain::CreateControls() {
 }
 
 void TfrmMain::MakeFonts() {
-  defaultFont_ = MakeFont(L"Verdana", Scale(11), ANSI_CHARSET);
-  fixedFont_ = MakeFont(L"Fixedsys", Scale(12), DEFAULT_CHARSET);
+  defaultFont_.Reset(MakeFont(L"Verdana", Scale(11), ANSI_CHARSET));
+  fixedFont_.Reset(MakeFont(L"Fixedsys", Scale(12), DEFAULT_CHARSET));
 }
 
 // The closed box is 23 pixels high (at 96 DPI) whatever height its font gives
@@ -290,7 +282,8 @@ void TfrmMain::LayOutControls() {
     SetWindowPos(control, nullptr, Scale(design.Left), Scale(design.Top), Scale(design.Width),
                  Scale(design.Height), SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(control, WM_SETFONT,
-                 WPARAM(design.Font == TFontKind::Fixed ? fixedFont_ : defaultFont_), TRUE);
+                 WPARAM(design.Font == TFontKind::Fixed ? fixedFont_.Get() : defaultFont_.Get()),
+                 TRUE);
   }
   for (int id : {IDC_FILENAME_LABEL, IDC_PASSWORD_LABEL, IDC_REPEAT_LABEL}) WidenToText(id);
   // The selection field starts again from the height it is measured with.
@@ -303,12 +296,14 @@ void TfrmMain::LayOutControls() {
 // The window moved to a monitor of another DPI, or that monitor's scale
 // changed: the system suggests a place and size, and the layout follows.
 void TfrmMain::DpiChanged(UINT dpi, const RECT& suggested) {
-  const HFONT oldDefaultFont = defaultFont_, oldFixedFont = fixedFont_;
-  dpi_ = dpi;
-  MakeFonts();
-  LayOutControls();
-  if (oldDefaultFont) DeleteObject(oldDefaultFont);
-  if (oldFixedFont) DeleteObject(oldFixedFont);
+  {
+    // The old fonts go once the controls use the new ones.
+    const TGdiObject<HFONT> oldDefaultFont = std::move(defaultFont_);
+    const TGdiObject<HFONT> oldFixedFont = std::move(fixedFont_);
+    dpi_ = dpi;
+    MakeFonts();
+    LayOutControls();
+  }
   FitClientArea(&suggested);
   RedrawWindow(window_, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
@@ -358,9 +353,9 @@ void TfrmMain::ApplyCaptions(bool swedish) {
               reinterpret_cast<UINT_PTR>(BuildPopup(swedish, HelpMenuCaptions,
                                                     sizeof HelpMenuCaptions / sizeof(TCaption))),
               swedish ? L"&Hjälp" : L"&Help");
-  const HMENU previous = GetMenu(window_);
+  // The window no longer shows the previous menu once the new one is set.
+  const TMenu previous(GetMenu(window_));
   SetMenu(window_, menu);
-  if (previous) DestroyMenu(previous);
   menu_ = menu;
 
   for (const TCaption& caption : ControlCaptions)
@@ -373,13 +368,15 @@ void TfrmMain::ApplyCaptions(bool swedish) {
 void TfrmMain::WidenToText(int id) {
   const HWND label = Control(id);
   const TText text = ControlText(id);
-  const HDC dc = GetDC(label);
-  const HGDIOBJ previous =
-      SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
   RECT needed = {0, 0, 0, 0};
-  DrawTextW(dc, Wide(text), int(text.size()), &needed, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
-  SelectObject(dc, previous);
-  ReleaseDC(label, dc);
+  {
+    const TWindowDc dc(label);
+    const HGDIOBJ previous =
+        SelectObject(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    DrawTextW(dc.Get(), Wide(text), int(text.size()), &needed,
+              DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc.Get(), previous);
+  }
   RECT bounds;
   GetWindowRect(label, &bounds);
   if (needed.right > bounds.right - bounds.left)
@@ -528,10 +525,12 @@ void TfrmMain::RunCommand(bool encrypt) {
   TWindowCommandUi ui(*this);
   if (encrypt) ui.WarnBeforeQuestion(WeakCipherWarning(request.CipherIndex));
   try {
+    // The outcome was shown to the user by the command itself; the window
+    // goes back to waiting for the next one whatever it was.
     if (encrypt)
-      EncryptCommand(ui, SystemFileSystem(), request);
+      (void)EncryptCommand(ui, SystemFileSystem(), request);
     else
-      DecryptCommand(ui, SystemFileSystem(), request);
+      (void)DecryptCommand(ui, SystemFileSystem(), request);
   } catch (...) {
     // The commands report their own failures; this is the last guard before
     // an exception would cross into the system's code.

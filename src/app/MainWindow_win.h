@@ -12,6 +12,7 @@
 
 #include "app/ButtonPictures_win.h"
 #include "base/Types.h"
+#include "platform/WinOwners_win.h"
 
 // Private window message of the progress reports: wParam the percentage 0..100,
 // lParam the kind (0 file digest, 1 encryption, 2 decryption).
@@ -26,7 +27,7 @@ class TfrmMain {
   ~TfrmMain();
 
   // Creates, fills and shows the window; false when it could not be created.
-  bool Create(int showCommand);
+  [[nodiscard]] bool Create(int showCommand);
   HWND Handle() const { return window_; }
   // Keyboard shortcuts and dialog keys (Tab, Enter, mnemonics) of the window;
   // true when the message was handled.
@@ -86,12 +87,13 @@ class TfrmMain {
   HWND window_ = nullptr;
   int showCommand_ = SW_SHOWNORMAL;
   HMENU menu_ = nullptr;
+  // The table of the resources, or the built-in one when the resources have none.
   HACCEL accelerators_ = nullptr;
-  bool ownsAccelerators_ = false;
+  TAcceleratorTable builtInAccelerators_;
   // The DPI of the monitor the window is on; the layout is the design scaled to it.
   UINT dpi_ = 96;
-  HFONT defaultFont_ = nullptr;
-  HFONT fixedFont_ = nullptr;
+  TGdiObject<HFONT> defaultFont_;
+  TGdiObject<HFONT> fixedFont_;
   TButtonPicture browsePicture_, encryptPicture_, decryptPicture_;
   TText title_;
   TText lastBrowsedName_;

@@ -2,15 +2,12 @@
 
 #include "app/MessageBoxes.h"
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
-
 namespace {
 
 int ShowBox(TWindowHandle owner, TBoxKind kind, const TText& text, const TText& caption) {
   const TText shownText = BoxText(kind, text);
   const TText shownCaption = BoxCaption(kind, caption);
-  return MessageBoxW(owner, reinterpret_cast<const wchar_t*>(shownText.c_str()),
-                     reinterpret_cast<const wchar_t*>(shownCaption.c_str()), BoxStyle(kind));
+  return MessageBoxW(owner, Wide(shownText), Wide(shownCaption), BoxStyle(kind));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "app/FormToolz_win.h"
 #include "app/MainWindow_win.h"
 #include "platform/Language.h"
+#include "platform/WinOwners_win.h"
 
 namespace {
 
@@ -24,11 +25,10 @@ bool PreTranslateForForm(MSG& message) {
 std::vector<TText> CommandLineArguments() {
   std::vector<TText> arguments;
   int count = 0;
-  wchar_t** list = CommandLineToArgvW(GetCommandLineW(), &count);
+  const TLocalMemory<wchar_t**> list(CommandLineToArgvW(GetCommandLineW(), &count));
   if (!list) return arguments;
   for (int i = 1; i < count; ++i)
-    arguments.emplace_back(reinterpret_cast<const char16_t*>(list[i]));
-  LocalFree(list);
+    arguments.emplace_back(reinterpret_cast<const char16_t*>(list.Get()[i]));
   return arguments;
 }
 

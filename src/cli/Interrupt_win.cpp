@@ -1,4 +1,4 @@
-#include <windows.h>
+#include "platform/WinApi_win.h"
 
 #include "cli/Interrupt.h"
 #include "cli/StopRequest.h"
@@ -6,6 +6,7 @@
 namespace {
 
 // Set once the tool is done with the user's files (manual reset: it stays set).
+// Never closed: a handler thread may still wait on it while the process ends.
 HANDLE g_workDone = nullptr;
 // Windows ends a process about 5 s after a close event whatever its handler
 // does; the command gets most of that to finish its step.

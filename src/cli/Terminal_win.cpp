@@ -1,5 +1,7 @@
+#include "platform/WinApi_win.h"
+
+// These need <windows.h> first.
 #include <io.h>
-#include <windows.h>
 
 #include <cstdio>
 #include <iostream>

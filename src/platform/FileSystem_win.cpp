@@ -1,6 +1,6 @@
 // Files through the Win32 API. Paths are UTF-16 and go to the wide calls as
 // they are; offsets and sizes are 64-bit, so files over 4 GiB work.
-#include "platform/WinApi_win.h"
+#include "platform/WinOwners_win.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,12 +8,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/Utf8.h"
 #include "platform/FileSystem.h"
 #include "platform/LongPath.h"
-
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
 
 namespace {
 
@@ -23,7 +22,7 @@ TText SystemPathText(const TText& path) {
   if (path.size() < LongPathThreshold || IsAbsoluteWindowsPath(path)) {
     return ExtendedLengthPath(path);
   }
-  const wchar_t* relative = reinterpret_cast<const wchar_t*>(path.c_str());
+  const wchar_t* relative = Wide(path);
   const DWORD length = GetFullPathNameW(relative, 0, nullptr, nullptr);
   if (length == 0) return path;
   TText full(length, u'\0');
@@ -39,7 +38,7 @@ TText SystemPathText(const TText& path) {
 class TSystemPath {
  public:
   explicit TSystemPath(const TText& path) : text_(SystemPathText(path)) {}
-  operator const wchar_t*() const { return reinterpret_cast<const wchar_t*>(text_.c_str()); }
+  operator const wchar_t*() const { return Wide(text_); }
 
  private:
   TText text_;
@@ -101,29 +100,6 @@ std::string Reason(TFileErrorKind kind, DWORD code) {
   ThrowFileError(GetLastError(), operation, path, secondPath);
 }
 
-// Owns one kernel handle.
-class THandle {
- public:
-  explicit THandle(HANDLE handle) : handle_(handle) {}
-  ~THandle() {
-    if (IsOpen()) CloseHandle(handle_);
-  }
-  THandle(const THandle&) = delete;
-  THandle& operator=(const THandle&) = delete;
-
-  bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
-  HANDLE Get() const { return handle_; }
-  // The handle is given up even when CloseHandle fails; it is not valid afterwards.
-  bool Close() {
-    const HANDLE handle = handle_;
-    handle_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(handle) != FALSE;
-  }
-
- private:
-  HANDLE handle_;
-};
-
 // Through the file-information classes only: the older call that also fills
 // in the volume's serial reads the volume itself, which Wine refuses for its
 // root drive (with a warning on every call).
@@ -149,10 +125,10 @@ TFileStamp StampOfHandle(HANDLE handle, const TText& path) {
 }
 
 // Opens a name only to look at it: attribute access passes every share mode.
-HANDLE OpenToExamine(const TText& path) {
-  return CreateFileW(WidePath(path), FILE_READ_ATTRIBUTES,
-                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+TFileHandle OpenToExamine(const TText& path) {
+  return TFileHandle(CreateFileW(WidePath(path), FILE_READ_ATTRIBUTES,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 // ReadFile and WriteFile count in 32 bits; larger requests go in pieces.
@@ -160,7 +136,7 @@ constexpr std::size_t MaxTransfer = std::size_t(1) << 30;
 
 class TWinFile : public TFile {
  public:
-  TWinFile(HANDLE handle, const TText& path) : handle_(handle), path_(path) {}
+  TWinFile(TFileHandle handle, const TText& path) : handle_(std::move(handle)), path_(path) {}
 
   std::size_t Read(void* buffer, std::size_t size) override {
     CheckOpen("read");
@@ -228,8 +204,8 @@ class TWinFile : public TFile {
 
   // A second Close has nothing left to do.
   void Close() override {
-    if (!handle_.IsOpen()) return;
-    if (!handle_.Close()) ThrowLastError("close", path_);
+    // The handle is given up even when the system reports a failure.
+    if (handle_ && !handle_.Close()) ThrowLastError("close", path_);
   }
 
   TFileStamp Stamp() override {
@@ -241,10 +217,10 @@ class TWinFile : public TFile {
   // handle: other programs are still kept out by the holder's share mode.
   std::unique_ptr<TFile> Reopen() override {
     CheckOpen("read again");
-    const HANDLE handle = ReOpenFile(handle_.Get(), GENERIC_READ,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
-    if (handle == INVALID_HANDLE_VALUE) ThrowLastError("read again", path_);
-    return std::unique_ptr<TFile>(new TWinFile(handle, path_));
+    TFileHandle handle(ReOpenFile(handle_.Get(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
+    if (!handle) ThrowLastError("read again", path_);
+    return std::unique_ptr<TFile>(new TWinFile(std::move(handle), path_));
   }
 
   // Through the handle, so the file renamed is this one whatever its name
@@ -300,10 +276,10 @@ class TWinFile : public TFile {
 
  private:
   void CheckOpen(const char* operation) const {
-    if (!handle_.IsOpen()) ThrowFileError(ERROR_INVALID_HANDLE, operation, path_);
+    if (!handle_) ThrowFileError(ERROR_INVALID_HANDLE, operation, path_);
   }
 
-  THandle handle_;
+  TFileHandle handle_;
   TText path_;
 };
 
@@ -324,9 +300,9 @@ class TWinFileSystem : public TFileSystem {
         disposition = CREATE_NEW;
         break;
     }
-    const HANDLE handle = CreateFileW(WidePath(path), access, FILE_SHARE_READ, nullptr, disposition,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    TFileHandle handle(CreateFileW(WidePath(path), access, FILE_SHARE_READ, nullptr, disposition,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
       const DWORD code = GetLastError();
       // A folder refuses to open as a file with "access denied".
       const DWORD attributes = GetFileAttributesW(WidePath(path));
@@ -336,10 +312,9 @@ class TWinFileSystem : public TFileSystem {
       }
       ThrowFileError(code, "open", path);
     }
-    std::unique_ptr<TFile> file(new TWinFile(handle, path));
     // A pipe or a device opens like a file; only files on a disk are ours.
-    if (GetFileType(handle) != FILE_TYPE_DISK) ThrowNotAFile("open", path);
-    return file;
+    if (GetFileType(handle.Get()) != FILE_TYPE_DISK) ThrowNotAFile("open", path);
+    return std::unique_ptr<TFile>(new TWinFile(std::move(handle), path));
   }
 
   TPathKind KindOf(const TText& path) override {
@@ -348,8 +323,8 @@ class TWinFileSystem : public TFileSystem {
       return FileExists(path) ? TPathKind::File : TPathKind::Missing;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) return TPathKind::Folder;
-    THandle examined(OpenToExamine(path));
-    if (!examined.IsOpen()) {
+    const TFileHandle examined = OpenToExamine(path);
+    if (!examined) {
       // A link whose target is gone still has its name.
       return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) ? TPathKind::BrokenLink : TPathKind::File;
     }
@@ -357,8 +332,8 @@ class TWinFileSystem : public TFileSystem {
   }
 
   TFileStamp StampOf(const TText& path) override {
-    THandle examined(OpenToExamine(path));
-    if (!examined.IsOpen()) ThrowLastError("examine", path);
+    const TFileHandle examined = OpenToExamine(path);
+    if (!examined) ThrowLastError("examine", path);
     return StampOfHandle(examined.Get(), path);
   }
 
@@ -378,9 +353,8 @@ class TWinFileSystem : public TFileSystem {
     // A file held open by some programs refuses its attributes (a sharing
     // violation) but is still listed in its folder.
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(WidePath(path), &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
+    const TFindHandle search(FindFirstFileW(WidePath(path), &found));
+    if (!search) return false;
     return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 

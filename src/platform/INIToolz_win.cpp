@@ -1,5 +1,5 @@
 // The settings file through the Win32 profile functions.
-#include "platform/WinApi_win.h"
+#include "platform/WinOwners_win.h"
 
 // These need <windows.h> first.
 #include <shlobj.h>
@@ -10,13 +10,7 @@
 #include "platform/SystemFacts.h"
 #include "platform/Toolz.h"
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
-
 namespace {
-
-const wchar_t* Wide(const TText& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
 
 // The roaming application-data folder of the user, or empty.
 TText AppDataFolder() {
@@ -53,17 +47,15 @@ void CreateParentFolder(const TText& file) {
 
 bool CanWriteSettingsFile(const TText& fileName) {
   constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE file = CreateFileW(Wide(fileName), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    // Denied, read-only, a folder of that name, a missing folder: not writable.
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
-    file = CreateFileW(Wide(fileName), GENERIC_WRITE | DELETE, ShareAll, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-  }
-  CloseHandle(file);
-  return true;
+  TFileHandle file(CreateFileW(Wide(fileName), GENERIC_WRITE, ShareAll, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file) return true;
+  // Denied, read-only, a folder of that name, a missing folder: not writable.
+  if (GetLastError() != ERROR_FILE_NOT_FOUND) return false;
+  // The probe goes when its handle closes.
+  file.Reset(CreateFileW(Wide(fileName), GENERIC_WRITE | DELETE, ShareAll, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return static_cast<bool>(file);
 }
 
 int32_t ReadSetting(const TText& section, const TText& key, int32_t defaultValue,

@@ -1,44 +1,20 @@
 // The registry through the Win32 API. Paths are UTF-16 and go to the wide calls
 // as they are. A 32-bit program sees the same keys as a 64-bit one: the file
 // verbs below "Software\Classes" are not redirected between the two views.
-#include "platform/WinApi_win.h"
+#include "platform/WinOwners_win.h"
 
 #include <cstddef>
 #include <vector>
 
 #include "platform/Registry.h"
 
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
-
 namespace {
-
-const wchar_t* Wide(const TText& text) {
-  return reinterpret_cast<const wchar_t*>(text.c_str());
-}
-
-// An open key, closed when the owner goes.
-class TKey {
- public:
-  TKey() = default;
-  ~TKey() {
-    if (handle_ != nullptr) RegCloseKey(handle_);
-  }
-  TKey(const TKey&) = delete;
-  TKey& operator=(const TKey&) = delete;
-
-  // For the calls that open a key into an empty owner.
-  HKEY* Receive() { return &handle_; }
-  HKEY Get() const { return handle_; }
-
- private:
-  HKEY handle_ = nullptr;
-};
 
 HKEY RootKey(TRegistryRoot root) {
   return root == TRegistryRoot::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
 }
 
-LONG OpenKey(TRegistryRoot root, const TText& path, REGSAM access, TKey& key) {
+LONG OpenKey(TRegistryRoot root, const TText& path, REGSAM access, TRegistryKey& key) {
   return RegOpenKeyExW(RootKey(root), Wide(path), 0, access, key.Receive());
 }
 
@@ -46,7 +22,7 @@ LONG OpenKey(TRegistryRoot root, const TText& path, REGSAM access, TKey& key) {
 // with DELETE, so missing rights stop the work before anything is deleted there.
 LONG DeleteKeyTree(HKEY parent, const wchar_t* path) {
   {
-    TKey key;
+    TRegistryKey key;
     LONG result = RegOpenKeyExW(parent, path, 0, KEY_ENUMERATE_SUB_KEYS | KEY_QUERY_VALUE | DELETE,
                                 key.Receive());
     if (result != ERROR_SUCCESS) return result;
@@ -67,14 +43,14 @@ LONG DeleteKeyTree(HKEY parent, const wchar_t* path) {
 class TWin32Registry : public TRegistry {
  public:
   bool CreateKey(TRegistryRoot root, const TText& path) override {
-    TKey key;
+    TRegistryKey key;
     return RegCreateKeyExW(RootKey(root), Wide(path), 0, nullptr, REG_OPTION_NON_VOLATILE,
                            KEY_WRITE, nullptr, key.Receive(), nullptr) == ERROR_SUCCESS;
   }
 
   bool SetString(TRegistryRoot root, const TText& path, const TText& valueName,
                  const TText& text) override {
-    TKey key;
+    TRegistryKey key;
     if (OpenKey(root, path, KEY_SET_VALUE, key) != ERROR_SUCCESS) return false;
     const std::size_t bytes = (text.size() + 1) * sizeof(wchar_t);
     if (bytes > MAXDWORD) return false;
@@ -85,7 +61,7 @@ class TWin32Registry : public TRegistry {
 
   bool GetString(TRegistryRoot root, const TText& path, const TText& valueName,
                  TText& text) override {
-    TKey key;
+    TRegistryKey key;
     if (OpenKey(root, path, KEY_QUERY_VALUE, key) != ERROR_SUCCESS) return false;
     const wchar_t* name = valueName.empty() ? nullptr : Wide(valueName);
     DWORD type = 0;
@@ -121,7 +97,7 @@ class TWin32Registry : public TRegistry {
   }
 
   bool KeyExists(TRegistryRoot root, const TText& path) override {
-    TKey key;
+    TRegistryKey key;
     return OpenKey(root, path, KEY_READ, key) == ERROR_SUCCESS;
   }
 };

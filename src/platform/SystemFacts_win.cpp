@@ -1,13 +1,10 @@
 // System readings on Windows, each a fresh Win32 call.
-#include "platform/WinApi_win.h"
+#include "platform/WinOwners_win.h"
 
 #include <vector>
 
 #include "platform/Language.h"
 #include "platform/SystemFacts.h"
-
-// UTF-16 text is handed to the wide API in place.
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
 
 namespace {
 
@@ -167,12 +164,8 @@ class WindowsSystemFacts : public TSystemFacts {
       case TDisplayValue::RefreshRate: index = VREFRESH; break;
       case TDisplayValue::BitsPerPixel: index = BITSPIXEL; break;
     }
-    const HWND desktop = GetDesktopWindow();
-    const HDC dc = GetDC(desktop);
-    if (dc == nullptr) return 0;
-    const int value = GetDeviceCaps(dc, index);
-    ReleaseDC(desktop, dc);
-    return value;
+    const TWindowDc dc(GetDesktopWindow());
+    return dc ? GetDeviceCaps(dc.Get(), index) : 0;
   }
 
   TScreenPoint CursorPosition() override {

@@ -4,8 +4,6 @@
 #include "platform/TextPlatform.h"
 
 // UTF-16 text is handed to the wide API in place.
-static_assert(sizeof(wchar_t) == sizeof(char16_t), "wchar_t must be a UTF-16 code unit");
-
 namespace {
 
 wchar_t* WideBuffer(TText& text) {

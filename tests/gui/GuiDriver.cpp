@@ -49,7 +49,7 @@ std::string Utf8(const std::wstring& text) {
   return out;
 }
 
-std::wstring Wide(const std::string& text) {
+std::wstring WideFromUtf8(const std::string& text) {
   if (text.empty()) return std::wstring();
   const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
   std::wstring out(size_t(size), L'\0');
@@ -614,7 +614,7 @@ void AppendScript(const std::wstring& path, std::vector<std::wstring>& tokens) {
   if (!file) throw TFailure(kExitUsage, "cannot read " + Utf8(path));
   std::string line;
   while (std::getline(file, line)) {
-    const std::wstring text = Wide(line);
+    const std::wstring text = WideFromUtf8(line);
     size_t i = 0;
     while (i < text.size()) {
       while (i < text.size() && iswspace(text[i])) ++i;
