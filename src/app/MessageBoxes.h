@@ -25,7 +25,9 @@ void InfoBox(TWindowHandle owner, const TText& text, const TText& caption = TTex
 void ErrorBox(TWindowHandle owner, const TText& text, const TText& caption = TText());
 void AboutBox(TWindowHandle owner, const TText& text, const TText& caption = TText());
 // True exactly when the user chose Yes; a box that could not be shown is a No.
-bool ConfirmBox(TWindowHandle owner, const TText& text = TText(), const TText& caption = TText());
+[[nodiscard]] bool ConfirmBox(TWindowHandle owner, const TText& text = TText(),
+                              const TText& caption = TText());
 // A question about a risky choice: true exactly when the user chose Yes; Enter
 // and a box that could not be shown are a No.
-bool WarningBox(TWindowHandle owner, const TText& text, const TText& caption = TText());
+[[nodiscard]] bool WarningBox(TWindowHandle owner, const TText& text,
+                              const TText& caption = TText());

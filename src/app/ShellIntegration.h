@@ -17,8 +17,9 @@ struct TShellIntegrationResult {
 // Writes or overwrites the command that starts executablePath with the clicked
 // file, and its caption in the interface language. Running it again repairs the
 // entry after the program was moved or the language changed.
-TShellIntegrationResult AddShellIntegration(TRegistry& registry, const TText& executablePath);
+[[nodiscard]] TShellIntegrationResult AddShellIntegration(TRegistry& registry,
+                                                          const TText& executablePath);
 
 // Removes the user's entry. An entry for all users, left by an older
 // installation, goes too when the rights allow it, and is reported otherwise.
-TShellIntegrationResult RemoveShellIntegration(TRegistry& registry);
+[[nodiscard]] TShellIntegrationResult RemoveShellIntegration(TRegistry& registry);

@@ -13,4 +13,4 @@ TText TextFromUtf8(const std::string& utf8);
 
 // Decodes the sequence at utf8[pos] and moves pos past it; false (pos unchanged)
 // for a malformed, truncated, overlong or surrogate sequence.
-bool DecodeUtf8At(const std::string& utf8, std::size_t& pos, uint32_t& cp);
+[[nodiscard]] bool DecodeUtf8At(const std::string& utf8, std::size_t& pos, uint32_t& cp);

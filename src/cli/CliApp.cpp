@@ -76,8 +76,8 @@ std::string ToHexLower(const uint8_t* bytes, unsigned count) {
   return text;
 }
 
-int RunKey(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+[[nodiscard]] int RunKey(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                         std::ostream& err) {
   KeyOptions options;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];

@@ -16,5 +16,5 @@ enum TExitStatus : int {
 };
 
 // args excludes the program name; all texts are UTF-8.
-int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err);
+[[nodiscard]] int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                         std::ostream& err);

@@ -9,7 +9,8 @@
 
 namespace {
 
-int ReportPasswordProblem(std::ostream& err, TPasswordStatus status, const std::string& source) {
+[[nodiscard]] int ReportPasswordProblem(std::ostream& err, TPasswordStatus status,
+                                        const std::string& source) {
   switch (status) {
     case TPasswordStatus::Unreadable:
       return Fail(err, ExitIoFailure, "cannot read the password from " + source);

@@ -36,8 +36,8 @@ const char* CommandName(TFileCommand command) {
 }
 
 // 0, or the exit status after a usage message.
-int ParseOptions(TFileCommand command, const std::vector<std::string>& args, TFileOptions& options,
-                 std::ostream& err) {
+[[nodiscard]] int ParseOptions(TFileCommand command, const std::vector<std::string>& args,
+                               TFileOptions& options, std::ostream& err) {
   const std::string name = CommandName(command);
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -93,7 +93,7 @@ std::string ShowableName(const std::string& name) {
 }
 
 // 0, or ExitUsage after a message when `name` cannot be passed on exactly.
-int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err) {
+[[nodiscard]] int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err) {
   if (NameSurvivesAsText(name)) return 0;
   return Fail(err, ExitUsage,
               "the name '" + ShowableName(name) +
@@ -107,13 +107,13 @@ std::string NothingChanged(const std::string& file) {
   return "nothing was changed ('" + file + "')";
 }
 
-int ReportStoppedUnchanged(const std::string& file, std::ostream& err) {
+[[nodiscard]] int ReportStoppedUnchanged(const std::string& file, std::ostream& err) {
   return Fail(err, ExitStopped, kStoppedOnRequest, NothingChanged(file));
 }
 
 // The password and its repetition: from the file, or typed twice (once to decrypt).
-int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in, std::ostream& err,
-                   TText& password, TText& repeat) {
+[[nodiscard]] int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
+                                 std::ostream& err, TText& password, TText& repeat) {
   if (!options.passwordFile.empty()) {
     TByteString bytes;
     if (const int status = LoadPassword(options.passwordFile, in, err, bytes)) return status;
@@ -138,8 +138,8 @@ int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
 
 // The exit status of the outcome, after the report of what went wrong (and of
 // warnings on the way to success), ending with what became of the user's file.
-int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand command,
-                  TTerminalUi& ui, std::ostream& err) {
+[[nodiscard]] int ReportOutcome(TCommandOutcome outcome, const std::string& file,
+                                TFileCommand command, TTerminalUi& ui, std::ostream& err) {
   TCliReport report = ui.TakeReport();
   int status = ExitIoFailure;
   switch (outcome) {
@@ -170,8 +170,8 @@ int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand
   return Report(err, status, report);
 }
 
-int RunFileCommand(TFileCommand command, const std::vector<std::string>& args, std::istream& in,
-                   std::ostream& out, std::ostream& err) {
+[[nodiscard]] int RunFileCommand(TFileCommand command, const std::vector<std::string>& args,
+                                 std::istream& in, std::ostream& out, std::ostream& err) {
   TFileOptions options;
   if (const int status = ParseOptions(command, args, options, err)) return status;
   if (const int status = RefuseUnnamable(options.file, false, err)) return status;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-int RunEncryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                  std::ostream& err);
-int RunDecryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                  std::ostream& err);
-int RunVerifyCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err);
-int RunInfoCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-               std::ostream& err);
+[[nodiscard]] int RunEncryptCli(const std::vector<std::string>& args, std::istream& in,
+                                std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunDecryptCli(const std::vector<std::string>& args, std::istream& in,
+                                std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunVerifyCli(const std::vector<std::string>& args, std::istream& in,
+                               std::ostream& out, std::ostream& err);
+[[nodiscard]] int RunInfoCli(const std::vector<std::string>& args, std::istream& in,
+                             std::ostream& out, std::ostream& err);

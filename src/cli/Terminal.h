@@ -8,6 +8,6 @@ bool StderrIsTerminal();
 // Shows the prompt on standard error and reads one line from the terminal with
 // echo switched off, and on again before it returns. False when there is no
 // terminal, the input ended or a stop was requested (cli/StopRequest.h).
-bool ReadHiddenLine(const std::string& prompt, std::string& line);
+[[nodiscard]] bool ReadHiddenLine(const std::string& prompt, std::string& line);
 // Makes the console show UTF-8 output (Windows); nothing elsewhere.
 void PrepareConsole();

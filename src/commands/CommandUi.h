@@ -15,7 +15,7 @@ class TCommandUi {
   virtual void SetPercentText(const TText& text) = 0;
   virtual void PumpMessages() = 0;
   // Yes/No question; an empty text asks the default question "Continue?".
-  virtual bool Confirm(const TText& text) = 0;
+  [[nodiscard]] virtual bool Confirm(const TText& text) = 0;
   // detail: the technical cause, in English, for those who can show it.
   virtual void ErrorBox(const TText& text, const std::string& detail) = 0;
   virtual void InfoBox(const TText& text) = 0;

@@ -30,7 +30,10 @@ enum class TCommandOutcome {
   Stopped,    // the user asked to stop; the message says where the data is
 };
 
-TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request);
-TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request);
+[[nodiscard]] TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs,
+                                             const TCommandRequest& request);
+[[nodiscard]] TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs,
+                                             const TCommandRequest& request);
 // Decrypts without writing anything and compares the check block.
-TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request);
+[[nodiscard]] TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs,
+                                            const TCommandRequest& request);

@@ -29,8 +29,8 @@ struct TDestroyResult {
 
 // Every step is checked; the result says where a failure left the data. The
 // work file holds the complete, verified encrypted file and is closed.
-TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& original,
-                                 TWorkFile& encrypted);
+[[nodiscard]] TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs,
+                                               THeldInput& original, TWorkFile& encrypted);
 
 // A free name beside the file: its folder, 16 random letters and digits, "-",
 // the first free number from 1, ".TMP".

@@ -14,11 +14,11 @@
 enum class TImplementation { Portable, Hardware };
 
 // Hardware is refused (false, nothing changes) on a processor without the instructions.
-bool SetSHA1Implementation(TImplementation implementation);
+[[nodiscard]] bool SetSHA1Implementation(TImplementation implementation);
 TImplementation SHA1Implementation();
-bool SetSHA256Implementation(TImplementation implementation);
+[[nodiscard]] bool SetSHA256Implementation(TImplementation implementation);
 TImplementation SHA256Implementation();
-bool SetAESImplementation(TImplementation implementation);
+[[nodiscard]] bool SetAESImplementation(TImplementation implementation);
 TImplementation AESImplementation();
 
 #ifdef SW_COUNT_SHA1_COMPRESSIONS

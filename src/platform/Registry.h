@@ -15,15 +15,15 @@ class TRegistry {
  public:
   virtual ~TRegistry() = default;
   // Creates the key and every missing key above it; true also when it existed.
-  virtual bool CreateKey(TRegistryRoot root, const TText& path) = 0;
+  [[nodiscard]] virtual bool CreateKey(TRegistryRoot root, const TText& path) = 0;
   // Writes a REG_SZ value into an existing key; its size counts the final null.
-  virtual bool SetString(TRegistryRoot root, const TText& path, const TText& valueName,
-                         const TText& text) = 0;
+  [[nodiscard]] virtual bool SetString(TRegistryRoot root, const TText& path,
+                                       const TText& valueName, const TText& text) = 0;
   // False when the key or value is missing or the value is no REG_SZ.
   virtual bool GetString(TRegistryRoot root, const TText& path, const TText& valueName,
                          TText& text) = 0;
   // Deletes the key with everything below it; true also when there was no key.
-  virtual bool DeleteTree(TRegistryRoot root, const TText& path) = 0;
+  [[nodiscard]] virtual bool DeleteTree(TRegistryRoot root, const TText& path) = 0;
   // True when the key exists and may be read.
   virtual bool KeyExists(TRegistryRoot root, const TText& path) = 0;
 };
