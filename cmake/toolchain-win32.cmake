@@ -1,5 +1,6 @@
 # 32-bit Windows with mingw-w64 (posix thread model): the release program.
-# This machine cannot start 32-bit code, so its tests are built and skipped.
+# This machine cannot start 32-bit Windows code, so its tests are built and
+# skipped (the 32-bit code itself is tested in the linux32 configuration).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
