@@ -40,6 +40,11 @@ class TFileError : public std::runtime_error {
   TText Path;
 };
 
+// Throws a TFileError whose text reads "cannot <operation> '<path>'[ to
+// '<secondPath>']: <reason>"; systemCode is errno or GetLastError().
+[[noreturn]] void ThrowFileProblem(TFileErrorKind kind, int systemCode, const char* operation,
+                                   const TText& path, const TText& secondPath = TText());
+
 // Which file this is, and the marks that writing to it leaves.
 struct TFileStamp {
   uint64_t Volume = 0, Id = 0;  // device and inode; volume serial and file index

@@ -47,28 +47,9 @@ TFileErrorKind KindOf(int code) {
   }
 }
 
-std::string Reason(TFileErrorKind kind, int code) {
-  switch (kind) {
-    case TFileErrorKind::NotFound: return "not found";
-    case TFileErrorKind::AccessDenied: return "access denied";
-    case TFileErrorKind::InUse: return "the file is in use";
-    case TFileErrorKind::AlreadyExists: return "the name is already taken";
-    case TFileErrorKind::DiskFull: return "the disk is full";
-    case TFileErrorKind::NotAFile: return "not an ordinary file";
-    case TFileErrorKind::Changed: return "another program changed or replaced it";
-    case TFileErrorKind::Other: break;
-  }
-  return "system error " + std::to_string(code);
-}
-
-// operation reads as a verb phrase: "cannot <operation> '<path>': <reason>".
 [[noreturn]] void ThrowFileError(int code, const char* operation, const TText& path,
                                  const TText& secondPath = TText()) {
-  const TFileErrorKind kind = KindOf(code);
-  std::string what = std::string("cannot ") + operation + " '" + Utf8FromText(path) + "'";
-  if (!secondPath.empty()) what += " to '" + Utf8FromText(secondPath) + "'";
-  what += ": " + Reason(kind, code);
-  throw TFileError(kind, code, path, what);
+  ThrowFileProblem(KindOf(code), code, operation, path, secondPath);
 }
 
 // Each call takes its own errno; the paths are needed only for the message.

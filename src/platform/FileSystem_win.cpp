@@ -65,34 +65,13 @@ TFileErrorKind KindOf(DWORD code) {
   }
 }
 
-std::string Reason(TFileErrorKind kind, DWORD code) {
-  switch (kind) {
-    case TFileErrorKind::NotFound: return "not found";
-    case TFileErrorKind::AccessDenied: return "access denied";
-    case TFileErrorKind::InUse: return "the file is in use";
-    case TFileErrorKind::AlreadyExists: return "the name is already taken";
-    case TFileErrorKind::DiskFull: return "the disk is full";
-    case TFileErrorKind::NotAFile: return "not an ordinary file";
-    case TFileErrorKind::Changed: return "another program changed or replaced it";
-    case TFileErrorKind::Other: break;
-  }
-  return "system error " + std::to_string(code);
-}
-
-// operation reads as a verb phrase: "cannot <operation> '<path>': <reason>".
 [[noreturn]] void ThrowFileError(DWORD code, const char* operation, const TText& path,
                                  const TText& secondPath = TText()) {
-  const TFileErrorKind kind = KindOf(code);
-  std::string what = std::string("cannot ") + operation + " '" + Utf8FromText(path) + "'";
-  if (!secondPath.empty()) what += " to '" + Utf8FromText(secondPath) + "'";
-  what += ": " + Reason(kind, code);
-  throw TFileError(kind, static_cast<int>(code), path, what);
+  ThrowFileProblem(KindOf(code), static_cast<int>(code), operation, path, secondPath);
 }
 
 [[noreturn]] void ThrowNotAFile(const char* operation, const TText& path) {
-  throw TFileError(
-      TFileErrorKind::NotAFile, 0, path,
-      std::string("cannot ") + operation + " '" + Utf8FromText(path) + "': not an ordinary file");
+  ThrowFileProblem(TFileErrorKind::NotAFile, 0, operation, path);
 }
 
 [[noreturn]] void ThrowLastError(const char* operation, const TText& path,
