@@ -587,6 +587,18 @@ const std::map<std::wstring, TDriver::TCommand>& TDriver::Commands() {
   return commands;
 }
 
+// With GUI_DRIVER_TRACE naming a file, each command's name is added to it
+// before the command runs, so a driver that dies without a word shows how far
+// it came: the test script asks again only when repeating does no harm.
+void Trace(const std::wstring& command) {
+  static const wchar_t* const path = _wgetenv(L"GUI_DRIVER_TRACE");
+  if (!path || !*path) return;
+  if (FILE* file = _wfopen(path, L"ab")) {
+    std::fputs((Utf8(command) + "\n").c_str(), file);
+    std::fclose(file);
+  }
+}
+
 void TDriver::Run(const std::vector<std::wstring>& tokens) {
   for (size_t i = 0; i < tokens.size();) {
     const auto found = Commands().find(tokens[i]);
@@ -597,6 +609,7 @@ void TDriver::Run(const std::vector<std::wstring>& tokens) {
                      Utf8(tokens[i]) + " needs " + std::to_string(count) + " argument(s)");
     const std::vector<std::wstring> arguments(tokens.begin() + long(i) + 1,
                                               tokens.begin() + long(i + 1 + count));
+    Trace(tokens[i]);
     try {
       found->second.Run(*this, arguments);
     } catch (const TFailure& failure) {

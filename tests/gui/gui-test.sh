@@ -113,11 +113,14 @@ check_true() {  # what, then a command that must succeed
 
 # --- The program and the driver. Both run with the locale under test.
 lang=en_US.UTF-8
-drv() { LC_ALL=$lang "$wine" "$driver" "$@"; }
+trace=$work/driver.trace  # the commands the driver began, one a line
+trace_win="Z:${trace//\//\\}"
+drv() { LC_ALL=$lang GUI_DRIVER_TRACE=$trace_win "$wine" "$driver" "$@"; }
 # Runs driver commands; their output lines go to R. A failing driver is a
 # failed check, and the caller gives up on its group. A driver that died
 # without a word of its own (the helper, not the program under test, crashed)
-# is run once more when all it did was look.
+# is run once more when it died before its first command or all it did was
+# look.
 only_looks() {
   local word
   for word in "$@"; do
@@ -129,16 +132,21 @@ only_looks() {
   done
 }
 ask() {
-  local out status
+  local out status began
+  : >"$trace"
   out=$(drv "$@" 2>"$work/driver.err")
   status=$?
-  if [ $status -ne 0 ] && ! grep -q "gui_driver:" "$work/driver.err" && only_looks "$@"; then
-    echo "note: driver ($*) died with exit $status; asked again"
-    out=$(drv "$@" 2>"$work/driver.err")
-    status=$?
+  if [ $status -ne 0 ] && ! grep -q "gui_driver:" "$work/driver.err"; then
+    began=$(paste -sd, "$trace")
+    if [ -z "$began" ] || only_looks "$@"; then
+      echo "note: driver ($*) died with exit $status after beginning [${began}]; asked again"
+      : >"$trace"
+      out=$(drv "$@" 2>"$work/driver.err")
+      status=$?
+    fi
   fi
   if [ $status -ne 0 ]; then
-    fail "driver ($*) exit $status: $(cat "$work/driver.err")"
+    fail "driver ($*) exit $status after beginning [$(paste -sd, "$trace")]: $(cat "$work/driver.err")"
     R=()
     return 1
   fi
