@@ -191,11 +191,18 @@ dismiss() { if [[ ${1-} == Confirm\|* || ${1-} == Bekräfta\|* ]]; then drv answ
 exactly() { printf '^%s$' "$(printf '%s' "$1" | sed 's/[][\^]/\\&/g; s/[.|$(){}?+*]/[&]/g')"; }
 # Waits for the next box and answers it when it matches the regular
 # expression; another box is a failure and is dismissed. The box stays in R.
-next_box() {  # what, timeout, regular expression, answer
+# Driver commands after the answer run in the same driver, at once, and their
+# output lines take R instead: a short phase that follows the answer is not
+# missed while a new driver starts.
+next_box() {  # what, timeout, regular expression, answer [, driver commands]
   ask wait-box "$2" || return 1
   local box=${R[0]}
   if [[ $box =~ $3 ]]; then
     pass
+    if [ $# -gt 4 ]; then
+      ask answer-box "$4" "${@:5}"
+      return
+    fi
     drv answer-box "$4"
     R=("$box")
     return 0
@@ -771,8 +778,8 @@ test_files_in_use() {
   # Let go: the same file encrypts; the window serves its messages while the
   # key is made.
   fill_in held.dat "pw" 1 && ask click $IDC_ENCRYPT &&
-    next_box "after the holder let go: question" 20 "$(exactly "Confirm|Continue?")" $IDYES &&
-    ask wait-text $IDC_STATUS "Creating key..." 20 responds 0.25 &&
+    next_box "after the holder let go: question" 20 "$(exactly "Confirm|Continue?")" $IDYES \
+      wait-text $IDC_STATUS "Creating key..." 20 responds 0.25 &&
     check "the window answers while the key is made" 1 "${R[0]}" &&
     next_box "after the holder let go: last question" 180 "$(exactly "$final_question")" $IDYES &&
     next_box "after the holder let go: speed report" 180 "$(printf "$speed_en" encryption)" $IDOK ||
