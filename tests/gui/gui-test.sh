@@ -116,26 +116,27 @@ lang=en_US.UTF-8
 trace=$work/driver.trace  # the commands the driver began, one a line
 trace_win="Z:${trace//\//\\}"
 exec 4>&1  # the log, for notes from inside captured calls
+# A driver that failed without a word of its own: the helper, not the program
+# under test, crashed.
+died_silently() { [ "$1" -ne 0 ] && ! grep -q "gui_driver:" "$2"; }  # status, its standard error
 # Runs the driver. Now and then, under load, Wine ends a starting driver with
 # exit 1 before its first command: such a start did nothing and is made once
 # more.
 drv() {
-  local status
-  : >"$trace"
-  LC_ALL=$lang GUI_DRIVER_TRACE=$trace_win "$wine" "$driver" "$@" 2>"$work/driver.raw-err"
-  status=$?
-  if [ $status -ne 0 ] && [ ! -s "$trace" ] && ! grep -q "gui_driver:" "$work/driver.raw-err"; then
-    echo "note: driver ($*) ended with exit $status before its first command; started again" >&4
+  local status attempt
+  for attempt in 1 2; do
+    : >"$trace"
     LC_ALL=$lang GUI_DRIVER_TRACE=$trace_win "$wine" "$driver" "$@" 2>"$work/driver.raw-err"
     status=$?
-  fi
+    [ $attempt = 1 ] && [ ! -s "$trace" ] && died_silently $status "$work/driver.raw-err" || break
+    echo "note: driver ($*) ended with exit $status before its first command; started again" >&4
+  done
   cat "$work/driver.raw-err" >&2
   return $status
 }
 # Runs driver commands; their output lines go to R. A failing driver is a
 # failed check, and the caller gives up on its group. A driver that died
-# without a word of its own (the helper, not the program under test, crashed)
-# is run once more when all it did was look.
+# silently is run once more when all it did was look.
 only_looks() {
   local word
   for word in "$@"; do
@@ -150,7 +151,7 @@ ask() {
   local out status
   out=$(drv "$@" 2>"$work/driver.err")
   status=$?
-  if [ $status -ne 0 ] && ! grep -q "gui_driver:" "$work/driver.err" && only_looks "$@"; then
+  if died_silently $status "$work/driver.err" && only_looks "$@"; then
     echo "note: driver ($*) died with exit $status after beginning [$(paste -sd, "$trace")]; asked again"
     out=$(drv "$@" 2>"$work/driver.err")
     status=$?
