@@ -1,11 +1,13 @@
 #include "commands/CommandSteps.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <memory>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "base/Wipe.h"
 #include "commands/FileProblemText.h"
@@ -31,31 +33,85 @@ bool Refuse(TCommandUi& ui, const TText& swedish, const TText& english) {
   return true;
 }
 
-bool SameName(const TText& a, const TText& b) {
-  return UpperText(a) == UpperText(b);
+// A file replaced in place must be one ordinary file with one name, that may
+// be written: a link's target, a second name's content or a read-only file
+// would be changed behind the user's back.
+bool RefuseInPlace(TCommandUi& ui, TCommandJob& job) {
+  TFolder& folder = *job.InputFolder();
+  const TText& name = job.InputName();
+  const TText newName =
+      PickText(u" Skriv resultatet till ett nytt namn i stället (i kommandoraden: -o NYTTNAMN).",
+               u" Write the result to a new name instead (command line: -o NEWNAME).");
+  if (folder.IsLink(job.InputEntry()))
+    return Refuse(ui,
+                  u"\"" + name +
+                      u"\" är en länk till en annan fil och ersätts inte på plats; välj filen "
+                      u"den pekar på." +
+                      newName + u" Länken läses då och lämnas som den är.",
+                  u"\"" + name +
+                      u"\" is a link to another file and is not replaced in place; choose the "
+                      u"file it points to." +
+                      newName + u" The link is then read through and left as it is.");
+  const TFileStamp stamp = folder.StampOf(job.InputEntry());
+  if (stamp.Links > 1)
+    return Refuse(ui,
+                  u"\"" + name +
+                      u"\" har flera namn (hårda länkar). Att ersätta den på plats skulle "
+                      u"ändra innehållet under de andra namnen." +
+                      newName,
+                  u"\"" + name +
+                      u"\" has more than one name (hard links). Replacing it in place would "
+                      u"change what its other names hold." +
+                      newName);
+  if (stamp.ReadOnly)
+    return Refuse(ui,
+                  u"\"" + name +
+                      u"\" är skrivskyddad och ersätts inte på plats. Ta bort skrivskyddet "
+                      u"först." +
+                      newName,
+                  u"\"" + name +
+                      u"\" is read-only and is not replaced in place. Clear its read-only "
+                      u"attribute first." +
+                      newName);
+  return false;
+}
+
+// A work file is there already: another run is writing it right now, or an
+// earlier run left it.
+bool RefuseExistingWorkFile(TCommandUi& ui, TCommandJob& job, bool passwordUsable) {
+  TFolder& folder = job.ResultFolder();
+  if (folder.IsLocked(job.Work().Entry()))
+    return Refuse(ui,
+                  u"En annan körning arbetar med " + job.InputName() +
+                      u" just nu (dess temporära fil " + job.WorkName() +
+                      u" används). Vänta tills den är klar och försök sedan igen.",
+                  u"Another run is working on " + job.InputName() +
+                      u" right now (its temporary "
+                      u"file " +
+                      job.WorkName() + u" is in use). Wait until it has finished, then try again.");
+  DescribeLeftWorkFile(ui, job, passwordUsable);
+  return true;
+}
+
+// A folder that cannot be opened holds no work file; the step that needs the
+// folder reports it.
+bool WorkFileIsThere(TCommandJob& job) {
+  try {
+    TFolder& folder = job.ResultFolder();
+    return folder.KindOf(job.Work().Entry()) != TPathKind::Missing ||
+           folder.IsLink(job.Work().Entry());
+  } catch (const TFileError&) {
+    return false;
+  }
 }
 
 }  // namespace
 
-TText ResultName(const TCommandRequest& request) {
-  return request.OutputName.empty() ? request.FileName : request.OutputName;
-}
-
-// "X.TMP" is its own temporary name, and "-o OUT.TMP" would be written over its
-// own work file: such names get ".TMP" added until the work file stands apart.
-// Letter case is ignored, as Windows does.
-TText WorkFileName(const TCommandRequest& request) {
-  const TText result = ResultName(request);
-  TText work = TemporaryFileName(result);
-  while (SameName(work, result) || SameName(work, request.FileName)) work += u".TMP";
-  return work;
-}
-
-bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                          TCommandKind kind, TCommandOutcome& outcome) {
+bool RefuseInvalidRequest(TCommandUi& ui, TCommandJob& job, TCommandKind kind,
+                          TCommandOutcome& outcome) {
   outcome = TCommandOutcome::Refused;
-  const TPathKind input =
-      request.FileName.empty() ? TPathKind::Missing : fs.KindOf(request.FileName);
+  const TCommandRequest& request = job.Request();
+  const TPathKind input = job.InputKind();
   if (input == TPathKind::Folder)
     return Refuse(ui, u"\"" + request.FileName + u"\" är en mapp. Ange en fil.",
                   u"\"" + request.FileName + u"\" is a folder. Specify a file.");
@@ -70,57 +126,52 @@ bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs, const TCommandRequest
                               request.Password == request.RepeatPassword &&
                               !HasNonAnsiChars(request.Password) && request.CipherIndex >= 0 &&
                               request.CipherIndex < CipherItemCount;
-  const bool mayLeaveWorkFile = kind != TCommandKind::Verify;
+  const bool writes = kind != TCommandKind::Verify;
   bool fitsCommand = false;
-  if (input == TPathKind::File) {
-    try {
-      fitsCommand = StartsWithSignature(fs, request.FileName) == (kind != TCommandKind::Encrypt);
-    } catch (const TFileError& error) {
-      // A file that cannot be read is never taken for a plain one.
-      ui.ErrorBox(
-          FileProblemText(error) + PickText(u" Inget har ändrats.", u" Nothing was changed."),
-          error.what());
-      outcome = TCommandOutcome::Failed;
-      return true;
+  try {
+    if (input == TPathKind::File && writes && job.InPlace() && RefuseInPlace(ui, job)) return true;
+    if (input == TPathKind::File)
+      fitsCommand = job.InputStartsWithSignature() == (kind != TCommandKind::Encrypt);
+    if (!fitsCommand) {
+      // After a crash the named file may be gone or overwritten while the work
+      // file beside it holds the data.
+      if (writes && WorkFileIsThere(job)) return RefuseExistingWorkFile(ui, job, passwordUsable);
+      if (kind == TCommandKind::Encrypt)
+        return Refuse(ui, u"Ange en existerande fil som inte redan är krypterad.",
+                      u"Specify an existing file that is not already encrypted.");
+      return Refuse(ui, u"Ange en existerande fil som är krypterad.",
+                    u"Specify an existing file that is encrypted.");
     }
-  }
-  if (!fitsCommand) {
-    // After a crash the named file may be gone or overwritten while the work
-    // file beside it holds the data.
-    if (mayLeaveWorkFile && fs.KindOf(WorkFileName(request)) != TPathKind::Missing) {
-      DescribeLeftWorkFile(ui, fs, request, passwordUsable);
-      return true;
+    if (request.Password.empty() || request.RepeatPassword.empty())
+      return Refuse(ui, u"Ange lösenordet.", u"Specify the password.");
+    if (HasNonAnsiChars(request.Password) || HasNonAnsiChars(request.RepeatPassword))
+      return Refuse(ui, u"Lösenordet får endast innehålla ANSI-tecken.",
+                    u"The password can only contain ANSI chars.");
+    if (request.Password != request.RepeatPassword)
+      return Refuse(ui, u"Lösenorden matchar inte.", u"Passwords do not match.");
+    if (writes && WorkFileIsThere(job)) return RefuseExistingWorkFile(ui, job, passwordUsable);
+    if (!job.InPlace()) {
+      switch (job.ResultFolder().KindOf(job.ResultEntry())) {
+        case TPathKind::Missing:
+          if (!job.ResultFolder().IsLink(job.ResultEntry())) break;
+          [[fallthrough]];
+        case TPathKind::Special:
+        case TPathKind::BrokenLink:
+          return Refuse(ui, u"Utdatanamnet är redan upptaget (av en länk eller en specialfil).",
+                        u"The output name is already taken (by a link or a special file).");
+        case TPathKind::File:
+          return Refuse(ui, u"Utdatafilen finns redan.", u"The output file already exists.");
+        case TPathKind::Folder:
+          return Refuse(ui, u"Utdatanamnet är en mapp. Ange ett nytt filnamn.",
+                        u"The output name is a folder. Specify a new file name.");
+      }
     }
-    if (kind == TCommandKind::Encrypt)
-      return Refuse(ui, u"Ange en existerande fil som inte redan är krypterad.",
-                    u"Specify an existing file that is not already encrypted.");
-    return Refuse(ui, u"Ange en existerande fil som är krypterad.",
-                  u"Specify an existing file that is encrypted.");
-  }
-  if (request.Password.empty() || request.RepeatPassword.empty())
-    return Refuse(ui, u"Ange lösenordet.", u"Specify the password.");
-  if (HasNonAnsiChars(request.Password) || HasNonAnsiChars(request.RepeatPassword))
-    return Refuse(ui, u"Lösenordet får endast innehålla ANSI-tecken.",
-                  u"The password can only contain ANSI chars.");
-  if (request.Password != request.RepeatPassword)
-    return Refuse(ui, u"Lösenorden matchar inte.", u"Passwords do not match.");
-  if (mayLeaveWorkFile && fs.KindOf(WorkFileName(request)) != TPathKind::Missing) {
-    DescribeLeftWorkFile(ui, fs, request, passwordUsable);
+  } catch (const TFileError& error) {
+    // A file that cannot be read is never taken for a plain one.
+    ui.ErrorBox(FileProblemText(error) + PickText(u" Inget har ändrats.", u" Nothing was changed."),
+                error.what());
+    outcome = TCommandOutcome::Failed;
     return true;
-  }
-  if (!request.OutputName.empty()) {
-    switch (fs.KindOf(request.OutputName)) {
-      case TPathKind::Missing: break;
-      case TPathKind::File:
-        return Refuse(ui, u"Utdatafilen finns redan.", u"The output file already exists.");
-      case TPathKind::Folder:
-        return Refuse(ui, u"Utdatanamnet är en mapp. Ange ett nytt filnamn.",
-                      u"The output name is a folder. Specify a new file name.");
-      case TPathKind::Special:
-      case TPathKind::BrokenLink:
-        return Refuse(ui, u"Utdatanamnet är redan upptaget (av en länk eller en specialfil).",
-                      u"The output name is already taken (by a link or a special file).");
-    }
   }
   if (request.CipherIndex < 0 || request.CipherIndex >= CipherItemCount)
     return Refuse(ui, u"Välj en krypteringsalgoritm.", u"Choose an encryption algorithm.");
@@ -193,59 +244,112 @@ bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item) {
   return body < 2 * block || body % block != 0;
 }
 
-bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
-                          const TCommandKey& key) {
-  auto file = fs.Open(name, TOpenMode::Read);
+bool EncryptedFileMatches(TCommandUi& ui, TFile& encrypted, const TCommandKey& key) {
   uint8_t stored[16];
-  file->Seek(CheckBlockOffset);
-  if (file->Read(stored, sizeof stored) != sizeof stored) return false;
-  if (HasImpossibleBodySize(file->Size(), *key.Item)) return false;
+  encrypted.Seek(CheckBlockOffset);
+  if (encrypted.Read(stored, sizeof stored) != sizeof stored) return false;
+  if (HasImpossibleBodySize(encrypted.Size(), *key.Item)) return false;
   TMD5Sink digestSink;
-  const bool wellFormed = RunEngine(ui, key, *file, digestSink, false, HeaderSize);
-  file->Close();
+  const bool wellFormed = RunEngine(ui, key, encrypted, digestSink, false, HeaderSize);
   uint8_t digest[16], computed[16];
   digestSink.Final(digest);
   DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
   return wellFormed && CheckBlockText(computed) == CheckBlockText(stored);
 }
 
-bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
-                             const TCommandKey& key, const TText& plainName,
+bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFile& encrypted, const TCommandKey& key, TFile& plain,
                              uint64_t& plainFingerprint) {
-  auto file = fs.Open(name, TOpenMode::Read);
-  file->Seek(HeaderSize);
-  auto plain = fs.Open(plainName, TOpenMode::Read);
-  TComparingSink comparison(*plain);
-  const bool wellFormed = RunEngine(ui, key, *file, comparison, false, HeaderSize);
+  encrypted.Seek(HeaderSize);
+  plain.Seek(0);
+  TComparingSink comparison(plain);
+  const bool wellFormed = RunEngine(ui, key, encrypted, comparison, false, HeaderSize);
   const bool matches = wellFormed && comparison.MatchesAll();
   plainFingerprint = comparison.ExpectedFingerprint();
-  plain->Close();
-  file->Close();
   return matches;
 }
 
-bool StoredCheckBlockIs(TFileSystem& fs, const TText& name, const uint8_t checkBlock[16]) {
-  auto file = fs.Open(name, TOpenMode::Read);
+bool StoredCheckBlockIs(TFile& file, const uint8_t checkBlock[16]) {
   uint8_t stored[16];
-  file->Seek(CheckBlockOffset);
-  const bool matches = file->Read(stored, sizeof stored) == sizeof stored &&
-                       std::memcmp(stored, checkBlock, 16) == 0;
-  file->Close();
-  return matches;
+  file.Seek(CheckBlockOffset);
+  return file.Read(stored, sizeof stored) == sizeof stored &&
+         std::memcmp(stored, checkBlock, 16) == 0;
+}
+
+namespace {
+
+// Takes the first `limit` bytes of a source, then ends.
+class TLimitedSource : public TByteSource {
+ public:
+  TLimitedSource(TByteSource& inner, int64_t limit) : inner_(inner), limit_(limit) {}
+  std::size_t Read(void* buffer, std::size_t size) override {
+    const int64_t left = limit_ - done_;
+    if (left <= 0) return 0;
+    const std::size_t n = inner_.Read(buffer, std::size_t(std::min<int64_t>(left, int64_t(size))));
+    done_ += int64_t(n);
+    return n;
+  }
+  int64_t Size() override { return HeaderSize + limit_; }
+  int64_t Position() override { return HeaderSize + done_; }
+
+ private:
+  TByteSource& inner_;
+  int64_t limit_, done_ = 0;
+};
+
+// Counts how many bytes written agree with `expected` from its start.
+class TPrefixSink : public TByteSink {
+ public:
+  explicit TPrefixSink(TByteSource& expected) : expected_(expected) {}
+  void Write(const void* data, std::size_t size) override {
+    if (differs_) return;
+    std::vector<uint8_t> there(size);
+    const std::size_t n = expected_.Read(there.data(), size);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    std::size_t same = 0;
+    while (same < n && bytes[same] == there[same]) ++same;
+    Matched += int64_t(same);
+    differs_ = same < size;
+  }
+  int64_t Matched = 0;
+
+ private:
+  TByteSource& expected_;
+  bool differs_ = false;
+};
+
+}  // namespace
+
+bool IsBeginningOfEncryptionOf(TFile& encrypted, const TCommandKey& key, TFile& plain) {
+  const int64_t block = key.Item->Cipher == TBlockCipher::AES ? 16 : 8;
+  const int64_t body = encrypted.Size() - HeaderSize;
+  // C0, the whole blocks, and one more that the engine takes for the final
+  // block: what it makes of that one is left out.
+  const int64_t blocks = body / block - 2;
+  if (blocks < 1) return false;
+  encrypted.Seek(HeaderSize);
+  plain.Seek(0);
+  TLimitedSource source(encrypted, (blocks + 2) * block);
+  TPrefixSink prefix(plain);
+  (void)TransformFile(key.Item->Cipher, nullptr, source, prefix, key.Bytes,
+                      int32_t(key.Item->KeyBytes), 0, HeaderSize);
+  const int64_t wanted = std::min(blocks * block, plain.Size());
+  return wanted > 0 && std::min(prefix.Matched, blocks * block) == wanted;
 }
 
 void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t endTick,
-                     TCommandKind kind) {
+                     TCommandKind kind, const TText& note) {
   const uint32_t milliseconds = endTick - startTick;
   const double speed =
       milliseconds == 0 ? 0.0 : double(bytes) / 1024 / 1024 / (double(milliseconds) / 1000);
   const TText number = FormatTwoDecimals(speed);
   if (kind == TCommandKind::Encrypt)
     ui.InfoBox(PickText(u"Klart! Hastighet för krypteringen: " + number + u" MB / sekund.",
-                        u"Done! Speed for the encryption: " + number + u" MB / second."));
+                        u"Done! Speed for the encryption: " + number + u" MB / second.") +
+               note);
   else
     ui.InfoBox(PickText(u"Klart! Hastighet för dekrypteringen: " + number + u" MB / sekund.",
-                        u"Done! Speed for the decryption: " + number + u" MB / second."));
+                        u"Done! Speed for the decryption: " + number + u" MB / second.") +
+               note);
 }
 
 void RemoveWorkFile(TCommandUi& ui, TWorkFile& work) {
@@ -278,9 +382,9 @@ TCommandOutcome ReportFailureAndCleanUp(TCommandUi& ui, TWorkFile& work,
   return stopped ? TCommandOutcome::Stopped : TCommandOutcome::Failed;
 }
 
-void FlushFolderOrWarn(TCommandUi& ui, TFileSystem& fs, const TText& name) {
+void FlushFolderOrWarn(TCommandUi& ui, TFolder& folder, const TText& name) {
   try {
-    fs.FlushFolderOf(name);
+    folder.Flush();
   } catch (const TFileError& error) {
     ui.ErrorBox(PickText(u"Filen är klar som " + name +
                              u", men mappen kunde inte skrivas till disken. Ett strömavbrott "
@@ -289,5 +393,53 @@ void FlushFolderOrWarn(TCommandUi& ui, TFileSystem& fs, const TText& name) {
                              u", but its folder could not be written to the disk. A power cut "
                              u"in the next moments could undo the change."),
                 error.what());
+  }
+}
+
+TText ProtectionLossText(unsigned lost, const TText& resultName) {
+  if (lost == ProtectionKept) return TText();
+  TText sv, en;
+  if (lost & ProtectionOwner) {
+    sv += u" ägaren";
+    en += u" the owner";
+  }
+  if (lost & ProtectionAccessList) {
+    sv += sv.empty() ? u" åtkomstlistan" : u", åtkomstlistan";
+    en += en.empty() ? u" the access list" : u", the access list";
+  }
+  if (lost & ProtectionExtended) {
+    sv += sv.empty() ? u" de utökade attributen" : u", de utökade attributen";
+    en += en.empty() ? u" the extended attributes" : u", the extended attributes";
+  }
+  if (lost & ProtectionAttributes) {
+    sv += sv.empty() ? u" filattributen" : u", filattributen";
+    en += en.empty() ? u" the file attributes" : u", the file attributes";
+  }
+  return PickText(u" Observera: " + resultName + u" kunde inte få originalets" + sv +
+                      u"; den har dina egna i stället. Kontrollera vem som kan läsa den.",
+                  u" Note: " + resultName + u" could not be given the original's" + en +
+                      u"; it has your own instead. Check who can read it.");
+}
+
+bool ReportResultFolderMoved(TCommandUi& ui, TCommandJob& job) {
+  try {
+    job.CheckResultFolderStillNamed();
+    return false;
+  } catch (const TFileError& error) {
+    // A check that could not be made says nothing against the result, which
+    // went into place in the folder that was held.
+    if (error.Kind != TFileErrorKind::Changed) return false;
+    ui.ErrorBox(
+        PickText(u"Resultatet är klart, men dess mapp flyttades eller ersattes av ett "
+                 u"annat program under arbetet: det ligger i den flyttade mappen och "
+                 u"inte under namnet " +
+                     job.ResultName() + u". Inget i den mapp som nu har det namnet har rörts.",
+                 u"The result is done, but its folder was moved or replaced by another "
+                 u"program while the command ran: it is in the folder that was moved, "
+                 u"not at the name " +
+                     job.ResultName() +
+                     u". Nothing in the folder that now has that name was touched."),
+        error.what());
+    return true;
   }
 }

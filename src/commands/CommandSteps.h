@@ -5,6 +5,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "commands/CommandJob.h"
 #include "commands/CommandUi.h"
 #include "commands/Commands.h"
 #include "commands/WorkFile.h"
@@ -24,15 +25,10 @@ enum class TCommandKind { Encrypt, Decrypt, Verify };
 // The checks every command makes before it touches anything, in their fixed
 // order; the first failure is shown and true is returned with the outcome
 // (Refused, or Failed when the file cannot be read). A work file left by an
-// earlier run is described: what it holds and how to get the data back.
-[[nodiscard]] bool RefuseInvalidRequest(TCommandUi& ui, TFileSystem& fs,
-                                        const TCommandRequest& request, TCommandKind kind,
+// earlier run is described: what it holds and how to get the data back; one
+// that another run is writing right now is said to be in use.
+[[nodiscard]] bool RefuseInvalidRequest(TCommandUi& ui, TCommandJob& job, TCommandKind kind,
                                         TCommandOutcome& outcome);
-
-// Where the result is written first, and where it finally goes. The work
-// file's name is never the input's or the output's.
-TText ResultName(const TCommandRequest& request);
-TText WorkFileName(const TCommandRequest& request);
 
 // Key derivation as the commands call it. Tests that run many commands with
 // the same password install a memoising one; nullptr restores the real one.
@@ -73,24 +69,34 @@ class TStoppableProgress : public TProgress {
 // size: its body is not C0, whole blocks and the final block.
 [[nodiscard]] bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item);
 
-// Decrypts an encrypted file without writing anything and tells whether its
-// content matches its check block under this key.
-[[nodiscard]] bool EncryptedFileMatches(TCommandUi& ui, TFileSystem& fs, const TText& name,
-                                        const TCommandKey& key);
+// Decrypts an encrypted file (read from a reader of its own) without writing
+// anything and tells whether its content matches its check block under this key.
+[[nodiscard]] bool EncryptedFileMatches(TCommandUi& ui, TFile& encrypted, const TCommandKey& key);
 
 // The body of a new encrypted file decrypts to exactly the bytes of the plain
 // file; `plainFingerprint` receives the fingerprint of the plain bytes compared.
-[[nodiscard]] bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFileSystem& fs, const TText& name,
-                                           const TCommandKey& key, const TText& plainName,
-                                           uint64_t& plainFingerprint);
+// Both are readers of their own.
+[[nodiscard]] bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFile& encrypted, const TCommandKey& key,
+                                           TFile& plain, uint64_t& plainFingerprint);
 
 // The file holds `checkBlock` in its place.
-[[nodiscard]] bool StoredCheckBlockIs(TFileSystem& fs, const TText& name,
-                                      const uint8_t checkBlock[16]);
+[[nodiscard]] bool StoredCheckBlockIs(TFile& file, const uint8_t checkBlock[16]);
 
-// "Done! Speed for the ..." box.
+// The whole blocks of an encrypted body that follow C0 decrypt under this key
+// to the first bytes of `plain`: the file is the beginning (or all) of an
+// encryption of that plain file. Tells an interrupted encryption of an intact
+// file from other leftovers.
+[[nodiscard]] bool IsBeginningOfEncryptionOf(TFile& encrypted, const TCommandKey& key,
+                                             TFile& plain);
+
+// "Done! Speed for the ..." box; `note` follows it (what could not be kept).
 void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t endTick,
-                     TCommandKind kind);
+                     TCommandKind kind, const TText& note = TText());
+
+// After the result took its name: true, with a message, when another program
+// moved the result's folder away meanwhile, so the result is not at the name
+// given (it is in the folder that was moved, and nothing else was touched).
+[[nodiscard]] bool ReportResultFolderMoved(TCommandUi& ui, TCommandJob& job);
 
 // Removes the work file after the user answered No; when that fails, says where it is.
 void RemoveWorkFile(TCommandUi& ui, TWorkFile& work);
@@ -105,4 +111,8 @@ TCommandOutcome ReportFailureAndCleanUp(TCommandUi& ui, TWorkFile& work,
 
 // A move that has happened is reported as done even when its folder could not
 // be put on the disk; the user is told that a power cut could still undo it.
-void FlushFolderOrWarn(TCommandUi& ui, TFileSystem& fs, const TText& name);
+void FlushFolderOrWarn(TCommandUi& ui, TFolder& folder, const TText& name);
+
+// The parts of the original's protection that the result could not be given,
+// as a sentence for the final message; empty when everything was kept.
+TText ProtectionLossText(unsigned lost, const TText& resultName);

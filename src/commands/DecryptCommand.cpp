@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "commands/CommandJob.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "commands/DestroyOriginal.h"
@@ -31,21 +32,21 @@ struct TDecryptResult {
 // digest of what is on the disk against the stored check block. With
 // OverlapWork the digest is made on a second core from the bytes as they are
 // written.
-TDecryptResult WriteDecryptedFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                                  const TCommandKey& key, TFile& source, TWorkFile& work) {
+TDecryptResult WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TCommandKey& key) {
   TDecryptResult result;
   uint8_t stored[16] = {}, digest[16];
+  const std::unique_ptr<TFile> source = job.Input().Reader();
   {
-    TFile& destination = work.File();
-    result.EncryptedSize = source.Size();
-    source.Seek(CheckBlockOffset);
+    TFile& destination = job.Work().File();
+    result.EncryptedSize = source->Size();
+    source->Seek(CheckBlockOffset);
     // A file too short to hold its check block cannot match; the engine then
     // has nothing to decrypt and the comparison below fails.
-    const bool complete = source.Read(stored, sizeof stored) == sizeof stored;
+    const bool complete = source->Read(stored, sizeof stored) == sizeof stored;
 
     std::optional<TBackgroundMD5> digestOfResult;
     std::optional<TTeeSink> writeAndDigest;
-    if (request.OverlapWork) {
+    if (job.Request().OverlapWork) {
       digestOfResult.emplace();
       writeAndDigest.emplace(destination, *digestOfResult);
     }
@@ -54,19 +55,19 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TFileSystem& fs, const TComman
     ShowPhase(ui, u"Dekrypterar...", u"Decrypting...");
     result.StartTick = SystemTickCount();
     bool wellFormed = false;
-    if (complete) wellFormed = RunEngine(ui, key, source, sink, false, HeaderSize);
+    if (complete) wellFormed = RunEngine(ui, key, *source, sink, false, HeaderSize);
     result.EndTick = SystemTickCount();
     ClearLines(ui);
     destination.Flush();
-    work.Close();
     if (!complete || !wellFormed) return result;
     if (digestOfResult) digestOfResult->Final(digest);
   }
 
-  if (!request.OverlapWork) {
+  if (!job.Request().OverlapWork) {
     ShowPhase(ui, u"Beräknar...", u"Calculating...");
     TStoppableProgress progress(ui);
-    MD5File(&progress, fs, work.Name(), digest);
+    const std::unique_ptr<TFile> written = job.Work().Reader();
+    MD5OfOpenFile(&progress, *written, job.WorkName(), digest);
     ClearLines(ui);
   }
   uint8_t computed[16];
@@ -75,49 +76,65 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TFileSystem& fs, const TComman
   return result;
 }
 
+// A held file that another program wrote to meanwhile was not read as it is
+// now: its check says nothing about the password.
+void ThrowIfWrittenMeanwhile(TCommandJob& job) {
+  if (job.Input().WrittenSinceStart())
+    throw TFileError(TFileErrorKind::Changed, 0, job.InputName(),
+                     "the file was written to by another program while it was decrypted");
+}
+
 }  // namespace
 
 TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
+  TCommandJob job(fs, request, TWorkContent::PlainText);
   TCommandOutcome refused;
-  if (RefuseInvalidRequest(ui, fs, request, TCommandKind::Decrypt, refused)) return refused;
+  if (RefuseInvalidRequest(ui, job, TCommandKind::Decrypt, refused)) return refused;
   if (!ui.Confirm(u"")) return TCommandOutcome::Cancelled;
 
   ui.EnterBusyState();
-  const bool inPlace = request.OutputName.empty();
-  TWorkFile work(fs, WorkFileName(request), TWorkContent::PlainText);
+  TWorkFile& work = job.Work();
   TCommandOutcome outcome = TCommandOutcome::Done;
   TDecryptResult decrypted;
+  unsigned protectionLost = ProtectionKept;
   try {
     // The encrypted file is held from here to the end, so the file replaced is
-    // the one that was decrypted and checked. In place it is held with the
+    // the one that was checked and decrypted. In place it is held with the
     // right to remove it: a file another program has open is reported now,
     // before the work, not after it.
-    THeldInput input(fs, request.FileName, inPlace ? TOpenMode::HoldToRemove : TOpenMode::Hold);
-    if (HasImpossibleBodySize(input.SizeAtStart(), CipherItems[request.CipherIndex])) {
+    job.HoldInput(job.InPlace() ? TOpenMode::HoldToRemove : TOpenMode::Hold);
+    if (HasImpossibleBodySize(job.Input().SizeAtStart(), CipherItems[request.CipherIndex])) {
       // Bytes added to or cut from the body: no key can make this file whole.
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
       outcome = TCommandOutcome::Rejected;
     } else {
-      work.Create();
+      job.CreateWorkFile();
       TCommandKey key;
       DeriveCommandKey(ui, request, key);
       StopIfRequested(ui);
-      decrypted = WriteDecryptedFile(ui, fs, request, key, input.File(), work);
+      decrypted = WriteDecryptedFile(ui, job, key);
       StopIfRequested(ui);
+      ThrowIfWrittenMeanwhile(job);
       if (!decrypted.Matches) {
         ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
         outcome = TCommandOutcome::Rejected;
         RemoveWorkFile(ui, work);
-      } else if (inPlace) {
-        // The verified result replaces the encrypted file only while that is
-        // still the file that was decrypted, which the replacing call checks.
-        input.ReplaceWith(work.Name(), RandomNameBeside(fs, request.FileName));
-        work.Keep();
-        FlushFolderOrWarn(ui, fs, request.FileName);
       } else {
-        fs.Move(work.Name(), request.OutputName, false);
-        work.Keep();
-        FlushFolderOrWarn(ui, fs, request.OutputName);
+        // The plain text becomes no more readable than the encrypted file was,
+        // and only then takes a name of the user's.
+        protectionLost = work.File().CopyProtectionFrom(job.Input().File());
+        work.File().Flush();
+        job.CheckResultFolderStillNamed();
+        if (job.InPlace()) {
+          // The verified result replaces the encrypted file only while that is
+          // still the file that was decrypted, which the replacing call checks.
+          job.Input().ReplaceWith(work.File(), job.AsideEntry());
+          work.Keep();
+        } else {
+          work.MoveInto(job.ResultEntry());
+        }
+        FlushFolderOrWarn(ui, job.ResultFolder(), job.ResultName());
+        if (ReportResultFolderMoved(ui, job)) outcome = TCommandOutcome::Failed;
       }
     }
   } catch (const std::exception& error) {
@@ -131,27 +148,35 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   ui.RestoreCursor();
   if (outcome == TCommandOutcome::Done)
     ShowSpeedReport(ui, decrypted.EncryptedSize - HeaderSize, decrypted.StartTick,
-                    decrypted.EndTick, TCommandKind::Decrypt);
+                    decrypted.EndTick, TCommandKind::Decrypt,
+                    ProtectionLossText(protectionLost, job.ResultName()));
   ui.LeaveBusyState();
   return outcome;
 }
 
 TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
+  TCommandJob job(fs, request, TWorkContent::Encrypted);
   TCommandOutcome refused;
-  if (RefuseInvalidRequest(ui, fs, request, TCommandKind::Verify, refused)) return refused;
+  if (RefuseInvalidRequest(ui, job, TCommandKind::Verify, refused)) return refused;
   ui.EnterBusyState();
   TCommandOutcome outcome;
   try {
+    job.HoldInput(TOpenMode::Hold);
     TCommandKey key;
     DeriveCommandKey(ui, request, key);
     StopIfRequested(ui);
     ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
-    outcome = EncryptedFileMatches(ui, fs, request.FileName, key) ? TCommandOutcome::Done
-                                                                  : TCommandOutcome::Rejected;
+    bool matches;
+    {
+      const std::unique_ptr<TFile> reader = job.Input().Reader();
+      matches = EncryptedFileMatches(ui, *reader, key);
+    }
+    if (!matches) ThrowIfWrittenMeanwhile(job);
+    outcome = matches ? TCommandOutcome::Done : TCommandOutcome::Rejected;
     if (outcome == TCommandOutcome::Rejected)
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
   } catch (const std::exception& error) {
-    TWorkFile nothingWritten(fs, TText(), TWorkContent::Encrypted);
+    TWorkFile nothingWritten(TText(), TText(), TWorkContent::Encrypted);
     outcome = ReportFailureAndCleanUp(ui, nothingWritten, error, u"Filen är oförändrad.",
                                       u"The file is unchanged.");
   }

@@ -39,29 +39,13 @@ void OverwritePass(TCommandUi& ui, TFile& file, int64_t size) {
 
 }  // namespace
 
-TText RandomNameBeside(TFileSystem& fs, const TText& fileName) {
-  const TText text =
-      RandomText(16, u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"0123456789", u"", true, true, true);
-  TText folder = FolderOf(fileName);
-  // A folder that ends in "/" already ends in a separator; "C:" gets its backslash.
-  if (!folder.empty() && folder.back() != u'/') folder = AddTrailingBackslash(folder);
-  const TText nameTemplate = folder + text + u"-?.TMP";
-  return UniqueFileName(nameTemplate, 1, [&fs](const TText& name) { return fs.FileExists(name); });
-}
-
-TText FolderOf(const TText& path) {
-  const auto end = path.find_last_of(u"\\/:");
-  return end == TText::npos ? TText() : path.substr(0, end + 1);
-}
-
-TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& original,
-                                 TWorkFile& encrypted) {
+TDestroyResult DestroyAndReplace(TCommandUi& ui, TCommandJob& job) {
   TDestroyResult result;
   ui.SetStatus(PickText(u"Förstör...", u"Destroying..."));
   ui.SetPercentText(u"");
   ui.PumpMessages();
 
-  const TText& fileName = original.Name();
+  THeldInput& original = job.Input();
   TDestroyStage stage = TDestroyStage::NotStarted;
   try {
     // Writing and removing need more rights than reading did. Another
@@ -74,10 +58,11 @@ TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& or
     // Elsewhere than on Windows nothing keeps another program from writing
     // meanwhile; what it added must not go with the original.
     if (original.File().Stamp().Size != original.SizeAtStart())
-      throw TFileError(TFileErrorKind::Changed, 0, fileName,
+      throw TFileError(TFileErrorKind::Changed, 0, original.Name(),
                        "the file grew while it was overwritten");
-    result.RandomName = RandomNameBeside(fs, fileName);
-    original.File().MoveTo(result.RandomName);
+    const TText aside = job.AsideEntry();
+    result.RandomName = job.InputFolderName(aside);
+    original.File().MoveTo(aside);
     // A failed delete leaves only overwritten bytes behind: the encrypted file
     // still goes into place, and the leftover is reported.
     bool deleted = true;
@@ -94,8 +79,7 @@ TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs, THeldInput& or
       }
     }
     stage = TDestroyStage::Replacing;
-    fs.Move(encrypted.Name(), fileName, false);
-    encrypted.Keep();
+    job.Work().MoveInto(job.InputEntry());
     stage = deleted ? TDestroyStage::Done : TDestroyStage::Deleting;
   } catch (const TFileError& error) {
     result.Kind = error.Kind;

@@ -5,9 +5,8 @@
 // file destroyed is the one that was encrypted.
 #pragma once
 
+#include "commands/CommandJob.h"
 #include "commands/CommandUi.h"
-#include "commands/HeldInput.h"
-#include "commands/WorkFile.h"
 #include "platform/FileSystem.h"
 
 enum class TDestroyStage {
@@ -21,20 +20,13 @@ enum class TDestroyStage {
 
 struct TDestroyResult {
   TDestroyStage FailedAt = TDestroyStage::Done;
-  TText RandomName;  // where the overwritten original went
+  TText RandomName;  // where the overwritten original went (its whole name)
   TFileErrorKind Kind = TFileErrorKind::Other;
   TText Problem;  // what went wrong, for the user
   std::string Detail;
 };
 
 // Every step is checked; the result says where a failure left the data. The
-// work file holds the complete, verified encrypted file and is closed.
-[[nodiscard]] TDestroyResult DestroyAndReplace(TCommandUi& ui, TFileSystem& fs,
-                                               THeldInput& original, TWorkFile& encrypted);
-
-// A free name beside the file: its folder, 16 random letters and digits, "-",
-// the first free number from 1, ".TMP".
-TText RandomNameBeside(TFileSystem& fs, const TText& fileName);
-
-// The folder part of a path, up to and including its last "\", "/" or ":".
-TText FolderOf(const TText& path);
+// job's work file holds the complete, verified encrypted file, flushed, with
+// its name on the disk; the job's input is the held original.
+[[nodiscard]] TDestroyResult DestroyAndReplace(TCommandUi& ui, TCommandJob& job);

@@ -2,6 +2,7 @@
 #include <optional>
 #include <system_error>
 
+#include "commands/CommandJob.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "commands/DestroyOriginal.h"
@@ -22,15 +23,15 @@ struct TWriteResult {
   uint32_t StartTick = 0, EndTick = 0;
 };
 
-// Writes the header holding `checkBlock`, and the body, to the work file, which
-// is closed afterwards. `flush` puts the file on the disk before it is closed.
-TWriteResult WriteHeaderAndBody(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                                const TCommandKey& key, TWorkFile& work,
+// Writes the header holding `checkBlock`, and the body, to the work file.
+// `flush` puts the file on the disk afterwards.
+TWriteResult WriteHeaderAndBody(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
                                 const uint8_t checkBlock[16], bool flush) {
   TWriteResult result;
-  auto source = fs.Open(request.FileName, TOpenMode::Read);
-  TFile& destination = work.File();
+  const std::unique_ptr<TFile> source = job.Input().Reader();
+  TFile& destination = job.Work().File();
   result.PlainSize = source->Size();
+  destination.Seek(0);
   destination.Write(EncryptedSignature, SignatureSize);
   destination.Write(checkBlock, 16);
 
@@ -41,7 +42,6 @@ TWriteResult WriteHeaderAndBody(TCommandUi& ui, TFileSystem& fs, const TCommandR
   result.EndTick = SystemTickCount();
   ClearLines(ui);
   if (flush) destination.Flush();
-  work.Close();
   source->Close();
   return result;
 }
@@ -51,49 +51,55 @@ TWriteResult WriteHeaderAndBody(TCommandUi& ui, TFileSystem& fs, const TCommandR
 // block in its place once the digest is known. The digest's read and the check's
 // read must have seen the same bytes (their fingerprints agree): a plain file that
 // changed in between would leave a check block that does not fit the body.
-TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                                    const TCommandKey& key, TWorkFile& work,
+TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
                                     TBackgroundFileDigest& plainDigest, bool& verified) {
   const uint8_t notYetKnown[16] = {};
-  const TWriteResult result = WriteHeaderAndBody(ui, fs, request, key, work, notYetKnown, false);
+  const TWriteResult result = WriteHeaderAndBody(ui, job, key, notYetKnown, false);
 
   ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
   uint64_t compared = 0, digested = 0;
-  const bool bodyMatches =
-      EncryptedBodyDecryptsTo(ui, fs, work.Name(), key, request.FileName, compared);
+  bool bodyMatches;
+  {
+    const std::unique_ptr<TFile> encrypted = job.Work().Reader();
+    const std::unique_ptr<TFile> plain = job.Input().Reader();
+    bodyMatches = EncryptedBodyDecryptsTo(ui, *encrypted, key, *plain, compared);
+  }
   uint8_t digest[16];
   plainDigest.Result(digest, digested);
   verified = bodyMatches && compared == digested;
   if (verified) {
     uint8_t checkBlock[16];
     DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
-    auto file = fs.Open(work.Name(), TOpenMode::WriteExisting);
-    file->Seek(CheckBlockOffset);
-    file->Write(checkBlock, sizeof checkBlock);
-    file->Flush();
-    file->Close();
-    verified = StoredCheckBlockIs(fs, work.Name(), checkBlock);
+    TFile& work = job.Work().File();
+    work.Seek(CheckBlockOffset);
+    work.Write(checkBlock, sizeof checkBlock);
+    work.Flush();
+    const std::unique_ptr<TFile> reader = job.Work().Reader();
+    verified = StoredCheckBlockIs(*reader, checkBlock);
   }
   ClearLines(ui);
   return result;
 }
 
 // The window's order: the digest, then the file with its check block in place.
-TWriteResult WriteEncryptedFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                                const TCommandKey& key, TWorkFile& work) {
+TWriteResult WriteEncryptedFile(TCommandUi& ui, TCommandJob& job, const TCommandKey& key) {
   ShowPhase(ui, u"Beräknar...", u"Calculating...");
   uint8_t digest[16], checkBlock[16];
-  TStoppableProgress progress(ui);
-  MD5File(&progress, fs, request.FileName, digest);
+  {
+    TStoppableProgress progress(ui);
+    const std::unique_ptr<TFile> plain = job.Input().Reader();
+    MD5OfOpenFile(&progress, *plain, job.InputName(), digest);
+  }
   ClearLines(ui);
   DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
 
-  return WriteHeaderAndBody(ui, fs, request, key, work, checkBlock, true);
+  return WriteHeaderAndBody(ui, job, key, checkBlock, true);
 }
 
 // Says where the user's data is after a failed destroy-and-replace.
 void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const TText& fileName,
                           TWorkFile& work) {
+  const TText aside = destroy.RandomName;
   const TText& workName = work.Name();
   switch (destroy.FailedAt) {
     case TDestroyStage::NotStarted: {
@@ -148,10 +154,10 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const T
     case TDestroyStage::Deleting:
       ui.ErrorBox(PickText(u"Filen är krypterad, men den överskrivna originalfilen kunde inte "
                            u"tas bort. Den finns kvar som " +
-                               destroy.RandomName + u".",
+                               aside + u".",
                            u"The file is encrypted, but the overwritten original could not be "
                            u"deleted. It remains as " +
-                               destroy.RandomName + u"."),
+                               aside + u"."),
                   destroy.Detail);
       break;
     case TDestroyStage::Replacing:
@@ -170,26 +176,28 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const T
 }  // namespace
 
 TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
+  TCommandJob job(fs, request, TWorkContent::Encrypted);
   TCommandOutcome refused;
-  if (RefuseInvalidRequest(ui, fs, request, TCommandKind::Encrypt, refused)) return refused;
+  if (RefuseInvalidRequest(ui, job, TCommandKind::Encrypt, refused)) return refused;
   if (!ui.Confirm(u"")) return TCommandOutcome::Cancelled;
 
   ui.EnterBusyState();
-  const bool inPlace = request.OutputName.empty();
-  TWorkFile work(fs, WorkFileName(request), TWorkContent::Encrypted);
+  TWorkFile& work = job.Work();
   TCommandOutcome outcome = TCommandOutcome::Done;
   TWriteResult written;
+  unsigned protectionLost = ProtectionKept;
   try {
     // The plain file is held from here to the end: whatever is read, checked
-    // and destroyed is this one file. The work file is made at once, so a
-    // folder that cannot be written is reported before any work.
-    THeldInput input(fs, request.FileName, TOpenMode::Hold);
-    work.Create();
+    // and destroyed is this one file, the one that was checked. The work file
+    // is made at once, so a folder that cannot be written is reported before
+    // any work.
+    job.HoldInput(TOpenMode::Hold);
+    job.CreateWorkFile();
     // The tool digests the plain file on the second core while the key is derived.
     std::optional<TBackgroundFileDigest> plainDigest;
     if (request.OverlapWork) {
       try {
-        plainDigest.emplace(input, request.FileName);
+        plainDigest.emplace(job.Input().Reader(), job.InputName());
       } catch (const std::system_error&) {
         // No second thread: the phases run one after the other.
       }
@@ -202,11 +210,12 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
     // replace anything.
     bool verified;
     if (plainDigest) {
-      written = WriteAndCheckInOverlap(ui, input, request, key, work, *plainDigest, verified);
+      written = WriteAndCheckInOverlap(ui, job, key, *plainDigest, verified);
     } else {
-      written = WriteEncryptedFile(ui, input, request, key, work);
+      written = WriteEncryptedFile(ui, job, key);
       ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
-      verified = EncryptedFileMatches(ui, input, work.Name(), key);
+      const std::unique_ptr<TFile> reader = work.Reader();
+      verified = EncryptedFileMatches(ui, *reader, key);
       ClearLines(ui);
     }
     StopIfRequested(ui);
@@ -219,10 +228,14 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
                       (removed ? TText() : u" " + work.Name()),
                   "");
       outcome = TCommandOutcome::Failed;
-    } else if (!inPlace) {
-      fs.Move(work.Name(), request.OutputName, false);
-      work.Keep();
-      FlushFolderOrWarn(ui, fs, request.OutputName);
+    } else if (!job.InPlace()) {
+      // The result is as protected as its source before it takes its name.
+      protectionLost = work.File().CopyProtectionFrom(job.Input().File());
+      work.File().Flush();
+      job.CheckResultFolderStillNamed();
+      work.MoveInto(job.ResultEntry());
+      FlushFolderOrWarn(ui, job.ResultFolder(), job.ResultName());
+      if (ReportResultFolderMoved(ui, job)) outcome = TCommandOutcome::Failed;
     } else if (ui.Confirm(PickText(
                    u"Filen är nu krypterad till en temporär fil. Vill du fullfölja krypteringen "
                    u"och förstöra originalfilen och ersätta den med den krypterade temporära "
@@ -230,14 +243,23 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
                    u"The file is now encrypted to a temporary file. Would you like to complete "
                    u"the encryption and destroy the original file and replace it with the "
                    u"encrypted temporary file?"))) {
+      // The complete encrypted file and its name are on the disk before the
+      // original is touched: a power cut from here on leaves one of the two
+      // whole under a name.
+      protectionLost = work.File().CopyProtectionFrom(job.Input().File());
+      work.File().Flush();
+      job.ResultFolder().Flush();
+      job.CheckResultFolderStillNamed();
       // From here the steps run to their end: a stop asked for meanwhile waits.
-      const TDestroyResult destroy = DestroyAndReplace(ui, fs, input, work);
+      const TDestroyResult destroy = DestroyAndReplace(ui, job);
       if (destroy.FailedAt != TDestroyStage::Done) {
         ReportDestroyFailure(ui, destroy, request.FileName, work);
         outcome = TCommandOutcome::Failed;
       }
       if (destroy.FailedAt == TDestroyStage::Done || destroy.FailedAt == TDestroyStage::Deleting)
-        FlushFolderOrWarn(ui, fs, request.FileName);
+        FlushFolderOrWarn(ui, job.ResultFolder(), request.FileName);
+      if (destroy.FailedAt == TDestroyStage::Done && ReportResultFolderMoved(ui, job))
+        outcome = TCommandOutcome::Failed;
     } else {
       outcome = TCommandOutcome::Cancelled;
       RemoveWorkFile(ui, work);
@@ -252,7 +274,7 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   ui.RestoreCursor();
   if (outcome == TCommandOutcome::Done)
     ShowSpeedReport(ui, written.PlainSize, written.StartTick, written.EndTick,
-                    TCommandKind::Encrypt);
+                    TCommandKind::Encrypt, ProtectionLossText(protectionLost, job.ResultName()));
   ui.LeaveBusyState();
   return outcome;
 }

@@ -39,6 +39,11 @@ TText FileProblemText(const TFileError& error) {
                       u"" + (file.empty() ? TText(u"The name") : u"The name" + file) +
                           u" is not an ordinary file (a folder, a pipe or a device).");
     case TFileErrorKind::Changed:
+      if (!error.Path.empty() && (error.Path.back() == u'/' || error.Path.back() == u'\\'))
+        return PickText(
+            u"Mappen" + file + u" flyttades eller ersattes av ett annat program under arbetet.",
+            u"The folder" + file +
+                u" was moved or replaced by another program while the command ran.");
       return PickText(u"Filen" + file +
                           u" ändrades eller ersattes av ett annat program under "
                           u"arbetet.",

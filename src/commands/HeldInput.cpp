@@ -11,29 +11,32 @@ namespace {
 
 }  // namespace
 
-THeldInput::THeldInput(TFileSystem& fs, const TText& name, TOpenMode mode)
-    : fs_(fs), name_(name), file_(fs.Open(name, mode)), stamp_(file_->Stamp()) {}
+THeldInput::THeldInput(TFolder& folder, const TText& entry, const TText& name, TOpenMode mode)
+    : folder_(folder),
+      entry_(entry),
+      name_(name),
+      file_(folder.Open(entry, mode)),
+      stamp_(file_->Stamp()) {}
 
-std::unique_ptr<TFile> THeldInput::Open(const TText& path, TOpenMode mode) {
-  if (path == name_ && mode == TOpenMode::Read && file_) return file_->Reopen();
-  return fs_.Open(path, mode);
+bool THeldInput::WrittenSinceStart() {
+  return file_->Stamp() != stamp_;
 }
 
 void THeldInput::CheckUnchanged() {
-  if (file_->Stamp() != stamp_) ThrowChanged(name_);
-  TFileStamp named;
+  if (WrittenSinceStart()) ThrowChanged(name_);
+  TFileStamp entry;
   try {
-    named = fs_.StampOf(name_);
+    entry = folder_.StampOf(entry_);
   } catch (const TFileError&) {
     ThrowChanged(name_);
   }
-  if (named != stamp_) ThrowChanged(name_);
+  if (entry != stamp_) ThrowChanged(name_);
 }
 
 void THeldInput::Reacquire(TOpenMode mode) {
   CheckUnchanged();
   Release();
-  file_ = fs_.Open(name_, mode);
+  file_ = folder_.Open(entry_, mode);
   if (file_->Stamp() != stamp_) {
     Release();
     ThrowChanged(name_);
@@ -50,7 +53,7 @@ void THeldInput::DeleteAndClose() {
   file_.reset();
 }
 
-void THeldInput::ReplaceWith(const TText& replacement, const TText& asideName) {
-  file_->ReplaceWith(replacement, asideName);
+void THeldInput::ReplaceWith(TFile& replacement, const TText& asideEntry) {
+  file_->ReplaceWith(replacement, asideEntry);
   file_.reset();
 }

@@ -7,36 +7,32 @@
 
 #include "platform/FileSystem.h"
 
-class THeldInput : public TFileSystem {
+class THeldInput {
  public:
-  // Opens `name` with Hold or HoldToDestroy; throws the platform's error.
-  THeldInput(TFileSystem& fs, const TText& name, TOpenMode mode);
-
-  // Reads of the held name go to the held file (TFile::Reopen); everything
-  // else passes through to the file system underneath.
-  std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override;
-  bool FileExists(const TText& path) override { return fs_.FileExists(path); }
-  TPathKind KindOf(const TText& path) override { return fs_.KindOf(path); }
-  TFileStamp StampOf(const TText& path) override { return fs_.StampOf(path); }
-  void Move(const TText& from, const TText& to, bool replace) override {
-    fs_.Move(from, to, replace);
-  }
-  void Delete(const TText& path) override { fs_.Delete(path); }
-  void FlushFolderOf(const TText& path) override { fs_.FlushFolderOf(path); }
+  // Opens `entry` in `folder` with Hold, HoldToRemove or HoldToDestroy; `name`
+  // is the file as the user named it. Throws the platform's error.
+  THeldInput(TFolder& folder, const TText& entry, const TText& name, TOpenMode mode);
 
   TFile& File() { return *file_; }
   const TText& Name() const { return name_; }
-  // The size the file had when it was opened.
+  // A reader of the held file with a position of its own.
+  std::unique_ptr<TFile> Reader() { return file_->Reopen(); }
+  // The stamp the file had when it was opened.
+  const TFileStamp& StampAtStart() const { return stamp_; }
   int64_t SizeAtStart() const { return stamp_.Size; }
 
+  // Another program wrote to the held file since it was opened (possible
+  // where nothing keeps it out, as on POSIX).
+  bool WrittenSinceStart();
+
   // Throws Changed unless the file is as it was when opened (size and change
-  // times) and its name still leads to it. Called right before the steps that
-  // destroy or replace it.
+  // times) and its entry in the folder is still this file. Called right before
+  // the steps that destroy or replace it.
   void CheckUnchanged();
 
   // Holds the file anew in another mode (more rights for destroying it). The
-  // name is opened again and must lead to the same, unchanged file, or Changed
-  // is thrown; nothing is done to a file that fails the test.
+  // entry is opened again and must lead to the same, unchanged file, or
+  // Changed is thrown; nothing is done to a file that fails the test.
   void Reacquire(TOpenMode mode);
 
   // Gives up the hold.
@@ -44,11 +40,11 @@ class THeldInput : public TFileSystem {
 
   // TFile::DeleteAndClose and TFile::ReplaceWith; the hold ends with them.
   void DeleteAndClose();
-  void ReplaceWith(const TText& replacement, const TText& asideName);
+  void ReplaceWith(TFile& replacement, const TText& asideEntry);
 
  private:
-  TFileSystem& fs_;
-  TText name_;
+  TFolder& folder_;
+  TText entry_, name_;
   std::unique_ptr<TFile> file_;
   TFileStamp stamp_;
 };

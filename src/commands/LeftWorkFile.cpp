@@ -1,5 +1,8 @@
 #include "commands/LeftWorkFile.h"
 
+#include <cstring>
+#include <memory>
+
 #include "commands/FileProblemText.h"
 #include "engine/CheckBlock.h"
 #include "engine/FileDigest.h"
@@ -12,52 +15,71 @@ enum class TLeftContent {
   Unreadable,
   EncryptedMatching,     // verifies with the password and setting given
   EncryptedNotMatching,  // does not verify: another password, or incomplete
+  EncryptionBeginning,   // the start of an encryption of the intact input, this password
   EncryptedUnchecked,    // no usable password to check it with
   DecryptedComplete,     // the whole plain text of the encrypted input
   DecryptedPartial,      // plain text that does not (yet) match the input's check block
   Unknown,               // not encrypted, and nothing to compare it with
 };
 
+bool StartsWithSignature(TFile& file) {
+  char head[SignatureSize];
+  file.Seek(0);
+  return file.Read(head, sizeof head) == sizeof head &&
+         std::memcmp(head, EncryptedSignature, sizeof head) == 0;
+}
+
 // The plain work file of a decryption is complete when its digest gives the
 // check block stored in the encrypted input.
-bool IsCompleteDecryptionOf(TCommandUi& ui, TFileSystem& fs, const TText& workName,
-                            const TText& encryptedName, const TCommandKey& key) {
+bool IsCompleteDecryptionOf(TCommandUi& ui, TFile& work, TFile& encrypted, const TCommandKey& key) {
   uint8_t stored[16], digest[16], computed[16];
-  auto encrypted = fs.Open(encryptedName, TOpenMode::Read);
-  encrypted->Seek(CheckBlockOffset);
-  if (encrypted->Read(stored, sizeof stored) != sizeof stored) return false;
-  encrypted->Close();
+  encrypted.Seek(CheckBlockOffset);
+  if (encrypted.Read(stored, sizeof stored) != sizeof stored) return false;
   TStoppableProgress progress(ui);
-  MD5File(&progress, fs, workName, digest);
+  MD5OfOpenFile(&progress, work, TText(), digest);
   DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
   return CheckBlockText(computed) == CheckBlockText(stored);
 }
 
-TLeftContent Examine(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                     const TText& workName, bool passwordUsable, TText& problem) {
+// Every file is read through a handle opened here, by its entry in its held
+// folder; nothing is written.
+TLeftContent Examine(TCommandUi& ui, TCommandJob& job, bool passwordUsable, TText& problem) {
+  std::unique_ptr<TFile> work, input;
   bool encrypted;
   try {
-    encrypted = StartsWithSignature(fs, workName);
+    work = job.ResultFolder().Open(job.Work().Entry(), TOpenMode::Read);
+    encrypted = StartsWithSignature(*work);
   } catch (const TFileError& error) {
     problem = FileProblemText(error);
     return TLeftContent::Unreadable;
   }
-  const bool inputEncrypted = IsEncryptedFile(fs, request.FileName);
+  bool inputEncrypted = false;
+  try {
+    if (job.InputFolder() && job.InputKind() == TPathKind::File) {
+      input = job.InputFolder()->Open(job.InputEntry(), TOpenMode::Read);
+      inputEncrypted = StartsWithSignature(*input);
+    }
+  } catch (const TFileError&) {
+    input.reset();
+  }
   if (!passwordUsable || (!encrypted && !inputEncrypted))
     return encrypted ? TLeftContent::EncryptedUnchecked : TLeftContent::Unknown;
 
   TCommandKey key;
-  DeriveCommandKey(ui, request, key);
+  DeriveCommandKey(ui, job.Request(), key);
   try {
     ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
     TLeftContent content;
-    if (encrypted)
-      content = EncryptedFileMatches(ui, fs, workName, key) ? TLeftContent::EncryptedMatching
-                                                            : TLeftContent::EncryptedNotMatching;
-    else
-      content = IsCompleteDecryptionOf(ui, fs, workName, request.FileName, key)
-                    ? TLeftContent::DecryptedComplete
-                    : TLeftContent::DecryptedPartial;
+    if (encrypted) {
+      content = EncryptedFileMatches(ui, *work, key) ? TLeftContent::EncryptedMatching
+                                                     : TLeftContent::EncryptedNotMatching;
+      if (content == TLeftContent::EncryptedNotMatching && input && !inputEncrypted &&
+          IsBeginningOfEncryptionOf(*work, key, *input))
+        content = TLeftContent::EncryptionBeginning;
+    } else {
+      content = IsCompleteDecryptionOf(ui, *work, *input, key) ? TLeftContent::DecryptedComplete
+                                                               : TLeftContent::DecryptedPartial;
+    }
     ClearLines(ui);
     return content;
   } catch (const TFileError& error) {
@@ -72,13 +94,12 @@ TLeftContent Examine(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& req
 
 }  // namespace
 
-void DescribeLeftWorkFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                          bool passwordUsable) {
-  const TText work = WorkFileName(request);
-  const TText file = request.FileName;
+void DescribeLeftWorkFile(TCommandUi& ui, TCommandJob& job, bool passwordUsable) {
+  const TText work = job.WorkName();
+  const TText file = job.InputName();
   ui.EnterBusyState();
   TText problem;
-  const TLeftContent content = Examine(ui, fs, request, work, passwordUsable, problem);
+  const TLeftContent content = Examine(ui, job, passwordUsable, problem);
   ui.RestoreCursor();
   ui.LeaveBusyState();
 
@@ -123,6 +144,18 @@ void DescribeLeftWorkFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest
           u"incomplete, or made with another password). It may still hold your data: try the "
           u"password and setting you used. " +
           decryptToNewEn;
+      break;
+    case TLeftContent::EncryptionBeginning:
+      sv += u"Den är början på en kryptering av " + file +
+            u" med detta lösenord och denna inställning, kvar från en körning som inte blev "
+            u"klar. " +
+            file +
+            u" är oförändrad, så den temporära filen innehåller inget du behöver: ta bort den "
+            u"och försök igen.";
+      en += u"It is the beginning of an encryption of " + file +
+            u" with this password and setting, left by a run that did not finish. " + file +
+            u" is unchanged, so the temporary file holds nothing you need: delete it, then try "
+            u"again.";
       break;
     case TLeftContent::EncryptedUnchecked:
       sv +=

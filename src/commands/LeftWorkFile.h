@@ -10,5 +10,4 @@
 // and setting or not, the complete or partial plain text of an interrupted
 // decryption, or a file of unknown origin. The key is derived to find out when
 // the passwords given can be used.
-void DescribeLeftWorkFile(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request,
-                          bool passwordUsable);
+void DescribeLeftWorkFile(TCommandUi& ui, TCommandJob& job, bool passwordUsable);

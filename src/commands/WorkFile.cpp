@@ -21,39 +21,49 @@ void Overwrite(TFile& file) {
 
 }  // namespace
 
-TFile& TWorkFile::Create() {
-  file_ = fs_.Open(name_, TOpenMode::CreateNew);
+TFile& TWorkFile::Create(TFolder& folder) {
+  file_ = folder.Open(entry_, TOpenMode::CreateNew);
   owned_ = true;
   return *file_;
 }
 
-void TWorkFile::Close() {
-  if (file_) file_->Close();
+void TWorkFile::MoveInto(const TText& entry) {
+  file_->MoveTo(entry);
+  Keep();
+}
+
+void TWorkFile::Keep() {
+  owned_ = false;
+  if (!file_) return;
+  try {
+    file_->Close();
+  } catch (const TFileError&) {
+    // The file is in place and flushed; a failing close changes nothing of it.
+  }
   file_.reset();
 }
 
 bool TWorkFile::Discard() {
   if (!owned_) return true;
-  try {
-    if (content_ == TWorkContent::PlainText) {
-      // Through the handle we wrote with when it is still open; by name otherwise.
-      std::unique_ptr<TFile> reopened;
-      if (!file_) reopened = fs_.Open(name_, TOpenMode::WriteExisting);
-      Overwrite(file_ ? *file_ : *reopened);
-      if (reopened) reopened->Close();
+  if (file_ && content_ == TWorkContent::PlainText) {
+    // Through the handle: the plain text goes wherever another program may
+    // have moved the file meanwhile.
+    try {
+      Overwrite(*file_);
+    } catch (const TFileError&) {
+      // Overwriting is a courtesy to the free blocks; the name must go regardless.
     }
-  } catch (const TFileError&) {
-    // Overwriting is a courtesy to the free blocks; the name must go regardless.
   }
-  try {
-    Close();
-  } catch (const TFileError&) {
-  }
-  try {
-    fs_.Delete(name_);
-  } catch (const TFileError& error) {
-    if (error.Kind != TFileErrorKind::NotFound) return false;
+  bool removed = true;
+  if (file_) {
+    try {
+      file_->DeleteAndClose();
+    } catch (const TFileError& error) {
+      // The name leads elsewhere or nowhere: what is there now is not ours.
+      removed = error.Kind == TFileErrorKind::Changed || error.Kind == TFileErrorKind::NotFound;
+    }
+    file_.reset();
   }
   owned_ = false;
-  return true;
+  return removed;
 }

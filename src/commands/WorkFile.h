@@ -1,7 +1,10 @@
 // The file a command writes its result to before it goes into place. The
-// command creates it, and it is either moved into place (Keep) or removed
-// again (Discard); a decrypted one is overwritten before it goes, so plain
-// text never stays behind on the disk's free blocks either.
+// command creates it (readable by its owner only, and locked against a second
+// run) and holds it from then to the end: every later step, from the check
+// block to the move into place or the removal, goes through that handle, so a
+// file another program puts under the same name is never read, moved or
+// removed. A decrypted one is overwritten before it goes, so plain text never
+// stays behind on the disk's free blocks either.
 #pragma once
 
 #include <memory>
@@ -12,8 +15,10 @@ enum class TWorkContent { Encrypted, PlainText };
 
 class TWorkFile {
  public:
-  TWorkFile(TFileSystem& fs, const TText& name, TWorkContent content)
-      : fs_(fs), name_(name), content_(content) {}
+  // `entry` is the name in the folder given to Create; `name` the whole name
+  // for messages.
+  TWorkFile(const TText& entry, const TText& name, TWorkContent content)
+      : entry_(entry), name_(name), content_(content) {}
   // Nothing is removed on the way out: a file the command did not decide on
   // may hold the only copy of the data (after the original was destroyed).
   ~TWorkFile() = default;
@@ -22,23 +27,25 @@ class TWorkFile {
 
   // Creates the file (CreateNew: a file of that name that is not ours is never
   // touched) and returns it open for writing and reading.
-  TFile& Create();
+  TFile& Create(TFolder& folder);
   TFile& File() { return *file_; }
-  // Closes the file without removing it.
-  void Close();
-  // The file was moved into place or is to be left where it is: it is no
-  // longer ours to remove.
-  void Keep() { owned_ = false; }
+  // A reader of the work file with a position of its own.
+  std::unique_ptr<TFile> Reader() { return file_->Reopen(); }
+  // Gives the file its final name in its folder; from then it is the user's.
+  void MoveInto(const TText& entry);
+  // The file is in place or is to be left where it is: it is no longer ours
+  // to remove. The handle closes.
+  void Keep();
   // Removes the file if we created it and still own it. False when that
   // failed: the caller's message must then name the file.
   [[nodiscard]] bool Discard();
 
+  const TText& Entry() const { return entry_; }
   const TText& Name() const { return name_; }
   bool Exists() const { return owned_; }
 
  private:
-  TFileSystem& fs_;
-  TText name_;
+  TText entry_, name_;
   TWorkContent content_;
   std::unique_ptr<TFile> file_;
   bool owned_ = false;

@@ -1,6 +1,7 @@
 #include "engine/BackgroundDigest.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/Wipe.h"
 #include "engine/Fingerprint.h"
@@ -28,7 +29,10 @@ class TFingerprintSink : public TByteSink {
 }  // namespace
 
 TBackgroundFileDigest::TBackgroundFileDigest(TFileSystem& fs, const TText& fileName)
-    : fs_(fs), fileName_(fileName), thread_(&TBackgroundFileDigest::Run, this) {}
+    : fs_(&fs), fileName_(fileName), thread_(&TBackgroundFileDigest::Run, this) {}
+
+TBackgroundFileDigest::TBackgroundFileDigest(std::unique_ptr<TFile> file, const TText& fileName)
+    : file_(std::move(file)), fileName_(fileName), thread_(&TBackgroundFileDigest::Run, this) {}
 
 TBackgroundFileDigest::~TBackgroundFileDigest() {
   stopping_ = true;
@@ -39,7 +43,10 @@ TBackgroundFileDigest::~TBackgroundFileDigest() {
 void TBackgroundFileDigest::Run() {
   TFingerprintSink print(stopping_);
   try {
-    MD5File(nullptr, fs_, fileName_, digest_, print);
+    if (file_)
+      MD5OfOpenFile(nullptr, *file_, fileName_, digest_, print);
+    else
+      MD5File(nullptr, *fs_, fileName_, digest_, print);
     fingerprint_ = print.Value();
   } catch (const TFingerprintSink::Stopped&) {
   } catch (...) {

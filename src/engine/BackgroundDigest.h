@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <thread>
 
 #include "base/Types.h"
@@ -33,6 +34,8 @@ class TBackgroundMD5 : public TByteSink {
 class TBackgroundFileDigest {
  public:
   TBackgroundFileDigest(TFileSystem& fs, const TText& fileName);
+  // Reads `file`, a reader of its own (TFile::Reopen), which it owns.
+  TBackgroundFileDigest(std::unique_ptr<TFile> file, const TText& fileName);
   // Stops the reading early; the result is dropped.
   ~TBackgroundFileDigest();
   TBackgroundFileDigest(const TBackgroundFileDigest&) = delete;
@@ -44,7 +47,8 @@ class TBackgroundFileDigest {
  private:
   void Run();
 
-  TFileSystem& fs_;
+  TFileSystem* fs_ = nullptr;
+  std::unique_ptr<TFile> file_;
   TText fileName_;
   std::atomic<bool> stopping_{false};
   uint8_t digest_[MD5DigestSize] = {};

@@ -19,6 +19,9 @@ class TNoCopy : public TByteSink {
   void Write(const void*, std::size_t) override {}
 };
 
+void DigestOpenFile(TProgress* progress, TFile& file, const TText& fileName,
+                    uint8_t digest[MD5DigestSize], TByteSink& copy);
+
 }  // namespace
 
 void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
@@ -31,17 +34,37 @@ void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
              uint8_t digest[MD5DigestSize], TByteSink& copy) {
   if (!fs.FileExists(fileName))
     throw TFileError(TFileErrorKind::NotFound, 0, fileName, "the file does not exist");
-
-  int lastPercent = 0;
   if (progress) progress->Report(0, ProgressDigest);
+  std::unique_ptr<TFile> file = fs.Open(fileName, TOpenMode::Read);
+  DigestOpenFile(progress, *file, fileName, digest, copy);
+  file->Close();
+}
 
+void MD5OfOpenFile(TProgress* progress, TFile& file, const TText& fileName,
+                   uint8_t digest[MD5DigestSize]) {
+  TNoCopy none;
+  MD5OfOpenFile(progress, file, fileName, digest, none);
+}
+
+void MD5OfOpenFile(TProgress* progress, TFile& file, const TText& fileName,
+                   uint8_t digest[MD5DigestSize], TByteSink& copy) {
+  if (progress) progress->Report(0, ProgressDigest);
+  DigestOpenFile(progress, file, fileName, digest, copy);
+}
+
+namespace {
+
+// After the first report of 0.
+void DigestOpenFile(TProgress* progress, TFile& file, const TText& fileName,
+                    uint8_t digest[MD5DigestSize], TByteSink& copy) {
+  int lastPercent = 0;
   TMD5Context ctx;
   MD5Init(ctx);
-  std::unique_ptr<TFile> file = fs.Open(fileName, TOpenMode::Read);
-  const int64_t size = file->Size();
+  file.Seek(0);
+  const int64_t size = file.Size();
   int64_t position = 0;
   uint8_t buffer[ChunkSize];
-  TReadAheadSource source(*file);
+  TReadAheadSource source(file);
   for (;;) {
     const std::size_t n = source.Read(buffer, sizeof buffer);
     position += int64_t(n);
@@ -60,10 +83,11 @@ void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
     copy.Write(buffer, n);
   }
   SecureWipe(buffer, sizeof buffer);
-  file->Close();
   MD5Final(ctx, digest);
   if (progress) progress->Report(100, ProgressDigest);
 }
+
+}  // namespace
 
 TMD5Sink::TMD5Sink() {
   MD5Init(ctx_);

@@ -20,6 +20,13 @@ void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
 void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
              uint8_t digest[MD5DigestSize], TByteSink& copy);
 
+// The same over a file already open (read from offset 0 through its own
+// position), so that the bytes digested are those of the file the caller holds.
+void MD5OfOpenFile(TProgress* progress, TFile& file, const TText& fileName,
+                   uint8_t digest[MD5DigestSize]);
+void MD5OfOpenFile(TProgress* progress, TFile& file, const TText& fileName,
+                   uint8_t digest[MD5DigestSize], TByteSink& copy);
+
 // Digests everything written to it, so a decryption can be checked without
 // writing the plain content anywhere.
 class TMD5Sink : public TByteSink {

@@ -7,10 +7,11 @@
 // is reported as done that was not done.
 //
 // Other programs work on the same files while a command runs (editors save,
-// sync clients replace files). A command therefore holds the file it read open
-// until it is done with it (TOpenMode::Hold...), reads it again only through
-// that handle (Reopen), and moves or deletes it through the handle, never by a
-// name that may by then lead to another file.
+// sync clients replace files and folders). A command therefore holds the
+// folders it works in (TFolder) and the files it read or made open until it is
+// done with them (TOpenMode::Hold..., CreateNew), reads them again only through
+// those handles (Reopen), and moves or deletes them through the handle, never
+// by a name that may by then lead to another file.
 #pragma once
 
 #include <cstddef>
@@ -50,6 +51,8 @@ struct TFileStamp {
   uint64_t Volume = 0, Id = 0;  // device and inode; volume serial and file index
   int64_t Size = 0;
   int64_t Modified = 0, Changed = 0;  // in the platform's own units
+  uint32_t Links = 1;                 // names the file has (hard links)
+  bool ReadOnly = false;              // the read-only attribute; no write bit for the owner
 
   bool IsSameFile(const TFileStamp& other) const {
     return Volume == other.Volume && Id == other.Id;
@@ -91,7 +94,10 @@ class TByteSink {
 enum class TOpenMode {
   Read,           // existing file, reading, others may read too
   WriteExisting,  // existing file, writing from offset 0, content and length kept
-  CreateNew,      // a new file for reading and writing; AlreadyExists if the name is taken
+  // A new file for reading and writing, readable by its owner only and locked
+  // against a second run (an exclusive lock; on Windows its share mode);
+  // AlreadyExists if the name is taken.
+  CreateNew,
   // An existing file held for the whole command, for reading. On Windows other
   // programs may read it meanwhile, but not write, rename or delete it.
   Hold,
@@ -103,9 +109,24 @@ enum class TOpenMode {
   HoldToRemove,
 };
 
+// Parts of a file's protection that CopyProtectionFrom could not give the new
+// file; a set of these bits.
+enum TProtectionPart : unsigned {
+  ProtectionKept = 0,
+  ProtectionOwner = 1,       // the owner (POSIX: and group; Windows: the security descriptor's)
+  ProtectionAccessList = 2,  // the access control list
+  ProtectionExtended = 4,    // extended attributes
+  ProtectionAttributes = 8,  // hidden, system, read-only
+};
+
 // One open file; closed by its destructor (errors on that path are ignored),
 // or by Close, which reports them. Only ordinary files open: anything else
 // fails with NotAFile before a byte is read.
+//
+// A file opened through a TFolder acts on its name only inside that folder:
+// MoveTo, DeleteAndClose and ReplaceWith take names in it, and each proves in
+// the same step that the name leads to this very file (device and inode, or
+// the Windows file ID), so a file another program put there is never touched.
 class TFile : public TByteSource, public TByteSink {
  public:
   virtual void Seek(int64_t position) = 0;
@@ -113,23 +134,63 @@ class TFile : public TByteSource, public TByteSink {
   virtual void Flush() = 0;
   virtual void Close() = 0;
   virtual TFileStamp Stamp() = 0;
-  // A second reader of this very file, with a position of its own. Fails with
-  // Changed when the file can no longer be reached (its name leads elsewhere).
+  // A second reader of this very file, with a position of its own, made from
+  // the handle and not from the name.
   virtual std::unique_ptr<TFile> Reopen() = 0;
-  // The three calls below act on a file opened with HoldToDestroy or
+  // The three calls below act on a file opened with CreateNew, HoldToDestroy or
   // HoldToRemove. Each fails with Changed, and does nothing, when the file's
-  // name leads to another file, or another program wrote to it since this
-  // handle last wrote, flushed or opened it.
+  // name leads to another file, or (for a held file) another program wrote to
+  // it since this handle last wrote, flushed or opened it.
   //
-  // Renames this file to `to`, which must be free; the file stays open.
+  // Renames this file to `to` in its folder, which must be free; the file stays open.
   virtual void MoveTo(const TText& to) = 0;
   // Deletes this file and closes it.
   virtual void DeleteAndClose() = 0;
-  // Puts the file `replacement` in this file's place under its name, deletes
-  // this file and closes it. Where the system cannot exchange two names in
-  // one step, this file passes through `asideName` (a free name beside it).
-  virtual void ReplaceWith(const TText& replacement, const TText& asideName) = 0;
+  // Puts the open file `replacement` (in the same folder) in this file's place
+  // under its name, deletes this file and closes it; `replacement` stays open
+  // under its new name. Where the system cannot
+  // exchange two names in one step, this file passes through `asideName` (a
+  // free name in the folder).
+  virtual void ReplaceWith(TFile& replacement, const TText& asideName) = 0;
+  // Gives this file the protection of `source`: POSIX permission bits, owner
+  // and group (where this process may set them), access lists and extended
+  // attributes; on Windows its owner and access list and the read-only,
+  // hidden and system attributes. Returns the parts that could not be copied.
+  [[nodiscard]] virtual unsigned CopyProtectionFrom(TFile& source) = 0;
 };
+
+// A folder held open from the command's first step to its last. Every name
+// below is one entry of this folder, resolved against the held folder and not
+// against its path, so a folder that another program renames or replaces with
+// a link meanwhile cannot send a step anywhere else. Only the reading modes
+// (Read, Hold) follow a link in the folder; a name that is to be written,
+// moved or deleted never does.
+class TFolder {
+ public:
+  virtual ~TFolder() = default;
+  virtual std::unique_ptr<TFile> Open(const TText& name, TOpenMode mode) = 0;
+  // What the name leads to, following a link as a reader would.
+  virtual TPathKind KindOf(const TText& name) = 0;
+  // The entry is a symbolic link (on Windows, any reparse point).
+  virtual bool IsLink(const TText& name) = 0;
+  // The stamp of the entry itself (a link is not followed); throws when missing.
+  virtual TFileStamp StampOf(const TText& name) = 0;
+  // The file is locked by another open handle: another run is writing it.
+  virtual bool IsLocked(const TText& name) = 0;
+  // Puts the folder's names (after moves) on the disk.
+  virtual void Flush() = 0;
+  // Throws Changed unless the folder's path still leads to this folder.
+  virtual void CheckStillNamed() = 0;
+};
+
+// A path cut into its folder (as written, with its last separator, empty for
+// a bare name) and the name in it. POSIX separates at "/" only; Windows at
+// "\", "/" and a drive's ":".
+struct TPathParts {
+  TText Folder;
+  TText Name;
+};
+TPathParts SplitPath(const TText& path);
 
 class TFileSystem {
  public:
@@ -140,12 +201,8 @@ class TFileSystem {
   virtual TPathKind KindOf(const TText& path) = 0;
   // The stamp of the file the name leads to now.
   virtual TFileStamp StampOf(const TText& path) = 0;
-  // Moves a file; with replace, an existing target is replaced in one step.
-  // The new name is on the disk once FlushFolderOf(to) has returned.
-  virtual void Move(const TText& from, const TText& to, bool replace) = 0;
-  virtual void Delete(const TText& path) = 0;
-  // Puts the folder's names (after moves) on the disk.
-  virtual void FlushFolderOf(const TText& path) = 0;
+  // Opens a folder (SplitPath's Folder: empty for the current one) to hold it.
+  virtual std::unique_ptr<TFolder> OpenFolder(const TText& folder) = 0;
 };
 
 // The real file system of this platform.

@@ -6,8 +6,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "base/Utf8.h"
 #include "platform/FileSystem.h"
@@ -68,32 +71,104 @@ TFileStamp StampOfStatus(const struct stat& status) {
   stamp.Size = static_cast<int64_t>(status.st_size);
   stamp.Modified = int64_t(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec;
   stamp.Changed = int64_t(status.st_ctim.tv_sec) * 1000000000 + status.st_ctim.tv_nsec;
+  stamp.Links = static_cast<uint32_t>(status.st_nlink);
+  stamp.ReadOnly = (status.st_mode & S_IWUSR) == 0;
   return stamp;
 }
 
-bool MoveNoReplace(const char* from, const char* to);
-int OpenFile(const TText& path, int flags);
+// A folder's descriptor, shared by the folder and the files opened in it, so
+// that a file can still act on its name after the folder object is gone.
+class TFolderHandle {
+ public:
+  explicit TFolderHandle(int fd) : fd_(fd) {}
+  ~TFolderHandle() {
+    if (fd_ >= 0 && fd_ != AT_FDCWD) close(fd_);
+  }
+  TFolderHandle(const TFolderHandle&) = delete;
+  TFolderHandle& operator=(const TFolderHandle&) = delete;
+  int Fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+using TFolderRef = std::shared_ptr<TFolderHandle>;
+
+TFolderRef CurrentFolder() {
+  static const TFolderRef current = std::make_shared<TFolderHandle>(AT_FDCWD);
+  return current;
+}
+
+bool MoveNoReplace(int folder, const char* from, const char* to);
+int OpenIn(int folder, const std::string& name, int flags, const TText& pathForErrors);
+
+bool IsUnsupported(int code) {
+  return code == EINVAL || code == ENOSYS || code == EPERM || code == EOPNOTSUPP ||
+         code == ENOTSUP || code == EMLINK;
+}
+
+// The extended attributes of `source` onto `target`; the access lists travel
+// as the attributes "system.posix_acl_*". Returns the parts that failed.
+unsigned CopyExtendedAttributes(int source, int target) {
+  ssize_t size = flistxattr(source, nullptr, 0);
+  if (size <= 0) return ProtectionKept;  // none, or a file system without them
+  std::string names(std::size_t(size), '\0');
+  size = flistxattr(source, &names[0], names.size());
+  if (size < 0) return ProtectionExtended;
+  names.resize(std::size_t(size));
+  unsigned lost = ProtectionKept;
+  for (std::size_t at = 0; at < names.size();) {
+    const std::string name = names.c_str() + at;
+    at += name.size() + 1;
+    if (name.empty()) continue;
+    const bool accessList = name.compare(0, 16, "system.posix_acl") == 0;
+    std::string value;
+    ssize_t length = fgetxattr(source, name.c_str(), nullptr, 0);
+    if (length > 0) {
+      value.resize(std::size_t(length));
+      length = fgetxattr(source, name.c_str(), &value[0], value.size());
+    }
+    if (length < 0 || fsetxattr(target, name.c_str(), value.data(), std::size_t(length), 0) != 0) {
+      // A label the system sets by itself (security.*) may refuse a copy of
+      // the same value; that is no loss.
+      std::string present(value.size() + 1, '\0');
+      const ssize_t got = fgetxattr(target, name.c_str(), &present[0], present.size());
+      if (length >= 0 && got == length && present.compare(0, std::size_t(got), value) == 0)
+        continue;
+      lost |= accessList ? ProtectionAccessList : ProtectionExtended;
+    }
+  }
+  return lost;
+}
 
 class TPosixFile : public TFile {
  public:
-  TPosixFile(int fd, const TText& path) : fd_(fd), path_(path) { expected_ = Stamp(); }
+  // `name` is the file's entry in `folder` (a whole path for the current folder).
+  TPosixFile(int fd, TFolderRef folder, const std::string& name, const TText& path,
+             bool created = false)
+      : fd_(fd), folder_(std::move(folder)), name_(name), path_(path), created_(created) {
+    expected_ = Stamp();
+  }
   ~TPosixFile() override {
     if (fd_ >= 0) close(fd_);
   }
   TPosixFile(const TPosixFile&) = delete;
   TPosixFile& operator=(const TPosixFile&) = delete;
 
+  // Positional reads and writes: a reader made by Reopen shares the
+  // descriptor's file but keeps a position of its own.
   std::size_t Read(void* buffer, std::size_t size) override {
     char* out = static_cast<char*>(buffer);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t got = read(fd_, out + done, std::min(size - done, MaxTransfer));
+      const ssize_t got =
+          pread(fd_, out + done, std::min(size - done, MaxTransfer), static_cast<off_t>(position_));
       if (got < 0) {
         if (errno == EINTR) continue;
         ThrowErrno("read", path_);
       }
       if (got == 0) break;  // end of file
       done += static_cast<std::size_t>(got);
+      position_ += got;
     }
     return done;
   }
@@ -102,7 +177,8 @@ class TPosixFile : public TFile {
     const char* in = static_cast<const char*>(data);
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t put = write(fd_, in + done, std::min(size - done, MaxTransfer));
+      const ssize_t put =
+          pwrite(fd_, in + done, std::min(size - done, MaxTransfer), static_cast<off_t>(position_));
       if (put < 0) {
         if (errno == EINTR) continue;
         ThrowErrno("write", path_);
@@ -110,6 +186,7 @@ class TPosixFile : public TFile {
       // Moving nothing without an error would loop for ever.
       if (put == 0) ThrowFileError(EIO, "write", path_);
       done += static_cast<std::size_t>(put);
+      position_ += put;
     }
   }
 
@@ -119,14 +196,11 @@ class TPosixFile : public TFile {
     return static_cast<int64_t>(status.st_size);
   }
 
-  int64_t Position() override {
-    const off_t position = lseek(fd_, 0, SEEK_CUR);
-    if (position < 0) ThrowErrno("get the position in", path_);
-    return static_cast<int64_t>(position);
-  }
+  int64_t Position() override { return position_; }
 
   void Seek(int64_t position) override {
-    if (lseek(fd_, static_cast<off_t>(position), SEEK_SET) < 0) ThrowErrno("seek in", path_);
+    if (position < 0) ThrowFileError(EINVAL, "seek in", path_);
+    position_ = position;
   }
 
   void Flush() override {
@@ -149,13 +223,10 @@ class TPosixFile : public TFile {
     return StampOfStatus(status);
   }
 
-  // By name, then proven to be this same file: POSIX has no way to open a
-  // descriptor's file anew.
   std::unique_ptr<TFile> Reopen() override {
-    const int fd = OpenFile(path_, O_RDONLY);
-    std::unique_ptr<TFile> file(new TPosixFile(fd, path_));
-    if (!file->Stamp().IsSameFile(Stamp())) ThrowChanged("read again");
-    return file;
+    const int fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) ThrowErrno("read again", path_);
+    return std::unique_ptr<TFile>(new TPosixFile(fd, folder_, name_, path_, created_));
   }
 
   // POSIX renames by name only. The name is checked to lead to this file just
@@ -163,47 +234,79 @@ class TPosixFile : public TFile {
   // between is put back where it was.
   void MoveTo(const TText& to) override {
     CheckUnchanged("move");
-    const std::string source = Utf8FromText(path_), target = Utf8FromText(to);
-    if (!MoveNoReplace(source.c_str(), target.c_str())) ThrowErrno("move", path_, to);
+    const std::string target = Utf8FromText(to);
+    if (!MoveNoReplace(folder_->Fd(), name_.c_str(), target.c_str())) ThrowErrno("move", path_, to);
     if (!NameLeadsHere(target)) {
-      MoveNoReplace(target.c_str(), source.c_str());
+      MoveNoReplace(folder_->Fd(), target.c_str(), name_.c_str());
       ThrowChanged("move");
     }
-    path_ = to;
+    name_ = target;
+    path_ = PathBeside(to);
     expected_ = Stamp();  // a rename changes the change time
   }
 
   void DeleteAndClose() override {
     CheckUnchanged("delete");
-    if (unlink(Utf8FromText(path_).c_str()) != 0) ThrowErrno("delete", path_);
+    if (unlinkat(folder_->Fd(), name_.c_str(), 0) != 0) ThrowErrno("delete", path_);
     Close();
   }
 
-  // The two names are exchanged in one step, then the file now under the
-  // replacement's name is proven to be this one before it is deleted; another
-  // program's file that slipped in is exchanged back, untouched.
-  void ReplaceWith(const TText& replacement, const TText& asideName) override {
+  // The two names are exchanged in one step, then each is proven to lead to
+  // the other file before this one is deleted; a file that another program
+  // slipped in is exchanged back, untouched.
+  void ReplaceWith(TFile& replacement, const TText& asideName) override {
     (void)asideName;
+    auto& other = dynamic_cast<TPosixFile&>(replacement);
     CheckUnchanged("replace");
-    const std::string name = Utf8FromText(path_), other = Utf8FromText(replacement);
+    other.CheckUnchanged("move");
+    const int folder = folder_->Fd();
 #ifdef RENAME_EXCHANGE
-    if (renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE) == 0) {
+    if (renameat2(folder, other.name_.c_str(), folder, name_.c_str(), RENAME_EXCHANGE) == 0) {
       // The exchange itself moved the change time; size and content time must stand.
       const TFileStamp now = Stamp();
-      if (!NameLeadsHere(other) || now.Size != expected_.Size ||
-          now.Modified != expected_.Modified) {
-        renameat2(AT_FDCWD, other.c_str(), AT_FDCWD, name.c_str(), RENAME_EXCHANGE);
+      std::swap(name_, other.name_);
+      if (!NameLeadsHere(name_) || !other.NameLeadsHere(other.name_) ||
+          now.Size != expected_.Size || now.Modified != expected_.Modified) {
+        renameat2(folder, other.name_.c_str(), folder, name_.c_str(), RENAME_EXCHANGE);
+        std::swap(name_, other.name_);
         ThrowChanged("replace");
       }
-      if (unlink(other.c_str()) != 0) ThrowErrno("delete", replacement);
+      std::swap(path_, other.path_);
+      if (unlinkat(folder, name_.c_str(), 0) != 0) ThrowErrno("delete", path_);
       Close();
+      other.expected_ = other.Stamp();
       return;
     }
-    if (errno != EINVAL && errno != ENOSYS) ThrowErrno("move", replacement, path_);
+    if (errno != EINVAL && errno != ENOSYS) ThrowErrno("move", other.path_, path_);
 #endif
-    // No exchange on this file system: the check just made has to do.
-    if (rename(other.c_str(), name.c_str()) != 0) ThrowErrno("move", replacement, path_);
+    // No exchange on this file system: the checks just made have to do.
+    if (renameat(folder, other.name_.c_str(), folder, name_.c_str()) != 0)
+      ThrowErrno("move", other.path_, path_);
+    other.name_ = name_;
+    other.path_ = path_;
+    other.expected_ = other.Stamp();
     Close();
+  }
+
+  unsigned CopyProtectionFrom(TFile& source) override {
+    const int from = dynamic_cast<TPosixFile&>(source).fd_;
+    struct stat original, own;
+    if (fstat(from, &original) != 0) ThrowErrno("examine", path_);
+    if (fstat(fd_, &own) != 0) ThrowErrno("examine", path_);
+    unsigned lost = ProtectionKept;
+    if (own.st_uid != original.st_uid || own.st_gid != original.st_gid) {
+      if (fchown(fd_, original.st_uid, original.st_gid) != 0) {
+        lost |= ProtectionOwner;
+        // The group alone may still be ours to give.
+        if (own.st_gid != original.st_gid) (void)fchown(fd_, uid_t(-1), original.st_gid);
+      }
+    }
+    lost |= CopyExtendedAttributes(from, fd_);
+    // Last: a change of owner clears the set-ID bits, and the access list's
+    // mask is the group's bits.
+    if (fchmod(fd_, original.st_mode & 07777) != 0) ThrowErrno("set the permissions of", path_);
+    expected_ = Stamp();
+    return lost;
   }
 
  private:
@@ -213,94 +316,91 @@ class TPosixFile : public TFile {
                          "': another program changed or replaced it");
   }
 
-  bool NameLeadsHere(const std::string& name) {
-    struct stat status;
-    return stat(name.c_str(), &status) == 0 && StampOfStatus(status).IsSameFile(Stamp());
+  // The message name of another entry in this file's folder.
+  TText PathBeside(const TText& name) const {
+    const TPathParts parts = SplitPath(path_);
+    return parts.Folder + name;
   }
 
-  // POSIX has no share modes: the name is checked to lead to this file, and the
-  // file to be as this handle left it, right before it is acted on.
+  bool NameLeadsHere(const std::string& name) {
+    struct stat status;
+    return fstatat(folder_->Fd(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           StampOfStatus(status).IsSameFile(Stamp());
+  }
+
+  // POSIX has no share modes: the name is checked to lead to this file, and a
+  // held file to be as this handle left it, right before it is acted on. A
+  // file this handle created is written by it all along; its name must be true.
   void CheckUnchanged(const char* operation) {
-    if (!NameLeadsHere(Utf8FromText(path_)) || Stamp() != expected_) ThrowChanged(operation);
+    if (!NameLeadsHere(name_) || (!created_ && Stamp() != expected_)) ThrowChanged(operation);
   }
 
   int fd_;
+  TFolderRef folder_;
+  std::string name_;
   TText path_;
+  int64_t position_ = 0;
   TFileStamp expected_;
+  bool created_ = false;
 };
 
 int OpenFlags(TOpenMode mode) {
   switch (mode) {
     case TOpenMode::Read:
-    case TOpenMode::Hold:
-    case TOpenMode::HoldToRemove: return O_RDONLY;
-    case TOpenMode::HoldToDestroy: return O_RDWR;
-    case TOpenMode::WriteExisting: return O_WRONLY;
+    case TOpenMode::Hold: return O_RDONLY;
+    case TOpenMode::HoldToRemove: return O_RDONLY | O_NOFOLLOW;
+    case TOpenMode::HoldToDestroy: return O_RDWR | O_NOFOLLOW;
+    case TOpenMode::WriteExisting: return O_WRONLY | O_NOFOLLOW;
     case TOpenMode::CreateNew:
       // Read access too, so a new file can be checked through the same descriptor.
-      return O_RDWR | O_CREAT | O_EXCL;
+      return O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   }
   return O_RDONLY;
 }
 
 // Only ordinary files open. O_NONBLOCK keeps the open of a pipe from waiting for
-// a writer; it is cleared once the file is known to be ordinary.
-int OpenFile(const TText& path, int flags) {
-  const std::string name = Utf8FromText(path);
+// a writer; it is cleared once the file is known to be ordinary. A new file is
+// readable by its owner only until it gets the original's protection.
+int OpenIn(int folder, const std::string& name, int flags, const TText& pathForErrors) {
   int fd;
   do {
-    fd = open(name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0666);
+    fd = openat(folder, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0600);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) ThrowErrno("open", path);
+  if (fd < 0) {
+    // O_NOFOLLOW met a link where a file of ours was expected.
+    if (errno == ELOOP && (flags & O_NOFOLLOW))
+      ThrowFileProblem(TFileErrorKind::Changed, ELOOP, "open", pathForErrors);
+    ThrowErrno("open", pathForErrors);
+  }
   struct stat status;
   const bool examined = fstat(fd, &status) == 0;
   if (!examined || !S_ISREG(status.st_mode)) {
     const int code = !examined ? errno : S_ISDIR(status.st_mode) ? EISDIR : ENXIO;
     close(fd);
-    ThrowFileError(code, "open", path);
+    ThrowFileError(code, "open", pathForErrors);
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // A second run finds the lock and knows the file is being written.
+  if (flags & O_CREAT) (void)flock(fd, LOCK_EX | LOCK_NB);
   return fd;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// A rename is durable only once its folder is on disk. A folder that cannot be
-// opened for reading cannot be synced by this process; the rename stands anyway.
-void SyncDirectory(const std::string& directory, const TText& pathForErrors) {
-  int fd;
-  do {
-    fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return;
-  const int result = fsync(fd);
-  const int code = errno;
-  close(fd);
-  // Some file systems cannot sync a folder at all (EINVAL); they have nothing to flush.
-  if (result != 0 && code != EINVAL) ThrowFileError(code, "flush the folder of", pathForErrors);
-}
-
-bool IsUnsupported(int code) {
-  return code == EINVAL || code == ENOSYS || code == EPERM || code == EOPNOTSUPP ||
-         code == ENOTSUP || code == EMLINK;
+// Some file systems cannot sync a folder at all (EINVAL); they have nothing to flush.
+void SyncFolder(int fd, const TText& pathForErrors) {
+  if (fsync(fd) != 0 && errno != EINVAL) ThrowErrno("flush the folder", pathForErrors);
 }
 
 // Moves without ever replacing an existing target. Returns false with errno set.
-bool MoveNoReplace(const char* from, const char* to) {
+bool MoveNoReplace(int folder, const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
-  if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return true;
+  if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS) return false;
 #endif
   // A second name that is then dropped: link refuses a taken name by itself.
-  if (link(from, to) == 0) {
-    if (unlink(from) == 0) return true;
+  if (linkat(folder, from, folder, to, 0) == 0) {
+    if (unlinkat(folder, from, 0) == 0) return true;
     const int code = errno;
-    unlink(to);
+    unlinkat(folder, to, 0);
     errno = code;
     return false;
   }
@@ -308,30 +408,88 @@ bool MoveNoReplace(const char* from, const char* to) {
   // The file system has no links either; a name taken in the instant between
   // the test and the rename is the one case left open.
   struct stat status;
-  if (lstat(to, &status) == 0) {
+  if (fstatat(folder, to, &status, AT_SYMLINK_NOFOLLOW) == 0) {
     errno = EEXIST;
     return false;
   }
-  return rename(from, to) == 0;
+  return renameat(folder, from, folder, to) == 0;
 }
+
+TPathKind KindOfEntry(int folder, const std::string& name) {
+  struct stat status;
+  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) return TPathKind::Missing;
+  if (S_ISLNK(status.st_mode) && fstatat(folder, name.c_str(), &status, 0) != 0)
+    return TPathKind::BrokenLink;
+  if (S_ISREG(status.st_mode)) return TPathKind::File;
+  if (S_ISDIR(status.st_mode)) return TPathKind::Folder;
+  return TPathKind::Special;
+}
+
+class TPosixFolder : public TFolder {
+ public:
+  TPosixFolder(TFolderRef folder, const TText& path) : folder_(std::move(folder)), path_(path) {}
+
+  std::unique_ptr<TFile> Open(const TText& name, TOpenMode mode) override {
+    const std::string entry = Utf8FromText(name);
+    const int fd = OpenIn(folder_->Fd(), entry, OpenFlags(mode), path_ + name);
+    return std::unique_ptr<TFile>(
+        new TPosixFile(fd, folder_, entry, path_ + name, mode == TOpenMode::CreateNew));
+  }
+
+  TPathKind KindOf(const TText& name) override {
+    return KindOfEntry(folder_->Fd(), Utf8FromText(name));
+  }
+
+  bool IsLink(const TText& name) override {
+    struct stat status;
+    return fstatat(folder_->Fd(), Utf8FromText(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISLNK(status.st_mode);
+  }
+
+  TFileStamp StampOf(const TText& name) override {
+    struct stat status;
+    if (fstatat(folder_->Fd(), Utf8FromText(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+      ThrowErrno("examine", path_ + name);
+    return StampOfStatus(status);
+  }
+
+  bool IsLocked(const TText& name) override {
+    const int fd = openat(folder_->Fd(), Utf8FromText(name).c_str(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool locked = flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(fd);
+    return locked;
+  }
+
+  void Flush() override { SyncFolder(folder_->Fd(), path_.empty() ? TText(u".") : path_); }
+
+  void CheckStillNamed() override {
+    struct stat named, held;
+    const std::string path = path_.empty() ? std::string(".") : Utf8FromText(path_);
+    if (stat(path.c_str(), &named) != 0 || fstat(folder_->Fd(), &held) != 0 ||
+        !StampOfStatus(named).IsSameFile(StampOfStatus(held)))
+      throw TFileError(TFileErrorKind::Changed, 0, path_.empty() ? TText(u"./") : path_,
+                       "the folder '" + path + "' was moved or replaced by another program");
+  }
+
+ private:
+  TFolderRef folder_;
+  TText path_;
+};
 
 class TPosixFileSystem : public TFileSystem {
  public:
   std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
-    return std::unique_ptr<TFile>(new TPosixFile(OpenFile(path, OpenFlags(mode)), path));
+    const std::string name = Utf8FromText(path);
+    const int fd = OpenIn(AT_FDCWD, name, OpenFlags(mode), path);
+    return std::unique_ptr<TFile>(
+        new TPosixFile(fd, CurrentFolder(), name, path, mode == TOpenMode::CreateNew));
   }
 
   bool FileExists(const TText& path) override { return KindOf(path) == TPathKind::File; }
 
-  TPathKind KindOf(const TText& path) override {
-    const std::string name = Utf8FromText(path);
-    struct stat status;
-    if (lstat(name.c_str(), &status) != 0) return TPathKind::Missing;
-    if (S_ISLNK(status.st_mode) && stat(name.c_str(), &status) != 0) return TPathKind::BrokenLink;
-    if (S_ISREG(status.st_mode)) return TPathKind::File;
-    if (S_ISDIR(status.st_mode)) return TPathKind::Folder;
-    return TPathKind::Special;
-  }
+  TPathKind KindOf(const TText& path) override { return KindOfEntry(AT_FDCWD, Utf8FromText(path)); }
 
   TFileStamp StampOf(const TText& path) override {
     struct stat status;
@@ -339,24 +497,25 @@ class TPosixFileSystem : public TFileSystem {
     return StampOfStatus(status);
   }
 
-  void Move(const TText& from, const TText& to, bool replace) override {
-    const std::string source = Utf8FromText(from);
-    const std::string target = Utf8FromText(to);
-    const bool moved = replace ? rename(source.c_str(), target.c_str()) == 0
-                               : MoveNoReplace(source.c_str(), target.c_str());
-    if (!moved) ThrowErrno("move", from, to);
-  }
-
-  void FlushFolderOf(const TText& path) override {
-    SyncDirectory(DirectoryOf(Utf8FromText(path)), path);
-  }
-
-  void Delete(const TText& path) override {
-    if (unlink(Utf8FromText(path).c_str()) != 0) ThrowErrno("delete", path);
+  // The folder as it is named now; from here on its name no longer matters.
+  std::unique_ptr<TFolder> OpenFolder(const TText& folder) override {
+    const std::string name = folder.empty() ? std::string(".") : Utf8FromText(folder);
+    int fd;
+    do {
+      fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) ThrowErrno("open the folder", folder.empty() ? TText(u".") : folder);
+    return std::unique_ptr<TFolder>(new TPosixFolder(std::make_shared<TFolderHandle>(fd), folder));
   }
 };
 
 }  // namespace
+
+TPathParts SplitPath(const TText& path) {
+  const std::size_t slash = path.find_last_of(u'/');
+  if (slash == TText::npos) return {TText(), path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
 
 TFileSystem& SystemFileSystem() {
   static TPosixFileSystem fileSystem;

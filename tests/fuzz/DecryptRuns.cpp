@@ -45,17 +45,14 @@ class TNameRecordingFileSystem : public TFileSystem {
 
   std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
     Names.insert(path);
-    return std::make_unique<TRecordingFile>(*this, Files.Open(path, mode));
+    return std::make_unique<TRecordingFile>(*this, Files.Open(path, mode), path);
   }
   bool FileExists(const TText& path) override { return Files.FileExists(path); }
   TPathKind KindOf(const TText& path) override { return Files.KindOf(path); }
   TFileStamp StampOf(const TText& path) override { return Files.StampOf(path); }
-  void Move(const TText& from, const TText& to, bool replace) override {
-    Names.insert(to);
-    Files.Move(from, to, replace);
+  std::unique_ptr<TFolder> OpenFolder(const TText& folder) override {
+    return std::make_unique<TPrefixFolder>(*this, folder);
   }
-  void Delete(const TText& path) override { Files.Delete(path); }
-  void FlushFolderOf(const TText& path) override { Files.FlushFolderOf(path); }
 
   std::set<TText> ExistingFiles() {
     std::set<TText> existing;
@@ -69,8 +66,8 @@ class TNameRecordingFileSystem : public TFileSystem {
   // otherwise reach the memory file system without a word.
   class TRecordingFile : public TFile {
    public:
-    TRecordingFile(TNameRecordingFileSystem& fs, std::unique_ptr<TFile> inner)
-        : fs_(fs), inner_(std::move(inner)) {}
+    TRecordingFile(TNameRecordingFileSystem& fs, std::unique_ptr<TFile> inner, const TText& path)
+        : fs_(fs), inner_(std::move(inner)), path_(path) {}
     std::size_t Read(void* buffer, std::size_t size) override { return inner_->Read(buffer, size); }
     int64_t Size() override { return inner_->Size(); }
     int64_t Position() override { return inner_->Position(); }
@@ -80,21 +77,28 @@ class TNameRecordingFileSystem : public TFileSystem {
     void Close() override { inner_->Close(); }
     TFileStamp Stamp() override { return inner_->Stamp(); }
     std::unique_ptr<TFile> Reopen() override {
-      return std::make_unique<TRecordingFile>(fs_, inner_->Reopen());
+      return std::make_unique<TRecordingFile>(fs_, inner_->Reopen(), path_);
     }
     void MoveTo(const TText& to) override {
-      fs_.Names.insert(to);
+      fs_.Names.insert(SplitPath(path_).Folder + to);
       inner_->MoveTo(to);
+      path_ = SplitPath(path_).Folder + to;
     }
     void DeleteAndClose() override { inner_->DeleteAndClose(); }
-    void ReplaceWith(const TText& replacement, const TText& asideName) override {
-      fs_.Names.insert(asideName);
-      inner_->ReplaceWith(replacement, asideName);
+    void ReplaceWith(TFile& replacement, const TText& asideName) override {
+      fs_.Names.insert(SplitPath(path_).Folder + asideName);
+      auto& other = dynamic_cast<TRecordingFile&>(replacement);
+      inner_->ReplaceWith(*other.inner_, asideName);
+      other.path_ = path_;
+    }
+    unsigned CopyProtectionFrom(TFile& source) override {
+      return inner_->CopyProtectionFrom(*dynamic_cast<TRecordingFile&>(source).inner_);
     }
 
    private:
     TNameRecordingFileSystem& fs_;
     std::unique_ptr<TFile> inner_;
+    TText path_;
   };
 };
 

@@ -3,6 +3,7 @@
 // sizes, for the names and sizes derived from a file (FileFormat.h).
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "../unit/MemoryStreams.h"
 #include "FuzzTarget.h"
@@ -70,9 +71,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > std::size_t(CheckBlockOffset))
     std::memcpy(check, data + CheckBlockOffset,
                 std::min(size - CheckBlockOffset, std::size_t(CheckBlockSize)));
-  FUZZ_CHECK(StoredCheckBlockIs(fs, kName, check) == (size >= std::size_t(HeaderSize)));
+  const std::unique_ptr<TFile> file = fs.Open(kName, TOpenMode::Read);
+  FUZZ_CHECK(StoredCheckBlockIs(*file, check) == (size >= std::size_t(HeaderSize)));
   check[size % CheckBlockSize] ^= 0x80;
-  FUZZ_CHECK(!StoredCheckBlockIs(fs, kName, check));
+  FUZZ_CHECK(!StoredCheckBlockIs(*file, check));
 
   TText name;
   for (std::size_t i = 0; i + 1 < size; i += 2) name += char16_t(data[i] | data[i + 1] << 8);

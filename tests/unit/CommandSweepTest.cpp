@@ -227,10 +227,15 @@ TEST_F(CommandSweepTest, AKillBeforeEveryCallLeavesTheDataAndTheNextRunTellsTheT
       const std::string said = Utf8FromText(next.Errors[0]);
       EXPECT_NE(said.find(work), std::string::npos) << trace << ": " << said;
       std::string expected;
+      // Beside an intact original, a work file with a whole block after C0
+      // (and one more that could be the final block) is an interrupted
+      // encryption of it.
+      const bool beginning = x == Plain() && left.size() >= 24 + 3 * 16;
       if (s.Encrypt)
         expected = DecryptedContentOf(work) == Plain() ? "complete encrypted file that matches"
-                   : left.compare(0, 8, EncryptedSignature) == 0 ? "does not match"
-                                                                 : "is not encrypted";
+                   : left.compare(0, 8, EncryptedSignature) != 0 ? "is not encrypted"
+                   : beginning                                   ? "beginning of an encryption"
+                                                                 : "does not match";
       else
         expected = left == Plain() ? "complete decrypted content" : "incomplete";
       EXPECT_NE(said.find(expected), std::string::npos) << trace << ": " << said;

@@ -2,6 +2,7 @@
 // by a scripted user, with faults injected into the file system.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "CommandTestSupport.h"
@@ -289,11 +290,15 @@ TEST_F(CommandFaultTest, AFileThatFailsVerificationNeverReplacesTheOriginal) {
   }
 }
 
-// The overlapped command writes the check block last, into the file it has closed.
+// The overlapped command writes the check block last, once the new file has
+// been checked: the first write after the check began fails.
 TEST_F(CommandFaultTest, AFailureToWriteTheCheckBlockLaterKeepsTheOriginal) {
   folder.Put("a.txt", Sample(9000));
-  faulty.BeforeOpen = [this](const TText& path, TOpenMode mode) {
-    if (mode == TOpenMode::WriteExisting) throw InjectedError(TFileErrorKind::AccessDenied, path);
+  bool checking = false;
+  faulty.BeforeCall = [&](int, const TFileCall& call) {
+    if (call.Operation == "reopen" && call.Path == folder.Path("a.TMP")) checking = true;
+    if (checking && call.Operation == "write" && call.Path == folder.Path("a.TMP"))
+      throw InjectedError(TFileErrorKind::AccessDenied, call.Path);
   };
   TScriptedUi ui;
   EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
@@ -304,15 +309,21 @@ TEST_F(CommandFaultTest, AFailureToWriteTheCheckBlockLaterKeepsTheOriginal) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
-// The digest of the overlapped command reads the plain file on its own thread. If
-// that read saw other bytes than the encrypting one, the check block would not fit
-// the body: the fingerprints of the two reads must catch it.
+// The digest of the overlapped command reads the plain file on its own thread,
+// through the first reader made of the held file. If that read saw other bytes
+// than the encrypting one, the check block would not fit the body: the
+// fingerprints of the two reads must catch it.
 TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
   folder.Put("a.txt", Sample(9000));
   const TText plain = folder.Path("a.txt");
-  const std::thread::id commandThread = std::this_thread::get_id();
-  faulty.AfterRead = [&](const TText& path, std::thread::id opener, void* data, std::size_t size) {
-    if (path == plain && opener != commandThread && size > 4321)
+  std::atomic<int> digestReader{0};
+  faulty.BeforeCall = [&](int number, const TFileCall& call) {
+    int none = 0;
+    if (call.Operation == "reopen" && call.Path == plain)
+      digestReader.compare_exchange_strong(none, number);
+  };
+  faulty.AfterRead = [&](const TText& path, int opening, void* data, std::size_t size) {
+    if (path == plain && opening == digestReader && size > 4321)
       static_cast<char*>(data)[4321] ^= 0x20;
   };
   TScriptedUi ui;
@@ -328,15 +339,13 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
 // On Windows the held file refuses the change, and the command goes through.
 TEST_F(CommandFaultTest, APlainFileChangedBeforeTheOverlappedCheckFailsIt) {
   folder.Put("a.txt", Sample(9000));
-  // The check opens the new file, then the plain one; only the command's own thread
+  // The check reads the new file, then the plain one; only the command's own thread
   // changes the file (the digest's thread opens it too).
   const std::thread::id commandThread = std::this_thread::get_id();
   bool checking = false, changed = false;
   faulty.BeforeCall = [&](int, const TFileCall& call) {
     if (std::this_thread::get_id() != commandThread) return;
-    if (call.Operation == "open" && call.Mode == TOpenMode::Read &&
-        call.Path == folder.Path("a.TMP"))
-      checking = true;
+    if (call.Operation == "reopen" && call.Path == folder.Path("a.TMP")) checking = true;
     if (call.Operation == "reopen" && call.Path == folder.Path("a.txt") && checking) {
       folder.Put("a.txt", Sample(9001));
       changed = folder.Get("a.txt") == Sample(9001);
@@ -444,8 +453,11 @@ TEST_F(CommandFaultTest, EachFailedStepOfDestroyingSaysWhereTheDataIs) {
 // The last move has happened when the folder cannot be put on the disk: the
 // command has succeeded and says so, with a word about a power cut.
 TEST_F(CommandFaultTest, AFolderThatCannotBeFlushedAfterTheLastMoveIsStillSuccess) {
-  faulty.BeforeCall = [](int, const TFileCall& call) {
-    if (call.Operation == "flush-folder") throw InjectedError(TFileErrorKind::Other, call.Path);
+  bool moved = false;
+  faulty.BeforeCall = [&](int, const TFileCall& call) {
+    if (call.Operation == "move-open" || call.Operation == "replace-open") moved = true;
+    if (call.Operation == "flush-folder" && moved)
+      throw InjectedError(TFileErrorKind::Other, call.Path);
   };
   for (const bool toOutput : {false, true}) {
     SCOPED_TRACE(toOutput ? "to a new file" : "in place");
@@ -460,6 +472,7 @@ TEST_F(CommandFaultTest, AFolderThatCannotBeFlushedAfterTheLastMoveIsStillSucces
     EXPECT_NE(encrypting.Errors[0].find(u"power cut"), TText::npos);
     EXPECT_EQ(encrypting.Infos.size(), 1u);
 
+    moved = false;
     TCommandRequest back = Request(toOutput ? "b.bin" : "a.txt");
     if (toOutput) back.OutputName = folder.Path("c.txt");
     TScriptedUi decrypting;

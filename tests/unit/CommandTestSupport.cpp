@@ -24,7 +24,7 @@ class TFaultyFile : public TFile {
   std::size_t Read(void* buffer, std::size_t size) override {
     Before("read");
     const std::size_t n = inner_->Read(buffer, size);
-    if (fs_.AfterRead) fs_.AfterRead(path_, opener_, buffer, n);
+    if (fs_.AfterRead) fs_.AfterRead(path_, opening_, buffer, n);
     return n;
   }
   int64_t Size() override {
@@ -56,17 +56,24 @@ class TFaultyFile : public TFile {
     return std::make_unique<TFaultyFile>(fs_, inner_->Reopen(), path_, -1, -1, false);
   }
   void MoveTo(const TText& to) override {
-    fs_.Before({"move-open", path_, to});
+    const TText target = SplitPath(path_).Folder + to;
+    fs_.Before({"move-open", path_, target});
     inner_->MoveTo(to);
-    path_ = to;
+    path_ = target;
   }
   void DeleteAndClose() override {
     Before("delete-open");
     inner_->DeleteAndClose();
   }
-  void ReplaceWith(const TText& replacement, const TText& asideName) override {
-    fs_.Before({"replace-open", path_, replacement});
-    inner_->ReplaceWith(replacement, asideName);
+  void ReplaceWith(TFile& replacement, const TText& asideName) override {
+    auto& other = dynamic_cast<TFaultyFile&>(replacement);
+    fs_.Before({"replace-open", path_, other.path_});
+    inner_->ReplaceWith(*other.inner_, asideName);
+    other.path_ = path_;
+  }
+  unsigned CopyProtectionFrom(TFile& source) override {
+    Before("protect");
+    return inner_->CopyProtectionFrom(*dynamic_cast<TFaultyFile&>(source).inner_);
   }
   void Write(const void* data, std::size_t size) override {
     Before("write");
@@ -85,10 +92,41 @@ class TFaultyFile : public TFile {
   TFaultyFileSystem& fs_;
   std::unique_ptr<TFile> inner_;
   TText path_;
-  std::thread::id opener_ = std::this_thread::get_id();
+  int opening_ = fs_.Calls();
   int64_t budget_, corruptAt_, written_ = 0;
   // A held file's flush also marks what its own writes left (see TFile::MoveTo).
   bool held_;
+};
+
+// Every call that reaches the folder is counted; whole names in the calls.
+class TFaultyFolder : public TFolder {
+ public:
+  TFaultyFolder(TFaultyFileSystem& fs, std::unique_ptr<TFolder> inner, const TText& path)
+      : fs_(fs), inner_(std::move(inner)), path_(path) {}
+  std::unique_ptr<TFile> Open(const TText& name, TOpenMode mode) override {
+    fs_.Before({"open", path_ + name, TText(), mode});
+    return fs_.Wrap(inner_->Open(name, mode), path_ + name, mode);
+  }
+  TPathKind KindOf(const TText& name) override { return inner_->KindOf(name); }
+  bool IsLink(const TText& name) override { return inner_->IsLink(name); }
+  TFileStamp StampOf(const TText& name) override {
+    fs_.Before({"stamp-of", path_ + name, TText()});
+    return inner_->StampOf(name);
+  }
+  bool IsLocked(const TText& name) override { return inner_->IsLocked(name); }
+  void Flush() override {
+    fs_.Before({"flush-folder", path_, TText()});
+    if (fs_.ForwardFlushes) inner_->Flush();
+  }
+  void CheckStillNamed() override {
+    fs_.Before({"check-folder", path_, TText()});
+    inner_->CheckStillNamed();
+  }
+
+ private:
+  TFaultyFileSystem& fs_;
+  std::unique_ptr<TFolder> inner_;
+  TText path_;
 };
 
 }  // namespace
@@ -108,7 +146,11 @@ void TFaultyFileSystem::Before(const TFileCall& call) {
 
 std::unique_ptr<TFile> TFaultyFileSystem::Open(const TText& path, TOpenMode mode) {
   Before({"open", path, TText(), mode});
-  auto file = inner_.Open(path, mode);
+  return Wrap(inner_.Open(path, mode), path, mode);
+}
+
+std::unique_ptr<TFile> TFaultyFileSystem::Wrap(std::unique_ptr<TFile> file, const TText& path,
+                                               TOpenMode mode) {
   const bool created = mode == TOpenMode::CreateNew;
   const bool held = mode == TOpenMode::Hold || mode == TOpenMode::HoldToDestroy ||
                     mode == TOpenMode::HoldToRemove;
@@ -122,19 +164,9 @@ TFileStamp TFaultyFileSystem::StampOf(const TText& path) {
   return inner_.StampOf(path);
 }
 
-void TFaultyFileSystem::Move(const TText& from, const TText& to, bool replace) {
-  Before({"move", from, to});
-  inner_.Move(from, to, replace);
-}
-
-void TFaultyFileSystem::Delete(const TText& path) {
-  Before({"delete", path, TText()});
-  inner_.Delete(path);
-}
-
-void TFaultyFileSystem::FlushFolderOf(const TText& path) {
-  Before({"flush-folder", path, TText()});
-  if (ForwardFlushes) inner_.FlushFolderOf(path);
+std::unique_ptr<TFolder> TFaultyFileSystem::OpenFolder(const TText& folder) {
+  Before({"open-folder", folder, TText()});
+  return std::make_unique<TFaultyFolder>(*this, inner_.OpenFolder(folder), folder);
 }
 
 void MemoisedDeriveKey(const TCipherItem& item, const std::string& password, uint8_t* key) {

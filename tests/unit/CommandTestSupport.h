@@ -49,9 +49,11 @@ class TScriptedUi : public TCommandUi, public TProgress {
 
 // One call that reaches the file system or one of its open files.
 struct TFileCall {
-  std::string Operation;  // "open", "read", "write", "move", "move-open", "delete-open", ...
-  TText Path;             // the file's name (a move's source)
-  TText Target;           // a move's target
+  // "open", "read", "write", "move-open", "delete-open", "replace-open",
+  // "stamp-of", "flush", "flush-folder", "check-folder", "open-folder", ...
+  std::string Operation;
+  TText Path;    // the file's whole name (a move's source); a folder's name
+  TText Target;  // a move's target, as a whole name
   TOpenMode Mode = TOpenMode::Read;
 };
 
@@ -66,12 +68,12 @@ class TFaultyFileSystem : public TFileSystem {
   std::function<void(int number, const TFileCall& call)> BeforeCall;
   // Narrower hooks, called before the general one.
   std::function<void(const TText& path, TOpenMode mode)> BeforeOpen;
+  // Renames through a handle; for a replace, `from` is the replacement.
   std::function<void(const TText& from, const TText& to)> BeforeMove;
   std::function<void(const TText& path)> BeforeDelete;
-  // Sees (and may change) the bytes of every read; `opener` is the thread that
-  // opened the file.
-  std::function<void(const TText& path, std::thread::id opener, void* data, std::size_t size)>
-      AfterRead;
+  // Sees (and may change) the bytes of every read; `opening` is the number of
+  // the call that opened the file (an open or a reopen).
+  std::function<void(const TText& path, int opening, void* data, std::size_t size)> AfterRead;
   // Files opened with CreateNew accept this many bytes, then report a full disk.
   int64_t CreatedFileBudget = -1;
   // Files opened with CreateNew get this byte offset flipped as it is written.
@@ -90,12 +92,12 @@ class TFaultyFileSystem : public TFileSystem {
   bool FileExists(const TText& path) override { return inner_.FileExists(path); }
   TPathKind KindOf(const TText& path) override { return inner_.KindOf(path); }
   TFileStamp StampOf(const TText& path) override;
-  void Move(const TText& from, const TText& to, bool replace) override;
-  void Delete(const TText& path) override;
-  void FlushFolderOf(const TText& path) override;
+  std::unique_ptr<TFolder> OpenFolder(const TText& folder) override;
 
-  // Counts one call and runs the hooks; used by the open files too.
+  // Counts one call and runs the hooks; used by the open files and folders too.
   void Before(const TFileCall& call);
+  // Wraps a file opened underneath, so its calls are counted too.
+  std::unique_ptr<TFile> Wrap(std::unique_ptr<TFile> file, const TText& path, TOpenMode mode);
 
  private:
   TFileSystem& inner_;

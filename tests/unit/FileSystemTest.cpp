@@ -49,6 +49,8 @@ class FileSystemTest : public ::testing::Test {
   }
 
   fs::path Native(const TText& name) const { return dir_ / fs::path(name); }
+  // The test's folder as the commands name a folder: with its separator.
+  TText FolderText() const { return (dir_ / "").u16string(); }
   TText PathOf(const TText& name) const { return Native(name).u16string(); }
 
   void Put(const TText& name, const std::string& content) const {
@@ -140,55 +142,66 @@ TEST_F(FileSystemTest, WriteExistingStartsAtZeroAndKeepsTheRest) {
   EXPECT_EQ("ab234567Z9", Get(u"file.bin"));
 }
 
-TEST_F(FileSystemTest, MoveWithoutReplaceKeepsAnExistingTarget) {
+// A held file moves within its folder, and only to a free name.
+TEST_F(FileSystemTest, MoveToTakesOnlyAFreeNameInTheFolder) {
   Put(u"a.txt", "A");
   Put(u"b.txt", "B");
-  ExpectFileError([&] { system_.Move(PathOf(u"a.txt"), PathOf(u"b.txt"), false); },
-                  TFileErrorKind::AlreadyExists, "Move onto b");
+  auto folder = system_.OpenFolder(FolderText());
+  auto file = folder->Open(u"a.txt", TOpenMode::HoldToRemove);
+  ExpectFileError([&] { file->MoveTo(u"b.txt"); }, TFileErrorKind::AlreadyExists, "Move onto b");
   EXPECT_EQ("A", Get(u"a.txt"));
   EXPECT_EQ("B", Get(u"b.txt"));
 
-  system_.Move(PathOf(u"a.txt"), PathOf(u"c.txt"), false);
+  file->MoveTo(u"c.txt");
+  file->Close();
   EXPECT_FALSE(fs::exists(Native(u"a.txt")));
   EXPECT_EQ("A", Get(u"c.txt"));
 }
 
-TEST_F(FileSystemTest, MoveWithReplaceReplacesTheTarget) {
-  Put(u"a.txt", "A");
+// The replacement takes the held file's name; the held file is gone.
+TEST_F(FileSystemTest, ReplaceWithPutsTheReplacementUnderTheName) {
   Put(u"b.txt", "B");
-  system_.Move(PathOf(u"a.txt"), PathOf(u"b.txt"), true);
-  EXPECT_FALSE(fs::exists(Native(u"a.txt")));
+  auto folder = system_.OpenFolder(FolderText());
+  auto held = folder->Open(u"b.txt", TOpenMode::HoldToRemove);
+  auto replacement = folder->Open(u"new.tmp", TOpenMode::CreateNew);
+  replacement->Write("A", 1);
+  replacement->Flush();
+  held->ReplaceWith(*replacement, u"aside.tmp");
+  replacement->Close();
   EXPECT_EQ("A", Get(u"b.txt"));
+  EXPECT_FALSE(fs::exists(Native(u"new.tmp")));
+  EXPECT_FALSE(fs::exists(Native(u"aside.tmp")));
 }
 
 TEST_F(FileSystemTest, MissingNamesFailWithNotFound) {
   Put(u"present.txt", "x");
   const TText missing = PathOf(u"missing.txt");
   const TText inMissingFolder = PathOf(u"no-folder/file.txt");
+  auto folder = system_.OpenFolder(FolderText());
   const struct {
     const char* label;
     std::function<void()> action;
   } cases[] = {
-      {"Delete", [&] { system_.Delete(missing); }},
       {"Open Read", [&] { system_.Open(missing, TOpenMode::Read); }},
       {"Open WriteExisting", [&] { system_.Open(missing, TOpenMode::WriteExisting); }},
       {"CreateNew in a missing folder",
        [&] { system_.Open(inMissingFolder, TOpenMode::CreateNew); }},
-      {"Move a missing file", [&] { system_.Move(missing, PathOf(u"new.txt"), false); }},
-      {"Move into a missing folder",
-       [&] { system_.Move(PathOf(u"present.txt"), inMissingFolder, true); }},
+      {"Open a missing folder", [&] { system_.OpenFolder(PathOf(u"no-folder/")); }},
+      {"Stamp of a missing entry", [&] { folder->StampOf(u"missing.txt"); }},
+      {"Hold a missing entry", [&] { folder->Open(u"missing.txt", TOpenMode::HoldToRemove); }},
   };
   for (const auto& c : cases) ExpectFileError(c.action, TFileErrorKind::NotFound, c.label);
+  EXPECT_EQ(TPathKind::Missing, folder->KindOf(u"missing.txt"));
   EXPECT_EQ("x", Get(u"present.txt"));
 }
 
 TEST_F(FileSystemTest, ErrorNamesTheOperationAndTheFile) {
   const TText missing = PathOf(u"missing.txt");
   try {
-    system_.Delete(missing);
+    system_.Open(missing, TOpenMode::Read);
     FAIL() << "no error";
   } catch (const TFileError& error) {
-    EXPECT_EQ("cannot delete '" + Utf8FromText(missing) + "': not found", error.what());
+    EXPECT_EQ("cannot open '" + Utf8FromText(missing) + "': not found", error.what());
     EXPECT_EQ(missing, error.Path);
     EXPECT_NE(0, error.SystemCode);
   }
@@ -256,8 +269,12 @@ TEST_F(FileSystemTest, ReadOnlyFileRefusesWriting) {
         << error.what();
   }
 #ifdef _WIN32
-  ExpectFileError([&] { system_.Delete(PathOf(u"locked.txt")); }, TFileErrorKind::AccessDenied,
-                  "Delete a read-only file");
+  ExpectFileError(
+      [&] {
+        auto folder = system_.OpenFolder(FolderText());
+        folder->Open(u"locked.txt", TOpenMode::HoldToRemove)->DeleteAndClose();
+      },
+      TFileErrorKind::AccessDenied, "Delete a read-only file");
 #endif
   EXPECT_EQ("keep", Get(u"locked.txt"));
 }
@@ -270,9 +287,9 @@ TEST_F(FileSystemTest, AFileInUseIsLockedButExists) {
   auto writer = system_.Open(PathOf(u"busy.txt"), TOpenMode::WriteExisting);
   ExpectFileError([&] { system_.Open(PathOf(u"busy.txt"), TOpenMode::Read); },
                   TFileErrorKind::InUse, "Open for reading");
-  ExpectFileError([&] { system_.Delete(PathOf(u"busy.txt")); }, TFileErrorKind::InUse, "Delete");
-  ExpectFileError([&] { system_.Move(PathOf(u"busy.txt"), PathOf(u"moved.txt"), false); },
-                  TFileErrorKind::InUse, "Move");
+  auto folder = system_.OpenFolder(FolderText());
+  ExpectFileError([&] { folder->Open(u"busy.txt", TOpenMode::HoldToRemove); },
+                  TFileErrorKind::InUse, "Hold to remove");
   EXPECT_TRUE(system_.FileExists(PathOf(u"busy.txt")));
   writer->Close();
   EXPECT_EQ("busy", Get(u"busy.txt"));

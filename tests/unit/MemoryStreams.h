@@ -95,8 +95,8 @@ class TMemoryFileSystem : public TFileSystem {
     if (found == files_.end()) throw TFileError(TFileErrorKind::NotFound, 2, path, "not found");
     return StampOfContent(found->second);
   }
-  void FlushFolderOf(const TText&) override {}
-  void Move(const TText& from, const TText& to, bool replace) override {
+  std::unique_ptr<TFolder> OpenFolder(const TText& folder) override;
+  void Move(const TText& from, const TText& to, bool replace) {
     const auto source = files_.find(from);
     if (source == files_.end()) throw TFileError(TFileErrorKind::NotFound, 2, from, "not found");
     if (files_.count(to) && !replace)
@@ -105,7 +105,7 @@ class TMemoryFileSystem : public TFileSystem {
     files_.erase(source);
     files_[to] = content;
   }
-  void Delete(const TText& path) override {
+  void Delete(const TText& path) {
     if (files_.erase(path) == 0) throw TFileError(TFileErrorKind::NotFound, 2, path, "not found");
   }
 
@@ -146,19 +146,25 @@ class TMemoryFileSystem : public TFileSystem {
     std::unique_ptr<TFile> Reopen() override {
       return std::make_unique<TMemoryFile>(fs_, content_, path_, false, readLimit_);
     }
+    // Names in a file's folder: the folder part of its whole name.
     void MoveTo(const TText& to) override {
       CheckStillNamed();
-      fs_.Move(path_, to, false);
-      path_ = to;
+      const TText target = SplitPath(path_).Folder + to;
+      fs_.Move(path_, target, false);
+      path_ = target;
     }
     void DeleteAndClose() override {
       CheckStillNamed();
       fs_.Delete(path_);
     }
-    void ReplaceWith(const TText& replacement, const TText&) override {
+    void ReplaceWith(TFile& replacement, const TText&) override {
+      auto& other = dynamic_cast<TMemoryFile&>(replacement);
       CheckStillNamed();
-      fs_.Move(replacement, path_, true);
+      other.CheckStillNamed();
+      fs_.Move(other.path_, path_, true);
+      other.path_ = path_;
     }
+    unsigned CopyProtectionFrom(TFile&) override { return ProtectionKept; }
 
    private:
     void CheckStillNamed() const {
@@ -185,3 +191,27 @@ class TMemoryFileSystem : public TFileSystem {
 
   std::map<TText, TContent> files_;
 };
+
+// A folder of a file system that knows only whole names: each entry is the
+// folder's text followed by the entry's name. Nothing is a link or locked.
+class TPrefixFolder : public TFolder {
+ public:
+  TPrefixFolder(TFileSystem& fs, const TText& folder) : fs_(fs), folder_(folder) {}
+  std::unique_ptr<TFile> Open(const TText& name, TOpenMode mode) override {
+    return fs_.Open(folder_ + name, mode);
+  }
+  TPathKind KindOf(const TText& name) override { return fs_.KindOf(folder_ + name); }
+  bool IsLink(const TText&) override { return false; }
+  TFileStamp StampOf(const TText& name) override { return fs_.StampOf(folder_ + name); }
+  bool IsLocked(const TText&) override { return false; }
+  void Flush() override {}
+  void CheckStillNamed() override {}
+
+ private:
+  TFileSystem& fs_;
+  TText folder_;
+};
+
+inline std::unique_ptr<TFolder> TMemoryFileSystem::OpenFolder(const TText& folder) {
+  return std::make_unique<TPrefixFolder>(*this, folder);
+}
