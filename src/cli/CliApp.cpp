@@ -98,6 +98,10 @@ std::string ToHexLower(const uint8_t* bytes, unsigned count) {
 
   TByteString password;
   if (const int status = LoadPassword(options.passwordFile, in, err, password)) return status;
+  // encrypt and decrypt never use an empty password, so its key would match no file.
+  if (password.empty())
+    return Fail(err, ExitUsage,
+                Utf8FromText(PickText(u"Ange lösenordet.", u"Specify the password.")));
   uint8_t key[48];
   DeriveKeyForItem(*item, password, key);
   // The derivation cannot be stopped midway; its result is not shown once a stop was asked for.

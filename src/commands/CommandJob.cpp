@@ -92,3 +92,11 @@ TText TCommandJob::AsideEntry() {
     return folder.KindOf(entry) != TPathKind::Missing || folder.IsLink(entry);
   });
 }
+
+TText TCommandJob::FreeEntryBesideResult(const TText& suffix) {
+  TFolder& folder = ResultFolder();
+  const TText stem = TemporaryFileName(result_.Name);
+  return UniqueFileName(stem.substr(0, stem.size() - 4) + suffix, 1, [&folder](const TText& entry) {
+    return folder.KindOf(entry) != TPathKind::Missing || folder.IsLink(entry);
+  });
+}

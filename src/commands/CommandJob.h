@@ -53,8 +53,12 @@ class TCommandJob {
   // first free number from 1, ".TMP". Made from the entry's folder handle, so
   // any character in the folder's own name is harmless.
   TText AsideEntry();
-  // The whole name of an entry in the input's folder, for messages.
+  // The whole name of an entry in the input's or the result's folder, for messages.
   TText InputFolderName(const TText& entry) const { return input_.Folder + entry; }
+  TText ResultFolderName(const TText& entry) const { return result_.Folder + entry; }
+  // A free name in the result's folder: the result's name without its
+  // extension, then `suffix` with "?" made the first free number from 1.
+  TText FreeEntryBesideResult(const TText& suffix);
 
   // The result's folder is still the one its name led to at the start: a
   // result in a folder that was moved away is not at the name given.

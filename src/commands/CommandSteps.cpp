@@ -398,22 +398,21 @@ void FlushFolderOrWarn(TCommandUi& ui, TFolder& folder, const TText& name) {
 
 TText ProtectionLossText(unsigned lost, const TText& resultName) {
   if (lost == ProtectionKept) return TText();
+  const struct {
+    unsigned Part;
+    const char16_t* Swedish;
+    const char16_t* English;
+  } kParts[] = {
+      {ProtectionOwner, u"ägare", u"owner"},
+      {ProtectionAccessList, u"åtkomstlista", u"access list"},
+      {ProtectionExtended, u"utökade attribut", u"extended attributes"},
+      {ProtectionAttributes, u"filattribut", u"file attributes"},
+  };
   TText sv, en;
-  if (lost & ProtectionOwner) {
-    sv += u" ägaren";
-    en += u" the owner";
-  }
-  if (lost & ProtectionAccessList) {
-    sv += sv.empty() ? u" åtkomstlistan" : u", åtkomstlistan";
-    en += en.empty() ? u" the access list" : u", the access list";
-  }
-  if (lost & ProtectionExtended) {
-    sv += sv.empty() ? u" de utökade attributen" : u", de utökade attributen";
-    en += en.empty() ? u" the extended attributes" : u", the extended attributes";
-  }
-  if (lost & ProtectionAttributes) {
-    sv += sv.empty() ? u" filattributen" : u", filattributen";
-    en += en.empty() ? u" the file attributes" : u", the file attributes";
+  for (const auto& part : kParts) {
+    if (!(lost & part.Part)) continue;
+    sv += (sv.empty() ? u" " : u", ") + TText(part.Swedish);
+    en += (en.empty() ? u" " : u", ") + TText(part.English);
   }
   return PickText(u" Observera: " + resultName + u" kunde inte få originalets" + sv +
                       u"; den har dina egna i stället. Kontrollera vem som kan läsa den.",

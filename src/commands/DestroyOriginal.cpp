@@ -79,7 +79,22 @@ TDestroyResult DestroyAndReplace(TCommandUi& ui, TCommandJob& job) {
       }
     }
     stage = TDestroyStage::Replacing;
-    job.Work().MoveInto(job.InputEntry());
+    try {
+      job.Work().MoveInto(job.InputEntry());
+    } catch (const TFileError& error) {
+      // The original is gone: the encrypted file must stay reachable.
+      if (error.Kind == TFileErrorKind::Changed) {
+        result.WorkNameTaken = true;
+        const TText entry = job.FreeEntryBesideResult(u"-saved-?.TMP");
+        try {
+          job.Work().SaveCopyAs(job.ResultFolder(), entry);
+          result.SavedName = job.ResultFolderName(entry);
+        } catch (const TFileError&) {
+          // Said in the message: the copy could not be made.
+        }
+      }
+      throw;
+    }
     stage = deleted ? TDestroyStage::Done : TDestroyStage::Deleting;
   } catch (const TFileError& error) {
     result.Kind = error.Kind;

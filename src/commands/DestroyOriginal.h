@@ -21,6 +21,11 @@ enum class TDestroyStage {
 struct TDestroyResult {
   TDestroyStage FailedAt = TDestroyStage::Done;
   TText RandomName;  // where the overwritten original went (its whole name)
+  // Another program took the work file's name after the original was
+  // destroyed; the encrypted file was then saved under SavedName (empty when
+  // even that failed).
+  bool WorkNameTaken = false;
+  TText SavedName;
   TFileErrorKind Kind = TFileErrorKind::Other;
   TText Problem;  // what went wrong, for the user
   std::string Detail;

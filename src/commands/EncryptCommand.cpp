@@ -161,6 +161,23 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const T
                   destroy.Detail);
       break;
     case TDestroyStage::Replacing:
+      if (destroy.WorkNameTaken) {
+        const TText savedSv =
+            destroy.SavedName.empty()
+                ? TText(u" Den krypterade filen kunde inte sparas.")
+                : u" Den krypterade filen sparades som " + destroy.SavedName + u".";
+        const TText savedEn = destroy.SavedName.empty()
+                                  ? TText(u" The encrypted file could not be saved.")
+                                  : u" The encrypted file was saved as " + destroy.SavedName + u".";
+        ui.ErrorBox(PickText(u"Originalfilen är förstörd, men ett annat program ersatte eller "
+                             u"tog bort den temporära filen " +
+                                 workName + u" under tiden." + savedSv,
+                             u"The original file was destroyed, but another program replaced or "
+                             u"removed the temporary file " +
+                                 workName + u" meanwhile." + savedEn),
+                    destroy.Detail);
+        break;
+      }
       ui.ErrorBox(PickText(u"Originalfilen är förstörd, men den krypterade filen kunde inte "
                            u"flyttas till dess namn. Den krypterade filen finns som " +
                                workName + u".",
@@ -250,6 +267,7 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
       work.File().Flush();
       job.ResultFolder().Flush();
       job.CheckResultFolderStillNamed();
+      work.CheckStillNamed(job.ResultFolder());
       // From here the steps run to their end: a stop asked for meanwhile waits.
       const TDestroyResult destroy = DestroyAndReplace(ui, job);
       if (destroy.FailedAt != TDestroyStage::Done) {

@@ -27,6 +27,32 @@ TFile& TWorkFile::Create(TFolder& folder) {
   return *file_;
 }
 
+void TWorkFile::CheckStillNamed(TFolder& folder) {
+  bool named = false;
+  try {
+    named = folder.StampOf(entry_).IsSameFile(file_->Stamp());
+  } catch (const TFileError& error) {
+    if (error.Kind != TFileErrorKind::NotFound) throw;
+  }
+  if (!named) ThrowFileProblem(TFileErrorKind::Changed, 0, "keep", name_);
+}
+
+void TWorkFile::SaveCopyAs(TFolder& folder, const TText& entry) {
+  const std::unique_ptr<TFile> copy = folder.Open(entry, TOpenMode::CreateNew);
+  const std::unique_ptr<TFile> source = file_->Reopen();
+  std::vector<uint8_t> buffer(WipeChunk);
+  for (;;) {
+    const std::size_t n = source->Read(buffer.data(), buffer.size());
+    if (n == 0) break;
+    copy->Write(buffer.data(), n);
+  }
+  (void)copy->CopyProtectionFrom(*file_);
+  copy->Flush();
+  copy->Close();
+  folder.Flush();
+  Keep();
+}
+
 void TWorkFile::MoveInto(const TText& entry) {
   file_->MoveTo(entry);
   Keep();

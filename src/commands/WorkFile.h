@@ -31,8 +31,14 @@ class TWorkFile {
   TFile& File() { return *file_; }
   // A reader of the work file with a position of its own.
   std::unique_ptr<TFile> Reader() { return file_->Reopen(); }
+  // Throws Changed unless the file's name in `folder` still leads to it.
+  void CheckStillNamed(TFolder& folder);
   // Gives the file its final name in its folder; from then it is the user's.
   void MoveInto(const TText& entry);
+  // When another program took the work file's name from it after the user's
+  // original was destroyed, the held handle is the last way to the data: it
+  // is copied to a new file `entry` in `folder`, which is the user's from then.
+  void SaveCopyAs(TFolder& folder, const TText& entry);
   // The file is in place or is to be left where it is: it is no longer ours
   // to remove. The handle closes.
   void Keep();

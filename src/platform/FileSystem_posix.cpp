@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Utf8.h"
 #include "platform/FileSystem.h"
@@ -106,21 +107,42 @@ bool IsUnsupported(int code) {
          code == ENOTSUP || code == EMLINK;
 }
 
-// The extended attributes of `source` onto `target`; the access lists travel
-// as the attributes "system.posix_acl_*". Returns the parts that failed.
-unsigned CopyExtendedAttributes(int source, int target) {
-  ssize_t size = flistxattr(source, nullptr, 0);
-  if (size <= 0) return ProtectionKept;  // none, or a file system without them
+// The names of a file's extended attributes; empty where there are none or the
+// file system has none.
+std::vector<std::string> AttributeNames(int fd) {
+  std::vector<std::string> result;
+  ssize_t size = flistxattr(fd, nullptr, 0);
+  if (size <= 0) return result;
   std::string names(std::size_t(size), '\0');
-  size = flistxattr(source, &names[0], names.size());
-  if (size < 0) return ProtectionExtended;
-  names.resize(std::size_t(size));
-  unsigned lost = ProtectionKept;
-  for (std::size_t at = 0; at < names.size();) {
+  size = flistxattr(fd, &names[0], names.size());
+  if (size < 0) return result;
+  for (std::size_t at = 0; at < std::size_t(size);) {
     const std::string name = names.c_str() + at;
     at += name.size() + 1;
-    if (name.empty()) continue;
-    const bool accessList = name.compare(0, 16, "system.posix_acl") == 0;
+    if (!name.empty()) result.push_back(name);
+  }
+  return result;
+}
+
+bool IsAccessList(const std::string& name) {
+  return name.compare(0, 16, "system.posix_acl") == 0;
+}
+
+// The extended attributes of `source` onto `target`; the access lists travel
+// as the attributes "system.posix_acl_*". What `target` got from its folder
+// when it was made (a default access list) and `source` lacks goes: it would
+// let others in. Labels the system sets by itself (security.*) stay. Returns
+// the parts that failed.
+unsigned CopyExtendedAttributes(int source, int target) {
+  const std::vector<std::string> wanted = AttributeNames(source);
+  unsigned lost = ProtectionKept;
+  for (const std::string& name : AttributeNames(target)) {
+    if (name.compare(0, 9, "security.") == 0) continue;
+    if (std::find(wanted.begin(), wanted.end(), name) != wanted.end()) continue;
+    if (fremovexattr(target, name.c_str()) != 0)
+      lost |= IsAccessList(name) ? ProtectionAccessList : ProtectionExtended;
+  }
+  for (const std::string& name : wanted) {
     std::string value;
     ssize_t length = fgetxattr(source, name.c_str(), nullptr, 0);
     if (length > 0) {
@@ -128,13 +150,13 @@ unsigned CopyExtendedAttributes(int source, int target) {
       length = fgetxattr(source, name.c_str(), &value[0], value.size());
     }
     if (length < 0 || fsetxattr(target, name.c_str(), value.data(), std::size_t(length), 0) != 0) {
-      // A label the system sets by itself (security.*) may refuse a copy of
-      // the same value; that is no loss.
+      // A label the system sets by itself may refuse a copy of the same value;
+      // that is no loss.
       std::string present(value.size() + 1, '\0');
       const ssize_t got = fgetxattr(target, name.c_str(), &present[0], present.size());
       if (length >= 0 && got == length && present.compare(0, std::size_t(got), value) == 0)
         continue;
-      lost |= accessList ? ProtectionAccessList : ProtectionExtended;
+      lost |= IsAccessList(name) ? ProtectionAccessList : ProtectionExtended;
     }
   }
   return lost;

@@ -54,9 +54,8 @@ check "full disk: no success report" lacks "Done!" "$work/out"
 check "full disk: original unchanged" cmp -s "$small/big.bin" "$work/big.copy"
 check "full disk: no temporary file left" [ "$(ls -A "$small")" = "big.bin" ]
 
-# A read-only original, for an ordinary user: the encrypted copy is made and
-# verified, but the original cannot be destroyed, so the copy goes and the
-# original stays as it was.
+# A read-only original, for an ordinary user: it could not be destroyed, so it
+# is refused before any work, and nothing is made beside it.
 mkdir "$work/ro"
 head -c 5000 /dev/urandom >"$work/ro/doc.txt"
 cp "$work/ro/doc.txt" "$work/doc.copy"
@@ -77,8 +76,8 @@ else
   run encrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" >"$work/out" 2>&1
   status=$?
 fi
-check "read-only: exit status 3" [ "$status" = 3 ]
-check "read-only: says the original is unchanged" grep -q "unchanged" "$work/out"
+check "read-only: refused, exit status 2" [ "$status" = 2 ]
+check "read-only: says why" grep -q "is read-only" "$work/out"
 check "read-only: original unchanged" cmp -s "$work/ro/doc.txt" "$work/doc.copy"
 check "read-only: nothing left beside it" [ "$(ls -A "$work/ro")" = "doc.txt" ]
 [ "$failed" = 0 ] || cat "$work/out"

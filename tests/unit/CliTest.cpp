@@ -90,6 +90,12 @@ TEST(Cli, RefusedPasswordsSayWhy) {
   run = RunTool({"key", "--cipher", "aes128", "--password-file", "/nonexistent/pw.txt"});
   EXPECT_EQ(run.status, ExitIoFailure);
   EXPECT_NE(run.err.find("/nonexistent/pw.txt"), std::string::npos) << run.err;
+
+  // Refused as encrypt and decrypt refuse it, and no key is printed.
+  run = RunTool({"--english", "key", "--cipher", "aes128", "--password-file", "-"}, "\r\n");
+  EXPECT_EQ(run.status, ExitUsage);
+  EXPECT_EQ(run.err, "sealwright: error: Specify the password.\n");
+  EXPECT_TRUE(run.out.empty()) << run.out;
 }
 
 TEST(Cli, SpeaksTheLanguageOfTheSwitch) {
