@@ -15,6 +15,7 @@ chmod 755 "$work"
 small="$work/small"
 mkdir "$small"
 cleanup() {
+  umount "$work/ro" 2>/dev/null
   umount "$small" 2>/dev/null
   [ -n "${drive:-}" ] && rm -f "$drive"
   rm -rf "$work"
@@ -81,6 +82,28 @@ check "read-only: says why" grep -q "is read-only" "$work/out"
 check "read-only: original unchanged" cmp -s "$work/ro/doc.txt" "$work/doc.copy"
 check "read-only: nothing left beside it" [ "$(ls -A "$work/ro")" = "doc.txt" ]
 [ "$failed" = 0 ] || cat "$work/out"
+
+# The complete plain text of an interrupted decryption, on a disk that has
+# since become read-only: the next run reads it, says it is complete, and
+# writes nothing.
+if [ -z "$runner" ]; then
+  tool() { "$exe" "$@"; }
+  mkdir "$work/rw" "$work/ro"
+  head -c 7000 /dev/urandom >"$work/rw/doc.txt"
+  cp "$work/rw/doc.txt" "$work/doc.plain"
+  run encrypt --password-file "$work/pw" --yes "$work/rw/doc.txt" >/dev/null 2>&1
+  cp "$work/doc.plain" "$work/rw/doc.TMP"
+  if mount --bind "$work/rw" "$work/ro" && mount -o remount,ro,bind "$work/ro"; then
+    run decrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" >"$work/out" 2>&1
+    status=$?
+    check "read-only disk: refused, exit status 2" [ "$status" = 2 ]
+    check "read-only disk: the .TMP is complete" grep -q "complete decrypted content" "$work/out"
+    umount "$work/ro"
+    check "read-only disk: the .TMP as it was" cmp -s "$work/rw/doc.TMP" "$work/doc.plain"
+  else
+    echo "note: no read-only bind mount here; that part is left out"
+  fi
+fi
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
