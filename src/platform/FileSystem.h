@@ -171,7 +171,8 @@ class TFolder {
   virtual std::unique_ptr<TFile> Open(const TText& name, TOpenMode mode) = 0;
   // What the name leads to, following a link as a reader would.
   virtual TPathKind KindOf(const TText& name) = 0;
-  // The entry is a symbolic link (on Windows, any reparse point).
+  // The entry is a symbolic link (on Windows, a symbolic link or a junction:
+  // reparse points that lead elsewhere, not those of sync clients' placeholders).
   virtual bool IsLink(const TText& name) = 0;
   // The stamp of the entry itself (a link is not followed); throws when missing.
   virtual TFileStamp StampOf(const TText& name) = 0;

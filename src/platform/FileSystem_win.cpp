@@ -1,6 +1,12 @@
-// Files through the Win32 API. Paths are UTF-16 and go to the wide calls as
-// they are; offsets and sizes are 64-bit, so files over 4 GiB work.
+// Files through the Win32 API, and through ntdll where a name has to be found
+// in a held folder: Win32 has no open relative to a folder handle. Paths are
+// UTF-16 and go to the wide calls as they are; offsets and sizes are 64-bit, so
+// files over 4 GiB work.
 #include "platform/WinOwners_win.h"
+
+// After windows.h, which WinOwners_win.h includes.
+#include <aclapi.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -9,12 +15,53 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/Utf8.h"
 #include "platform/FileSystem.h"
 #include "platform/LongPath.h"
 
 namespace {
+
+// ntstatus.h clashes with windows.h; these few are all this file tells apart.
+constexpr NTSTATUS StatusFileIsADirectory = static_cast<NTSTATUS>(0xC00000BAu);
+constexpr NTSTATUS StatusSharingViolation = static_cast<NTSTATUS>(0xC0000043u);
+constexpr NTSTATUS StatusProcedureNotFound = static_cast<NTSTATUS>(0xC000007Au);
+
+// The ntdll calls, found at run time: ntdll is in every process, and the
+// platform library then needs no import library of its own for them.
+struct TNtCalls {
+  NTSTATUS(NTAPI* OpenFile)
+  (PHANDLE, ACCESS_MASK, POBJECT_ATTRIBUTES, PIO_STATUS_BLOCK, PLARGE_INTEGER, ULONG, ULONG, ULONG,
+   ULONG, PVOID, ULONG) = nullptr;
+  NTSTATUS(NTAPI* SetInformation)
+  (HANDLE, PIO_STATUS_BLOCK, PVOID, ULONG, FILE_INFORMATION_CLASS) = nullptr;
+  ULONG(NTAPI* ErrorOfStatus)(NTSTATUS) = nullptr;
+  ULONG(NTAPI* DosDeviceNameOf)(PCWSTR) = nullptr;
+};
+
+template <typename TCall>
+void Find(HMODULE ntdll, const char* name, TCall& call) {
+  call = reinterpret_cast<TCall>(reinterpret_cast<void (*)()>(GetProcAddress(ntdll, name)));
+}
+
+const TNtCalls& Nt() {
+  static const TNtCalls calls = [] {
+    TNtCalls found;
+    if (const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll")) {
+      Find(ntdll, "NtCreateFile", found.OpenFile);
+      Find(ntdll, "NtSetInformationFile", found.SetInformation);
+      Find(ntdll, "RtlNtStatusToDosError", found.ErrorOfStatus);
+      Find(ntdll, "RtlIsDosDeviceName_U", found.DosDeviceNameOf);
+    }
+    return found;
+  }();
+  return calls;
+}
+
+DWORD ErrorOfStatus(NTSTATUS status) {
+  return Nt().ErrorOfStatus ? Nt().ErrorOfStatus(status) : ERROR_PROC_NOT_FOUND;
+}
 
 // Long relative names are made absolute first: only an absolute path has an
 // extended-length form.
@@ -52,7 +99,9 @@ TFileErrorKind KindOf(DWORD code) {
   switch (code) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME: return TFileErrorKind::NotFound;
+    case ERROR_INVALID_NAME:
+    case ERROR_DIRECTORY:  // a file where a folder was named
+      return TFileErrorKind::NotFound;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT: return TFileErrorKind::AccessDenied;
     case ERROR_SHARING_VIOLATION:
@@ -79,6 +128,11 @@ TFileErrorKind KindOf(DWORD code) {
   ThrowFileError(GetLastError(), operation, path, secondPath);
 }
 
+[[noreturn]] void ThrowStatus(NTSTATUS status, const char* operation, const TText& path,
+                              const TText& secondPath = TText()) {
+  ThrowFileError(ErrorOfStatus(status), operation, path, secondPath);
+}
+
 // Through the file-information classes only: the older call that also fills
 // in the volume's serial reads the volume itself, which Wine refuses for its
 // root drive (with a warning on every call).
@@ -100,7 +154,35 @@ TFileStamp StampOfHandle(HANDLE handle, const TText& path) {
   stamp.Size = standard.EndOfFile.QuadPart;
   stamp.Modified = basic.LastWriteTime.QuadPart;
   stamp.Changed = basic.ChangeTime.QuadPart;
+  stamp.Links = standard.NumberOfLinks;
+  stamp.ReadOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
   return stamp;
+}
+
+DWORD AttributesOf(HANDLE handle) {
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic)) {
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return basic.FileAttributes;
+}
+
+// Only a reparse point that stands for another name (a symbolic link, a
+// junction) is a link. Others, such as a synchronised folder's placeholders,
+// are the file itself and are opened the ordinary way.
+enum class TReparse { None, Link, Other };
+
+TReparse ReparseOf(HANDLE handle) {
+  FILE_ATTRIBUTE_TAG_INFO tag;
+  if (GetFileInformationByHandleEx(handle, FileAttributeTagInfo, &tag, sizeof tag)) {
+    if ((tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return TReparse::None;
+    return IsReparseTagNameSurrogate(tag.ReparseTag) ? TReparse::Link : TReparse::Other;
+  }
+  // Without the tag, any reparse point might lead elsewhere.
+  const DWORD attributes = AttributesOf(handle);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)
+             ? TReparse::Link
+             : TReparse::None;
 }
 
 // Opens a name only to look at it: attribute access passes every share mode.
@@ -110,12 +192,138 @@ TFileHandle OpenToExamine(const TText& path) {
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
+// GENERIC_READ includes READ_CONTROL, which CopyProtectionFrom needs of its
+// source; share modes do not restrict it.
+ACCESS_MASK AccessOf(TOpenMode mode) {
+  switch (mode) {
+    case TOpenMode::Read:
+    case TOpenMode::Hold: return GENERIC_READ;
+    case TOpenMode::HoldToRemove: return GENERIC_READ | DELETE;
+    case TOpenMode::HoldToDestroy: return GENERIC_READ | GENERIC_WRITE | DELETE;
+    case TOpenMode::WriteExisting: return GENERIC_WRITE;
+    case TOpenMode::CreateNew:
+      // Read access too, so a new file can be checked through the same handle;
+      // the rest to move it, delete it and give it the original's protection.
+      return GENERIC_READ | GENERIC_WRITE | DELETE | WRITE_DAC | WRITE_OWNER |
+             FILE_WRITE_ATTRIBUTES;
+  }
+  return GENERIC_READ;
+}
+
+// A security descriptor whose protected access list lets the current user
+// alone in: the new file holds plain text until it gets the protection of the
+// file it stands for, and must not inherit a folder's wider access meanwhile.
+class TOwnerOnlySecurity {
+ public:
+  explicit TOwnerOnlySecurity(const TText& pathForErrors) {
+    TFileHandle token;
+    HANDLE opened = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &opened)) {
+      ThrowLastError("open", pathForErrors);
+    }
+    token.Reset(opened);
+    DWORD size = 0;
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+    user_.resize(std::max<DWORD>(size, sizeof(TOKEN_USER)));
+    if (!GetTokenInformation(token.Get(), TokenUser, user_.data(), size, &size)) {
+      ThrowLastError("open", pathForErrors);
+    }
+    const PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    auto* acl = reinterpret_cast<PACL>(acl_.data());
+    if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+        !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+        !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+      ThrowLastError("open", pathForErrors);
+    }
+  }
+  TOwnerOnlySecurity(const TOwnerOnlySecurity&) = delete;
+  TOwnerOnlySecurity& operator=(const TOwnerOnlySecurity&) = delete;
+
+  PSECURITY_DESCRIPTOR Get() { return &descriptor_; }
+
+ private:
+  // In 8-byte units: a token's SID and an ACL need their natural alignment.
+  struct TBytes {
+    std::vector<uint64_t> units;
+    void resize(std::size_t bytes) { units.assign((bytes + 7) / 8, 0); }
+    std::size_t size() const { return units.size() * 8; }
+    unsigned char* data() { return reinterpret_cast<unsigned char*>(units.data()); }
+  };
+  TBytes user_, acl_;
+  SECURITY_DESCRIPTOR descriptor_;
+};
+
+// A held folder's handle, shared by the folder and the files opened in it, so
+// that a file can still act on its name after the folder object is gone.
+struct TFolderHandle {
+  TFileHandle Handle;
+  // The folder was named as Win32 names take it (not "\\?\..."): a name such
+  // as "nul" or "con.txt" is then a device, never an entry in it.
+  bool Win32Names = true;
+};
+using TFolderRef = std::shared_ptr<const TFolderHandle>;
+
+// Entry names reach ntdll as they are; within a held folder a name is one
+// entry, never a path.
+bool IsEntryName(const TText& name) {
+  return name.size() < 32768 && name.find_first_of(u"\\/") == TText::npos;
+}
+
+bool IsDeviceName(const TFolderHandle& folder, const TText& name) {
+  return folder.Win32Names && !name.empty() && Nt().DosDeviceNameOf &&
+         Nt().DosDeviceNameOf(Wide(name)) != 0;
+}
+
+// Opens `name` in the folder with NtCreateFile; `security` only for a new file.
+NTSTATUS OpenEntry(HANDLE folder, const TText& name, ACCESS_MASK access, ULONG share,
+                   ULONG disposition, ULONG options, PSECURITY_DESCRIPTOR security,
+                   TFileHandle& opened) {
+  if (!Nt().OpenFile) return StatusProcedureNotFound;
+  UNICODE_STRING text;
+  text.Buffer = const_cast<PWSTR>(Wide(name));
+  text.Length = static_cast<USHORT>(name.size() * sizeof(wchar_t));
+  text.MaximumLength = text.Length;
+  OBJECT_ATTRIBUTES attributes;
+  // Case-insensitive as CreateFileW: the names the user sees are matched so.
+  InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, security);
+  IO_STATUS_BLOCK io;
+  HANDLE handle = nullptr;
+  const NTSTATUS status =
+      Nt().OpenFile(&handle, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
+                    FILE_ATTRIBUTE_NORMAL, share, disposition,
+                    options | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  if (NT_SUCCESS(status)) opened.Reset(handle);
+  return status;
+}
+
+constexpr ULONG ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The entry itself, a link not followed, only to look at it.
+NTSTATUS ExamineEntry(HANDLE folder, const TText& name, TFileHandle& opened) {
+  return OpenEntry(folder, name, 0, ShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, nullptr, opened);
+}
+
+bool SameFile(HANDLE first, HANDLE second, const TText& path) {
+  return StampOfHandle(first, path).IsSameFile(StampOfHandle(second, path));
+}
+
 // ReadFile and WriteFile count in 32 bits; larger requests go in pieces.
 constexpr std::size_t MaxTransfer = std::size_t(1) << 30;
 
 class TWinFile : public TFile {
  public:
-  TWinFile(TFileHandle handle, const TText& path) : handle_(std::move(handle)), path_(path) {}
+  // `folder` is null for a file opened by its path; `folderText` is the
+  // folder as written, `name` the entry in it.
+  TWinFile(TFileHandle handle, const TText& path, TFolderRef folder, const TText& folderText,
+           const TText& name)
+      : handle_(std::move(handle)),
+        path_(path),
+        folder_(std::move(folder)),
+        folderText_(folderText),
+        name_(name) {}
 
   std::size_t Read(void* buffer, std::size_t size) override {
     CheckOpen("read");
@@ -199,38 +407,46 @@ class TWinFile : public TFile {
     TFileHandle handle(ReOpenFile(handle_.Get(), GENERIC_READ,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0));
     if (!handle) ThrowLastError("read again", path_);
-    return std::unique_ptr<TFile>(new TWinFile(std::move(handle), path_));
+    return std::unique_ptr<TFile>(
+        new TWinFile(std::move(handle), path_, folder_, folderText_, name_));
   }
 
   // Through the handle, so the file renamed is this one whatever its name
-  // leads to meanwhile.
+  // leads to meanwhile; in a held folder the new name is found in that folder
+  // and not by its path.
   void MoveTo(const TText& to) override {
     CheckOpen("move");
-    const TText target = SystemPathText(to);
-    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
-    std::string buffer(sizeof(FILE_RENAME_INFO) + nameBytes, '\0');
-    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(&buffer[0]);
-    rename->ReplaceIfExists = FALSE;
-    rename->RootDirectory = nullptr;
-    rename->FileNameLength = static_cast<DWORD>(nameBytes);
-    std::copy(target.begin(), target.end(), reinterpret_cast<char16_t*>(rename->FileName));
-    if (!SetFileInformationByHandle(handle_.Get(), FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size()))) {
-      ThrowLastError("move", path_, to);
+    const TText target = folderText_ + to;
+    if (folder_) {
+      if (!IsEntryName(to)) ThrowFileError(ERROR_INVALID_NAME, "move", path_, target);
+      if (IsDeviceName(*folder_, to)) ThrowNotAFile("move", target);
+      const NTSTATUS status = Rename(folder_->Handle.Get(), to);
+      if (!NT_SUCCESS(status)) ThrowStatus(status, "move", path_, target);
+    } else {
+      RenameByPath(SystemPathText(target), target);
     }
-    path_ = to;
+    path_ = target;
+    name_ = to;
   }
 
   // Windows renames no file over an open one: this file steps aside through
-  // its handle, the replacement takes the name, and this file is deleted. If
-  // the name was taken meanwhile, this file goes back and nothing changed.
-  void ReplaceWith(const TText& replacement, const TText& asideName) override {
-    const TText name = path_;
+  // its handle, the replacement takes the name through its own, and this file
+  // is deleted. If the name was taken meanwhile, this file goes back and
+  // nothing changed.
+  void ReplaceWith(TFile& replacement, const TText& asideName) override {
+    auto& other = dynamic_cast<TWinFile&>(replacement);
+    CheckOpen("replace");
+    other.CheckOpen("move");
+    // Each file moves within its own folder: a replacement from another one
+    // would leave this name empty.
+    if (!SharesFolderWith(other)) ThrowFileError(ERROR_NOT_SAME_DEVICE, "move", other.path_, path_);
+    const TText name = name_;
     MoveTo(asideName);
-    if (!MoveFileExW(WidePath(replacement), WidePath(name), MOVEFILE_WRITE_THROUGH)) {
-      const DWORD code = GetLastError();
+    try {
+      other.MoveTo(name);
+    } catch (const TFileError&) {
       MoveTo(name);
-      ThrowFileError(code, "move", replacement, name);
+      throw;
     }
     // The replacement is in place: the command has succeeded. A file that
     // cannot be deleted through a handle that may delete it is left aside.
@@ -253,47 +469,287 @@ class TWinFile : public TFile {
     Close();
   }
 
+  // Owner and access list are set apart, so that an owner this process may
+  // not give (that takes a privilege) does not cost the access list.
+  unsigned CopyProtectionFrom(TFile& source) override {
+    auto& original = dynamic_cast<TWinFile&>(source);
+    CheckOpen("set the permissions of");
+    original.CheckOpen("examine");
+    unsigned lost = ProtectionKept;
+
+    PSID owner = nullptr, group = nullptr;
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD read = GetSecurityInfo(
+        original.handle_.Get(), SE_FILE_OBJECT,
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION, &owner,
+        &group, &dacl, nullptr, &descriptor);
+    const TLocalMemory<PSECURITY_DESCRIPTOR> held(read == ERROR_SUCCESS ? descriptor : nullptr);
+    if (read == ERROR_NOT_SUPPORTED || read == ERROR_INVALID_FUNCTION) {
+      // A volume without security (FAT): the new file has none to lose either.
+    } else if (read != ERROR_SUCCESS) {
+      lost |= ProtectionOwner | ProtectionAccessList;
+    } else {
+      SECURITY_DESCRIPTOR_CONTROL control = 0;
+      DWORD revision = 0;
+      GetSecurityDescriptorControl(descriptor, &control, &revision);
+      if (SetSecurityInfo(handle_.Get(), SE_FILE_OBJECT,
+                          OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, owner, group,
+                          nullptr, nullptr) != ERROR_SUCCESS) {
+        lost |= ProtectionOwner;
+        // The group alone may still be ours to give.
+        (void)SetSecurityInfo(handle_.Get(), SE_FILE_OBJECT, GROUP_SECURITY_INFORMATION, nullptr,
+                              group, nullptr, nullptr);
+      }
+      // Inherited entries come along as entries of the copied list; the
+      // protection bit decides whether the folder's later changes reach it.
+      const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED)
+                                                   ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                   : UNPROTECTED_DACL_SECURITY_INFORMATION;
+      if (SetSecurityInfo(handle_.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance,
+                          nullptr, nullptr, dacl, nullptr) != ERROR_SUCCESS) {
+        lost |= ProtectionAccessList;
+      }
+    }
+
+    constexpr DWORD copied =
+        FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    const DWORD from = AttributesOf(original.handle_.Get());
+    const DWORD own = AttributesOf(handle_.Get());
+    if (from == INVALID_FILE_ATTRIBUTES || own == INVALID_FILE_ATTRIBUTES) {
+      return lost | ProtectionAttributes;
+    }
+    const DWORD wanted = (own & ~copied) | (from & copied);
+    if (wanted != own) {
+      // Zero times leave the file's times as they are.
+      FILE_BASIC_INFO basic;
+      std::memset(&basic, 0, sizeof basic);
+      basic.FileAttributes = wanted != 0 ? wanted : FILE_ATTRIBUTE_NORMAL;
+      if (!SetFileInformationByHandle(handle_.Get(), FileBasicInfo, &basic, sizeof basic)) {
+        lost |= ProtectionAttributes;
+      }
+    }
+    return lost;
+  }
+
  private:
   void CheckOpen(const char* operation) const {
     if (!handle_) ThrowFileError(ERROR_INVALID_HANDLE, operation, path_);
   }
 
+  // Files opened by their paths are taken at their word.
+  bool SharesFolderWith(const TWinFile& other) const {
+    if (!folder_ || !other.folder_ || folder_ == other.folder_) return true;
+    return SameFile(folder_->Handle.Get(), other.folder_->Handle.Get(), path_);
+  }
+
+  // NtSetInformationFile and not SetFileInformationByHandle: the Win32 call
+  // turns every name into a full path of the current folder, and the folder
+  // handle would no longer count.
+  NTSTATUS Rename(HANDLE folder, const TText& to) {
+    if (!Nt().SetInformation) return StatusProcedureNotFound;
+    const std::size_t nameBytes = to.size() * sizeof(wchar_t);
+    std::vector<uint64_t> buffer((sizeof(FILE_RENAME_INFORMATION) + nameBytes + 7) / 8 + 1, 0);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFORMATION*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = folder;
+    rename->FileNameLength = static_cast<ULONG>(nameBytes);
+    std::copy(to.begin(), to.end(), reinterpret_cast<char16_t*>(rename->FileName));
+    IO_STATUS_BLOCK io;
+    return Nt().SetInformation(handle_.Get(), &io, rename,
+                               static_cast<ULONG>(buffer.size() * sizeof(uint64_t)),
+                               FileRenameInformation);
+  }
+
+  void RenameByPath(const TText& systemTarget, const TText& target) {
+    const std::size_t nameBytes = systemTarget.size() * sizeof(wchar_t);
+    std::vector<uint64_t> buffer((sizeof(FILE_RENAME_INFO) + nameBytes + 7) / 8 + 1, 0);
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = FALSE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(nameBytes);
+    std::copy(systemTarget.begin(), systemTarget.end(),
+              reinterpret_cast<char16_t*>(rename->FileName));
+    if (!SetFileInformationByHandle(handle_.Get(), FileRenameInfo, rename,
+                                    static_cast<DWORD>(buffer.size() * sizeof(uint64_t)))) {
+      ThrowLastError("move", path_, target);
+    }
+  }
+
   TFileHandle handle_;
   TText path_;
+  TFolderRef folder_;
+  TText folderText_;
+  TText name_;
 };
+
+class TWinFolder : public TFolder {
+ public:
+  // `path` is the folder as written (empty for the current one), `fullPath`
+  // the system path it was opened by.
+  TWinFolder(TFolderRef folder, const TText& path, const TText& fullPath)
+      : folder_(std::move(folder)), path_(path), fullPath_(fullPath) {}
+
+  std::unique_ptr<TFile> Open(const TText& name, TOpenMode mode) override {
+    const TText path = path_ + name;
+    if (!IsEntryName(name)) ThrowFileError(ERROR_INVALID_NAME, "open", path);
+    if (IsDeviceName(*folder_, name)) ThrowNotAFile("open", path);
+    const bool reading = mode == TOpenMode::Read || mode == TOpenMode::Hold;
+    const bool create = mode == TOpenMode::CreateNew;
+    std::unique_ptr<TOwnerOnlySecurity> security;
+    if (create) security.reset(new TOwnerOnlySecurity(path));
+    const ACCESS_MASK access = AccessOf(mode);
+    const ULONG options = FILE_NON_DIRECTORY_FILE | (reading ? 0 : FILE_OPEN_REPARSE_POINT);
+
+    TFileHandle handle;
+    NTSTATUS status =
+        OpenEntry(Folder(), name, access, FILE_SHARE_READ, create ? FILE_CREATE : FILE_OPEN,
+                  options, security ? security->Get() : nullptr, handle);
+    if (NT_SUCCESS(status) && !reading) {
+      switch (ReparseOf(handle.Get())) {
+        case TReparse::None: break;
+        case TReparse::Link: ThrowFileProblem(TFileErrorKind::Changed, 0, "open", path);
+        case TReparse::Other:
+          // Opened again as the system resolves it. The new handle keeps
+          // others from renaming the entry, so an entry that is still this
+          // file proves that no link was slipped in between.
+          handle.Reset();
+          status = OpenEntry(Folder(), name, access, FILE_SHARE_READ, FILE_OPEN,
+                             FILE_NON_DIRECTORY_FILE, nullptr, handle);
+          if (NT_SUCCESS(status)) {
+            TFileHandle entry;
+            if (!NT_SUCCESS(ExamineEntry(Folder(), name, entry)) ||
+                ReparseOf(entry.Get()) == TReparse::Link ||
+                !SameFile(entry.Get(), handle.Get(), path)) {
+              ThrowFileProblem(TFileErrorKind::Changed, 0, "open", path);
+            }
+          }
+          break;
+      }
+    }
+    if (!NT_SUCCESS(status)) {
+      if (status == StatusFileIsADirectory) ThrowNotAFile("open", path);
+      ThrowStatus(status, "open", path);
+    }
+    // A pipe or a device opens like a file; only files on a disk are ours.
+    if (GetFileType(handle.Get()) != FILE_TYPE_DISK) ThrowNotAFile("open", path);
+    return std::unique_ptr<TFile>(new TWinFile(std::move(handle), path, folder_, path_, name));
+  }
+
+  TPathKind KindOf(const TText& name) override {
+    if (!IsEntryName(name)) return TPathKind::Missing;
+    if (IsDeviceName(*folder_, name)) return TPathKind::Special;
+    TFileHandle target;
+    if (NT_SUCCESS(OpenEntry(Folder(), name, 0, ShareAll, FILE_OPEN, 0, nullptr, target))) {
+      const DWORD attributes = AttributesOf(target.Get());
+      if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        return TPathKind::Folder;
+      }
+      return GetFileType(target.Get()) == FILE_TYPE_DISK ? TPathKind::File : TPathKind::Special;
+    }
+    // The name leads nowhere: the entry itself tells a broken link from no name.
+    TFileHandle entry;
+    const NTSTATUS status = ExamineEntry(Folder(), name, entry);
+    if (!NT_SUCCESS(status)) {
+      const DWORD code = ErrorOfStatus(status);
+      return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ||
+                     code == ERROR_INVALID_NAME
+                 ? TPathKind::Missing
+                 : TPathKind::File;  // held by a program that lets nobody look
+    }
+    if (ReparseOf(entry.Get()) == TReparse::Link) return TPathKind::BrokenLink;
+    const DWORD attributes = AttributesOf(entry.Get());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+               ? TPathKind::Folder
+               : TPathKind::File;
+  }
+
+  bool IsLink(const TText& name) override {
+    TFileHandle entry;
+    return IsEntryName(name) && NT_SUCCESS(ExamineEntry(Folder(), name, entry)) &&
+           ReparseOf(entry.Get()) == TReparse::Link;
+  }
+
+  TFileStamp StampOf(const TText& name) override {
+    const TText path = path_ + name;
+    if (!IsEntryName(name)) ThrowFileError(ERROR_INVALID_NAME, "examine", path);
+    TFileHandle entry;
+    const NTSTATUS status = ExamineEntry(Folder(), name, entry);
+    if (!NT_SUCCESS(status)) ThrowStatus(status, "examine", path);
+    return StampOfHandle(entry.Get(), path);
+  }
+
+  // A run that writes a file holds it with delete access and shares reading
+  // only, so asking for delete access fails with a sharing violation.
+  bool IsLocked(const TText& name) override {
+    if (!IsEntryName(name) || IsDeviceName(*folder_, name)) return false;
+    TFileHandle entry;
+    return OpenEntry(Folder(), name, DELETE, ShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, nullptr,
+                     entry) == StatusSharingViolation;
+  }
+
+  // Moves are written through; there is nothing left to flush.
+  void Flush() override {}
+
+  void CheckStillNamed() override {
+    const TText shown = path_.empty() ? TText(u".") : path_;
+    const TFileHandle named(CreateFileW(Wide(fullPath_), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    bool same = false;
+    try {
+      same = named && SameFile(named.Get(), Folder(), shown);
+    } catch (const TFileError&) {
+      same = false;
+    }
+    if (!same) {
+      throw TFileError(
+          TFileErrorKind::Changed, 0, path_,
+          "the folder '" + Utf8FromText(shown) + "' was moved or replaced by another program");
+    }
+  }
+
+ private:
+  HANDLE Folder() const { return folder_->Handle.Get(); }
+
+  TFolderRef folder_;
+  TText path_;
+  TText fullPath_;
+};
+
+bool IsLiteralPath(const TText& path) {
+  return path.rfind(u"\\\\?\\", 0) == 0 || path.rfind(u"\\??\\", 0) == 0;
+}
 
 class TWinFileSystem : public TFileSystem {
  public:
   std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
-    DWORD access = GENERIC_READ;
-    DWORD disposition = OPEN_EXISTING;
-    switch (mode) {
-      case TOpenMode::Read: break;
-      case TOpenMode::Hold: break;
-      case TOpenMode::HoldToRemove: access = GENERIC_READ | DELETE; break;
-      case TOpenMode::HoldToDestroy: access = GENERIC_READ | GENERIC_WRITE | DELETE; break;
-      case TOpenMode::WriteExisting: access = GENERIC_WRITE; break;
-      case TOpenMode::CreateNew:
-        // Read access too, so a new file can be checked through the same handle.
-        access = GENERIC_READ | GENERIC_WRITE;
-        disposition = CREATE_NEW;
-        break;
+    std::unique_ptr<TOwnerOnlySecurity> security;
+    SECURITY_ATTRIBUTES attributes;
+    attributes.nLength = sizeof attributes;
+    attributes.lpSecurityDescriptor = nullptr;
+    attributes.bInheritHandle = FALSE;
+    if (mode == TOpenMode::CreateNew) {
+      security.reset(new TOwnerOnlySecurity(path));
+      attributes.lpSecurityDescriptor = security->Get();
     }
-    TFileHandle handle(CreateFileW(WidePath(path), access, FILE_SHARE_READ, nullptr, disposition,
+    TFileHandle handle(CreateFileW(WidePath(path), AccessOf(mode), FILE_SHARE_READ, &attributes,
+                                   mode == TOpenMode::CreateNew ? CREATE_NEW : OPEN_EXISTING,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle) {
       const DWORD code = GetLastError();
       // A folder refuses to open as a file with "access denied".
-      const DWORD attributes = GetFileAttributesW(WidePath(path));
-      if (code == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
-          (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      const DWORD found = GetFileAttributesW(WidePath(path));
+      if (code == ERROR_ACCESS_DENIED && found != INVALID_FILE_ATTRIBUTES &&
+          (found & FILE_ATTRIBUTE_DIRECTORY)) {
         ThrowNotAFile("open", path);
       }
       ThrowFileError(code, "open", path);
     }
     // A pipe or a device opens like a file; only files on a disk are ours.
     if (GetFileType(handle.Get()) != FILE_TYPE_DISK) ThrowNotAFile("open", path);
-    return std::unique_ptr<TFile>(new TWinFile(std::move(handle), path));
+    const TPathParts parts = SplitPath(path);
+    return std::unique_ptr<TFile>(
+        new TWinFile(std::move(handle), path, nullptr, parts.Folder, parts.Name));
   }
 
   TPathKind KindOf(const TText& path) override {
@@ -316,9 +772,6 @@ class TWinFileSystem : public TFileSystem {
     return StampOfHandle(examined.Get(), path);
   }
 
-  // Moves are written through; there is nothing left to flush.
-  void FlushFolderOf(const TText&) override {}
-
   bool FileExists(const TText& path) override {
     const DWORD attributes = GetFileAttributesW(WidePath(path));
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -337,20 +790,67 @@ class TWinFileSystem : public TFileSystem {
     return (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
   }
 
-  void Move(const TText& from, const TText& to, bool replace) override {
-    // Without MOVEFILE_COPY_ALLOWED a move to another volume fails instead of
-    // leaving a half-made copy; write-through returns only once it is on disk.
-    DWORD flags = MOVEFILE_WRITE_THROUGH;
-    if (replace) flags |= MOVEFILE_REPLACE_EXISTING;
-    if (!MoveFileExW(WidePath(from), WidePath(to), flags)) ThrowLastError("move", from, to);
+  // Held without sharing deletion: nobody renames or removes the folder while
+  // a command works in it. The path is made absolute first, so "C:" and
+  // relative forms name the folder they name now, and long ones get their
+  // extended form.
+  std::unique_ptr<TFolder> OpenFolder(const TText& folder) override {
+    const TText shown = folder.empty() ? TText(u".") : folder;
+    const TText full = FullPath(shown);
+    const TText system = SystemPathText(full);
+    TFileHandle handle(CreateFileW(
+        Wide(system), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+        nullptr));
+    if (!handle) ThrowLastError("open the folder", shown);
+    const DWORD attributes = AttributesOf(handle.Get());
+    if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError("open the folder", shown);
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+      ThrowFileError(ERROR_DIRECTORY, "open the folder", shown);
+    }
+    auto held = std::make_shared<TFolderHandle>();
+    held->Handle = std::move(handle);
+    held->Win32Names = !IsLiteralPath(folder);
+    return std::unique_ptr<TFolder>(new TWinFolder(std::move(held), folder, system));
   }
 
-  void Delete(const TText& path) override {
-    if (!DeleteFileW(WidePath(path))) ThrowLastError("delete", path);
+ private:
+  static TText FullPath(const TText& path) {
+    const DWORD length = GetFullPathNameW(Wide(path), 0, nullptr, nullptr);
+    if (length == 0) ThrowLastError("open the folder", path);
+    TText full(length, u'\0');
+    const DWORD written =
+        GetFullPathNameW(Wide(path), length, reinterpret_cast<wchar_t*>(&full[0]), nullptr);
+    if (written == 0 || written >= length) ThrowLastError("open the folder", path);
+    full.resize(written);
+    return full;
   }
 };
 
+bool IsDriveLetter(char16_t ch) {
+  return (ch >= u'A' && ch <= u'Z') || (ch >= u'a' && ch <= u'z');
+}
+
 }  // namespace
+
+// The name as Win32 reads a path's last component: its trailing dots and
+// spaces are dropped, and "." and ".." (resolved away) leave the folder
+// itself. A literal "\\?\" path is taken as written.
+TPathParts SplitPath(const TText& path) {
+  std::size_t cut = path.find_last_of(u"\\/");
+  cut = cut == TText::npos ? 0 : cut + 1;
+  if (cut == 0 && path.size() >= 2 && path[1] == u':' && IsDriveLetter(path[0])) cut = 2;
+  TPathParts parts{path.substr(0, cut), path.substr(cut)};
+  if (IsLiteralPath(path)) return parts;
+  TText& name = parts.Name;
+  if (name == u"." || name == u"..") {
+    name.clear();
+  } else {
+    const std::size_t kept = name.find_last_not_of(u". ");
+    name.resize(kept == TText::npos ? 0 : kept + 1);
+  }
+  return parts;
+}
 
 TFileSystem& SystemFileSystem() {
   static TWinFileSystem fileSystem;

@@ -101,10 +101,10 @@ TEST_F(CommandHoldTest, ASecondRunFindsTheFirstRunsWorkFileInUse) {
   second.Answers = {true, true};
   EXPECT_EQ(EncryptCommand(second, SystemFileSystem(), Request()), TCommandOutcome::Refused);
   EXPECT_TRUE(Says(second, "Another run is working on")) << Utf8FromText(second.Errors.at(0));
-  EXPECT_EQ(folder.Get("a.TMP"), "$$-EN-$$");
   EXPECT_EQ(folder.Get("a.txt"), Sample(5000));
 
   firstRun->Close();
+  EXPECT_EQ(folder.Get("a.TMP"), "$$-EN-$$");
   TScriptedUi later;
   later.Answers = {true, true};
   EXPECT_EQ(EncryptCommand(later, SystemFileSystem(), Request()), TCommandOutcome::Refused);
@@ -126,12 +126,14 @@ TEST_F(CommandHoldTest, AFileAppendedToWhileItIsDecryptedIsChangedNotAWrongPassw
     SCOPED_TRACE(overlap ? "tool" : "window");
     folder.Put("a.txt", encrypted);
     TFaultyFileSystem faulty(SystemFileSystem());
-    bool appended = false;
+    bool tried = false, appended = false;
     faulty.BeforeCall = [&](int, const TFileCall& call) {
-      if (appended || call.Operation != "flush" || call.Path != folder.Path("a.TMP")) return;
+      if (tried || call.Operation != "flush" || call.Path != folder.Path("a.TMP")) return;
+      tried = true;
       std::ofstream out(folder.Native("a.txt"), std::ios::binary | std::ios::app);
       out << "added by another program";
-      appended = true;
+      out.close();
+      appended = out.good();
     };
     TScriptedUi ui;
     ui.Answers = {true};

@@ -149,7 +149,12 @@ TEST_F(FileSystemTest, MoveToTakesOnlyAFreeNameInTheFolder) {
   auto folder = system_.OpenFolder(FolderText());
   auto file = folder->Open(u"a.txt", TOpenMode::HoldToRemove);
   ExpectFileError([&] { file->MoveTo(u"b.txt"); }, TFileErrorKind::AlreadyExists, "Move onto b");
-  EXPECT_EQ("A", Get(u"a.txt"));
+  // The held file is read through its handle: Windows lets no other reader
+  // in that does not share its deletion.
+  std::string held(4, '\0');
+  held.resize(file->Read(&held[0], held.size()));
+  EXPECT_EQ("A", held);
+  EXPECT_TRUE(system_.FileExists(PathOf(u"a.txt")));
   EXPECT_EQ("B", Get(u"b.txt"));
 
   file->MoveTo(u"c.txt");
