@@ -14,8 +14,8 @@
 #include "commands/Commands.h"
 #include "platform/Language.h"
 
-#ifndef _WIN32
-#include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
 #endif
 
 namespace {
@@ -179,6 +179,37 @@ TEST_F(CommandHoldTest, PlainTextIsNeverMoreReadableThanTheFileItCameFrom) {
     EXPECT_EQ(fs::status(folder.Native("a.txt")).permissions(), permissions);
     EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
   }
+}
+#endif
+
+#ifdef _WIN32
+// The hidden and system attributes go with the content through both
+// directions; a read-only file is refused in place and stays as it was.
+TEST_F(CommandHoldTest, AttributesAreKeptAndAReadOnlyFileIsNotReplaced) {
+  const std::wstring name = folder.Native("a.txt").wstring();
+  folder.Put("a.txt", Sample(5000));
+  const DWORD marks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_TRUE(SetFileAttributesW(name.c_str(), marks));
+  TScriptedUi encrypting;
+  encrypting.Answers = {true, true};
+  ASSERT_EQ(EncryptCommand(encrypting, SystemFileSystem(), Request()), TCommandOutcome::Done);
+  EXPECT_EQ(GetFileAttributesW(name.c_str()) & marks, marks) << "after encrypting";
+  TScriptedUi decrypting;
+  decrypting.Answers = {true};
+  ASSERT_EQ(DecryptCommand(decrypting, SystemFileSystem(), Request()), TCommandOutcome::Done);
+  EXPECT_EQ(GetFileAttributesW(name.c_str()) & marks, marks) << "after decrypting";
+  EXPECT_EQ(folder.Get("a.txt"), Sample(5000));
+  EXPECT_TRUE(encrypting.Infos.at(0).find(u"Note") == TText::npos)
+      << Utf8FromText(encrypting.Infos.at(0));
+
+  ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
+  TScriptedUi refused;
+  refused.Answers = {true, true};
+  EXPECT_EQ(EncryptCommand(refused, SystemFileSystem(), Request()), TCommandOutcome::Refused);
+  EXPECT_TRUE(Says(refused, "is read-only"));
+  EXPECT_EQ(folder.Get("a.txt"), Sample(5000));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+  SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 #endif
 
