@@ -194,6 +194,59 @@ TFileHandle OpenToExamine(const TText& path) {
 
 // GENERIC_READ includes READ_CONTROL, which CopyProtectionFrom needs of its
 // source; share modes do not restrict it.
+bool HasInheritedEntries(PACL list) {
+  if (list == nullptr) return false;
+  for (DWORD i = 0; i < list->AceCount; ++i) {
+    void* entry = nullptr;
+    if (GetAce(list, i, &entry) &&
+        (static_cast<ACE_HEADER*>(entry)->AceFlags & INHERITED_ACE) != 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The rights of one entry that matter for who may read or change a file:
+// execution of a data file shows nothing of it, and Wine, which keeps access
+// as Unix permission bits, adds it to every list it reads back.
+ACCESS_MASK RightsOf(ACCESS_MASK mask) {
+  return mask & ~static_cast<ACCESS_MASK>(FILE_EXECUTE);
+}
+
+// The rights `list` allows `trustee`, less those it denies, entry by entry
+// in order as Windows checks them.
+ACCESS_MASK AllowedTo(PACL list, PSID trustee) {
+  ACCESS_MASK allowed = 0, denied = 0;
+  if (list == nullptr) return ~ACCESS_MASK(0);  // no list: everyone may do anything
+  for (DWORD i = 0; i < list->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(list, i, &entry)) continue;
+    const auto* header = static_cast<ACE_HEADER*>(entry);
+    if (header->AceFlags & INHERIT_ONLY_ACE) continue;
+    if (header->AceType == ACCESS_ALLOWED_ACE_TYPE) {
+      auto* allow = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+      if (EqualSid(&allow->SidStart, trustee)) allowed |= allow->Mask & ~denied;
+    } else if (header->AceType == ACCESS_DENIED_ACE_TYPE) {
+      auto* deny = static_cast<ACCESS_DENIED_ACE*>(entry);
+      if (EqualSid(&deny->SidStart, trustee)) denied |= deny->Mask & ~allowed;
+    }
+  }
+  return RightsOf(allowed);
+}
+
+// Someone named in `list` may do more than `other` lets them.
+bool GrantsMoreThan(PACL list, PACL other) {
+  if (list == nullptr) return other != nullptr;
+  for (DWORD i = 0; i < list->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(list, i, &entry)) continue;
+    if (static_cast<ACE_HEADER*>(entry)->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    const PSID trustee = &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
+    if ((AllowedTo(list, trustee) & ~AllowedTo(other, trustee)) != 0) return true;
+  }
+  return false;
+}
+
 ACCESS_MASK AccessOf(TOpenMode mode) {
   switch (mode) {
     case TOpenMode::Read:
@@ -243,6 +296,7 @@ class TOwnerOnlySecurity {
   TOwnerOnlySecurity& operator=(const TOwnerOnlySecurity&) = delete;
 
   PSECURITY_DESCRIPTOR Get() { return &descriptor_; }
+  PACL List() { return reinterpret_cast<PACL>(acl_.data()); }
 
  private:
   // In 8-byte units: a token's SID and an ACL need their natural alignment.
@@ -501,14 +555,23 @@ class TWinFile : public TFile {
         (void)SetSecurityInfo(handle_.Get(), SE_FILE_OBJECT, GROUP_SECURITY_INFORMATION, nullptr,
                               group, nullptr, nullptr);
       }
-      // Inherited entries come along as entries of the copied list; the
-      // protection bit decides whether the folder's later changes reach it.
-      const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED)
-                                                   ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                   : UNPROTECTED_DACL_SECURITY_INFORMATION;
-      if (SetSecurityInfo(handle_.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance,
-                          nullptr, nullptr, dacl, nullptr) != ERROR_SUCCESS) {
-        lost |= ProtectionAccessList;
+      // An unprotected list takes the folder's inheritable entries in place of
+      // those it inherited, as Windows does for every file in that folder. A
+      // list that inherited nothing is kept as it is: opened to inheritance it
+      // could gain the folder's wider entries (and Wine's lists, made from
+      // Unix permission bits, never carry inherited entries).
+      const SECURITY_INFORMATION inheritance =
+          (control & SE_DACL_PROTECTED) || !HasInheritedEntries(dacl)
+              ? PROTECTED_DACL_SECURITY_INFORMATION
+              : UNPROTECTED_DACL_SECURITY_INFORMATION;
+      // A list that grants the same as the new file's own is left alone: Wine
+      // would turn the copy into wider Unix permission bits.
+      if (!GrantsTheSame(dacl)) {
+        if (SetSecurityInfo(handle_.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance,
+                            nullptr, nullptr, dacl, nullptr) != ERROR_SUCCESS) {
+          lost |= ProtectionAccessList;
+        }
+        lost |= KeepNoWiderThan(dacl);
       }
     }
 
@@ -535,6 +598,47 @@ class TWinFile : public TFile {
  private:
   void CheckOpen(const char* operation) const {
     if (!handle_) ThrowFileError(ERROR_INVALID_HANDLE, operation, path_);
+  }
+
+  // The list as the system keeps it may grant more than the original's: the
+  // folder's inheritable entries (a result in another folder), or Wine, whose
+  // Unix permission bits widen the list they stand for. The file then goes
+  // back to its owner alone; a list that then differs from the original's is
+  // reported as not given.
+  // This file's list grants everyone just what `original` grants.
+  bool GrantsTheSame(PACL original) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL list = nullptr;
+    if (GetSecurityInfo(handle_.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                        &list, nullptr, &descriptor) != ERROR_SUCCESS) {
+      return false;
+    }
+    TLocalMemory<PSECURITY_DESCRIPTOR> held(descriptor);
+    return !GrantsMoreThan(list, original) && !GrantsMoreThan(original, list);
+  }
+
+  unsigned KeepNoWiderThan(PACL original) {
+    const auto granted = [this](PSECURITY_DESCRIPTOR& descriptor, PACL& list) {
+      return GetSecurityInfo(handle_.Get(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                             nullptr, &list, nullptr, &descriptor) == ERROR_SUCCESS;
+    };
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL list = nullptr;
+    if (!granted(descriptor, list)) return ProtectionAccessList;
+    TLocalMemory<PSECURITY_DESCRIPTOR> held(descriptor);
+    if (!GrantsMoreThan(list, original)) return ProtectionKept;
+    TOwnerOnlySecurity ownerOnly(path_);
+    if (SetSecurityInfo(handle_.Get(), SE_FILE_OBJECT,
+                        DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                        nullptr, ownerOnly.List(), nullptr) != ERROR_SUCCESS) {
+      ThrowLastError("set the permissions of", path_);
+    }
+    PSECURITY_DESCRIPTOR again = nullptr;
+    PACL now = nullptr;
+    if (!granted(again, now)) return ProtectionAccessList;
+    TLocalMemory<PSECURITY_DESCRIPTOR> heldAgain(again);
+    return GrantsMoreThan(now, original) || GrantsMoreThan(original, now) ? ProtectionAccessList
+                                                                          : ProtectionKept;
   }
 
   // Files opened by their paths are taken at their word.
