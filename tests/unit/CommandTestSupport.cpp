@@ -24,7 +24,7 @@ class TFaultyFile : public TFile {
   std::size_t Read(void* buffer, std::size_t size) override {
     Before("read");
     const std::size_t n = inner_->Read(buffer, size);
-    if (fs_.AfterRead) fs_.AfterRead(path_, opening_, buffer, n);
+    if (fs_.AfterRead) fs_.RunAfterRead(path_, opening_, buffer, n);
     return n;
   }
   int64_t Size() override {
@@ -135,6 +135,9 @@ void TFaultyFileSystem::Before(const TFileCall& call) {
   const int number = ++calls_;
   if (CrashBeforeCall > 0 && number >= CrashBeforeCall) crashed_ = true;
   if (crashed_) throw TFileError(TFileErrorKind::Other, 0, call.Path, "the program has died");
+  // The reading and writing threads call in too; a test's hooks see one call
+  // at a time.
+  const std::lock_guard<std::recursive_mutex> oneAtATime(hooks_);
   if (call.Operation == "open" && BeforeOpen) BeforeOpen(call.Path, call.Mode);
   if ((call.Operation == "move" || call.Operation == "move-open") && BeforeMove)
     BeforeMove(call.Path, call.Target);
@@ -142,6 +145,11 @@ void TFaultyFileSystem::Before(const TFileCall& call) {
   if ((call.Operation == "delete" || call.Operation == "delete-open") && BeforeDelete)
     BeforeDelete(call.Path);
   if (BeforeCall) BeforeCall(number, call);
+}
+
+void TFaultyFileSystem::RunAfterRead(const TText& path, int opening, void* data, std::size_t size) {
+  const std::lock_guard<std::recursive_mutex> oneAtATime(hooks_);
+  AfterRead(path, opening, data, size);
 }
 
 std::unique_ptr<TFile> TFaultyFileSystem::Open(const TText& path, TOpenMode mode) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,7 +65,8 @@ class TFaultyFileSystem : public TFileSystem {
  public:
   explicit TFaultyFileSystem(TFileSystem& inner) : inner_(inner) {}
 
-  // Called before each call with its number; may throw TFileError to make it fail.
+  // Called before each call with its number; may throw TFileError to make it
+  // fail. The hooks are called one at a time, whichever thread makes the call.
   std::function<void(int number, const TFileCall& call)> BeforeCall;
   // Narrower hooks, called before the general one.
   std::function<void(const TText& path, TOpenMode mode)> BeforeOpen;
@@ -96,6 +98,7 @@ class TFaultyFileSystem : public TFileSystem {
 
   // Counts one call and runs the hooks; used by the open files and folders too.
   void Before(const TFileCall& call);
+  void RunAfterRead(const TText& path, int opening, void* data, std::size_t size);
   // Wraps a file opened underneath, so its calls are counted too.
   std::unique_ptr<TFile> Wrap(std::unique_ptr<TFile> file, const TText& path, TOpenMode mode);
 
@@ -103,6 +106,7 @@ class TFaultyFileSystem : public TFileSystem {
   TFileSystem& inner_;
   std::atomic<int> calls_{0};
   std::atomic<bool> crashed_{false};
+  std::recursive_mutex hooks_;
 };
 
 // Derives each (setting, password) key once per test program.
