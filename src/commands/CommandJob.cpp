@@ -46,7 +46,7 @@ TCommandJob::TCommandJob(TFileSystem& fs, const TCommandRequest& request, TWorkC
       input_(SplitPath(request.FileName)),
       result_(request.OutputName.empty() ? input_ : SplitPath(request.OutputName)),
       resultName_(request.OutputName.empty() ? request.FileName : request.OutputName),
-      work_(WorkFileEntry(request), result_.Folder + WorkFileEntry(request), content) {
+      work_(result_.Folder, WorkFileEntry(request), content) {
   if (!request.FileName.empty()) inputFolder_ = OpenFolderOrNull(fs, input_.Folder);
   if (!InPlace() && result_.Folder != input_.Folder)
     resultFolder_ = OpenFolderOrNull(fs, result_.Folder, &resultFolderError_);

@@ -15,10 +15,10 @@ enum class TWorkContent { Encrypted, PlainText };
 
 class TWorkFile {
  public:
-  // `entry` is the name in the folder given to Create; `name` the whole name
-  // for messages.
-  TWorkFile(const TText& entry, const TText& name, TWorkContent content)
-      : entry_(entry), name_(name), content_(content) {}
+  // `entry` is the name in the folder given to Create; `folder` the folder as
+  // the user wrote it, which makes the whole name for messages.
+  TWorkFile(const TText& folder, const TText& entry, TWorkContent content)
+      : entry_(entry), name_(folder + entry), content_(content) {}
   // Nothing is removed on the way out: a file the command did not decide on
   // may hold the only copy of the data (after the original was destroyed).
   ~TWorkFile() = default;
