@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "base/Wipe.h"
+#include "commands/CommandCheckBlock.h"
 #include "commands/FileProblemText.h"
 #include "commands/LeftWorkFile.h"
-#include "engine/CheckBlock.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
 #include "engine/FileTransform.h"
@@ -253,7 +253,7 @@ bool EncryptedFileMatches(TCommandUi& ui, TFile& encrypted, const TCommandKey& k
   const bool wellFormed = RunEngine(ui, key, encrypted, digestSink, false, HeaderSize);
   uint8_t digest[16], computed[16];
   digestSink.Final(digest);
-  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
+  DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
   return wellFormed && CheckBlockText(computed) == CheckBlockText(stored);
 }
 

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "commands/CommandCheckBlock.h"
 #include "commands/CommandJob.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
@@ -7,7 +8,6 @@
 #include "commands/HeldInput.h"
 #include "commands/WorkFile.h"
 #include "engine/BackgroundDigest.h"
-#include "engine/CheckBlock.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
 #include "engine/TeeStreams.h"
@@ -71,7 +71,7 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TComma
     ClearLines(ui);
   }
   uint8_t computed[16];
-  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
+  DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
   result.Matches = CheckBlockText(computed) == CheckBlockText(stored);
   return result;
 }

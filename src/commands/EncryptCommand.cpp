@@ -2,6 +2,7 @@
 #include <optional>
 #include <system_error>
 
+#include "commands/CommandCheckBlock.h"
 #include "commands/CommandJob.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
@@ -10,7 +11,6 @@
 #include "commands/HeldInput.h"
 #include "commands/WorkFile.h"
 #include "engine/BackgroundDigest.h"
-#include "engine/CheckBlock.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
 #include "platform/Language.h"
@@ -69,7 +69,7 @@ TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TCommandJob& job, const TCom
   verified = bodyMatches && compared == digested;
   if (verified) {
     uint8_t checkBlock[16];
-    DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
+    DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
     TFile& work = job.Work().File();
     work.Seek(CheckBlockOffset);
     work.Write(checkBlock, sizeof checkBlock);
@@ -91,7 +91,7 @@ TWriteResult WriteEncryptedFile(TCommandUi& ui, TCommandJob& job, const TCommand
     MD5OfOpenFile(&progress, *plain, job.InputName(), digest);
   }
   ClearLines(ui);
-  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
+  DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
 
   return WriteHeaderAndBody(ui, job, key, checkBlock, true);
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <memory>
 
+#include "commands/CommandCheckBlock.h"
 #include "commands/FileProblemText.h"
-#include "engine/CheckBlock.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
 #include "platform/Language.h"
@@ -37,7 +37,7 @@ bool IsCompleteDecryptionOf(TCommandUi& ui, TFile& work, TFile& encrypted, const
   if (encrypted.Read(stored, sizeof stored) != sizeof stored) return false;
   TStoppableProgress progress(ui);
   MD5OfOpenFile(&progress, work, TText(), digest);
-  DeriveCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
+  DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
   return CheckBlockText(computed) == CheckBlockText(stored);
 }
 

@@ -24,7 +24,9 @@ bool IsSurrogate(char16_t unit) {
 // mappings that would leave the basic plane keep the original unit.
 TText MapCase(const TText& text, bool upper) {
   TText result(text);
-  LocaleHandle ctype(LC_CTYPE_MASK, "C.UTF-8");
+  // Made once: each newlocale reads the locale's files again, and names are
+  // compared case-blind many times per command.
+  static const LocaleHandle ctype(LC_CTYPE_MASK, "C.UTF-8");
   for (char16_t& unit : result) {
     if (IsSurrogate(unit)) continue;
     if (ctype.valid()) {

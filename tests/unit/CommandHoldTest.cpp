@@ -10,6 +10,7 @@
 
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
+#include "commands/CommandCheckBlock.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "platform/Language.h"
@@ -33,8 +34,12 @@ class CommandHoldTest : public ::testing::Test {
   void SetUp() override {
     SetSwedish(false);
     SetCommandKeyDeriver(MemoisedDeriveKey);
+    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
   }
-  void TearDown() override { SetCommandKeyDeriver(nullptr); }
+  void TearDown() override {
+    SetCommandKeyDeriver(nullptr);
+    SetCommandCheckBlockDeriver(nullptr);
+  }
 
   TCommandRequest Request(bool overlap = false) {
     TCommandRequest request;

@@ -14,6 +14,7 @@
 
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
+#include "commands/CommandCheckBlock.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "platform/Language.h"
@@ -80,6 +81,7 @@ class CommandSweepOfSwapsTest : public ::testing::Test {
   void SetUp() override {
     SetSwedish(false);
     SetCommandKeyDeriver(MemoisedDeriveKey);
+    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
     Prepare(kScenarios[0]);
     TScriptedUi ui;
     ui.Answers = {true, true};
@@ -87,7 +89,10 @@ class CommandSweepOfSwapsTest : public ::testing::Test {
               TCommandOutcome::Done);
     encrypted = Read(In() / "x.txt");
   }
-  void TearDown() override { SetCommandKeyDeriver(nullptr); }
+  void TearDown() override {
+    SetCommandKeyDeriver(nullptr);
+    SetCommandCheckBlockDeriver(nullptr);
+  }
 
   fs::path Base() const { return base.Native(""); }
   fs::path In() const { return Base() / "in"; }

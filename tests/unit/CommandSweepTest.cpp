@@ -12,6 +12,7 @@
 
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
+#include "commands/CommandCheckBlock.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "engine/FileFormat.h"
@@ -53,6 +54,7 @@ class CommandSweepTest : public ::testing::Test {
   void SetUp() override {
     SetSwedish(false);
     SetCommandKeyDeriver(MemoisedDeriveKey);
+    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
     // The encrypted input of the decrypt scenarios, made once.
     folder.Put("x.txt", Plain());
     TScriptedUi ui;
@@ -61,7 +63,10 @@ class CommandSweepTest : public ::testing::Test {
     encrypted = folder.Get("x.txt");
     Clear();
   }
-  void TearDown() override { SetCommandKeyDeriver(nullptr); }
+  void TearDown() override {
+    SetCommandKeyDeriver(nullptr);
+    SetCommandCheckBlockDeriver(nullptr);
+  }
 
   TCommandRequest Request(bool toOutput, bool overlap = false) {
     TCommandRequest request;

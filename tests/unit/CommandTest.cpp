@@ -7,6 +7,7 @@
 
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
+#include "commands/CommandCheckBlock.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "crypto/CipherItems.h"
@@ -28,8 +29,12 @@ class CommandTest : public ::testing::Test {
   void SetUp() override {
     SetSwedish(false);
     SetCommandKeyDeriver(MemoisedDeriveKey);
+    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
   }
-  void TearDown() override { SetCommandKeyDeriver(nullptr); }
+  void TearDown() override {
+    SetCommandKeyDeriver(nullptr);
+    SetCommandCheckBlockDeriver(nullptr);
+  }
 
   TCommandRequest Request(const std::string& file, int cipher = kAes128,
                           const TText& password = u"hemligt") {

@@ -1,13 +1,16 @@
 #include "CommandTestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <mutex>
 #include <random>
 
 #include "base/Utf8.h"
 #include "crypto/CipherItems.h"
+#include "engine/CheckBlock.h"
 
 namespace {
 
@@ -185,6 +188,22 @@ void MemoisedDeriveKey(const TCipherItem& item, const std::string& password, uin
     DeriveKeyForItem(item, password, stored.data());
   }
   std::copy(stored.begin(), stored.end(), key);
+}
+
+void MemoisedDeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
+                              uint8_t block[CheckBlockBytes]) {
+  static std::mutex guard;
+  static std::map<std::vector<uint8_t>, std::array<uint8_t, CheckBlockBytes>> blocks;
+  std::vector<uint8_t> inputs(digest, digest + 16);
+  inputs.insert(inputs.end(), key, key + keyLength);
+  const std::lock_guard<std::mutex> lock(guard);
+  auto found = blocks.find(inputs);
+  if (found == blocks.end()) {
+    std::array<uint8_t, CheckBlockBytes> derived;
+    DeriveCheckBlock(digest, key, keyLength, derived.data());
+    found = blocks.emplace(std::move(inputs), derived).first;
+  }
+  std::copy(found->second.begin(), found->second.end(), block);
 }
 
 TFileError InjectedError(TFileErrorKind kind, const TText& path) {

@@ -111,6 +111,10 @@ class TFaultyFileSystem : public TFileSystem {
 
 // Derives each (setting, password) key once per test program.
 void MemoisedDeriveKey(const struct TCipherItem& item, const std::string& password, uint8_t* key);
+// The same for the check block, a function of the content's digest and the key:
+// a sweep computes each once instead of once per run.
+void MemoisedDeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
+                              uint8_t block[16]);
 
 TFileError InjectedError(TFileErrorKind kind, const TText& path);
 

@@ -1,0 +1,17 @@
+// The check block as every command computes it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/CheckBlock.h"
+
+// Same arguments and result as DeriveCheckBlock, which it calls unless a test
+// has installed another: tests that run a command hundreds of times on one
+// content with one key install a memoising one, as they do for the key.
+void DeriveCommandCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
+                             uint8_t block[CheckBlockBytes]);
+
+using TCheckBlockDeriver = void (*)(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
+                                    uint8_t block[CheckBlockBytes]);
+// nullptr restores DeriveCheckBlock.
+void SetCommandCheckBlockDeriver(TCheckBlockDeriver deriver);
