@@ -5,7 +5,7 @@
 # suite's tests share what they memoise, such as derived keys.
 #
 # Set by the includer: SW_GTEST_GROUP, SW_GTEST_FILTER, SW_GTEST_LABELS,
-# SW_GTEST_COMMAND (emulator and program), SW_GTEST_WORKING_DIRECTORY.
+# SW_GTEST_COMMAND (emulator and program), SW_GTEST_WORKING_DIRECTORY, SW_GTEST_COST.
 execute_process(COMMAND ${SW_GTEST_COMMAND} --gtest_list_tests --gtest_filter=${SW_GTEST_FILTER}
                 WORKING_DIRECTORY ${SW_GTEST_WORKING_DIRECTORY}
                 OUTPUT_VARIABLE sw_listing RESULT_VARIABLE sw_status ERROR_QUIET TIMEOUT 300)
@@ -29,5 +29,6 @@ foreach(sw_entry IN LISTS sw_entries)
   string(REGEX REPLACE "^[^|]*\\|" "" sw_filter "${sw_entry}")
   add_test(unit.${sw_name} ${SW_GTEST_COMMAND} --gtest_filter=${sw_filter})
   set_tests_properties(unit.${sw_name} PROPERTIES LABELS "${SW_GTEST_LABELS}" SKIP_RETURN_CODE 77
-                       TIMEOUT 1800 WORKING_DIRECTORY ${SW_GTEST_WORKING_DIRECTORY})
+                       TIMEOUT 1800 COST ${SW_GTEST_COST}
+                       WORKING_DIRECTORY ${SW_GTEST_WORKING_DIRECTORY})
 endforeach()

@@ -1,7 +1,8 @@
 # 32-bit x86 Linux, linked statically; tests run under qemu-i386 (user mode),
 # since this kernel cannot start 32-bit programs itself. It is where 32-bit
 # size_t, pointers and file offsets meet the code, and, as the emulated
-# processor has no SHA or AES instructions, where the portable paths run.
+# processor (qemu-i386 7.2) has no SHA instructions, where the portable SHA paths
+# run. It does have AES instructions, so both AES paths run, as natively.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-linux-gnu-gcc)

@@ -4,10 +4,11 @@
 # nothing half-written may stay beside it, and the tool must not report success.
 # Needs root (to mount a small tmpfs and to run the tool as an ordinary user);
 # skipped otherwise. Under Wine the small disk is a drive letter.
-# usage: faults-test.sh RUNNER EXE   (RUNNER may be empty)
+# usage: faults-test.sh TOOL   (a program that runs the tool; SW_TOOL_SYSTEM=windows
+#        when the tool runs under Wine)
 set -u
-runner=$1 exe=$(realpath "$2")
-case "$runner" in *skip-32bit*) exec "$runner" "$exe" ;; esac
+program=$(realpath "$1")
+windows() { [ "${SW_TOOL_SYSTEM:-posix}" = windows ]; }
 if [ "$(id -u)" != 0 ]; then echo "skipped: needs root for mount and setpriv"; exit 77; fi
 
 work=$(mktemp -d)
@@ -30,9 +31,10 @@ exec 3>&1
 
 
 # A name for the small disk as the program sees it.
-if [ -n "$runner" ]; then
-  prefix="${SW_WINEPREFIX:-$(dirname "$runner")/../build/wineprefix}"
-  "$(dirname "$runner")/../scripts/wine-prefix" >/dev/null
+if windows; then
+  root=$(cd "$(dirname "$0")/../.." && pwd)
+  prefix="${SW_WINEPREFIX:-$root/build/wineprefix}"
+  WINEPREFIX=$prefix "$root/scripts/wine-prefix" >/dev/null
   drive="$prefix/dosdevices/q:"
   ln -sfn "$small" "$drive"
   small_name='Q:\'
@@ -46,7 +48,7 @@ chmod 644 "$work/pw"
 # Full disk: 160 KiB of plain text leaves no room for its encrypted copy.
 head -c 163840 /dev/urandom >"$small/big.bin"
 cp "$small/big.bin" "$work/big.copy"
-tool() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
+tool() { "$program" "$@"; }
 run encrypt --password-file "$work/pw" --yes "${small_name}big.bin" >"$work/out" 2>&1
 status=$?
 check "full disk: exit status 3" [ "$status" = 3 ]
@@ -63,17 +65,17 @@ cp "$work/ro/doc.txt" "$work/doc.copy"
 chmod 444 "$work/ro/doc.txt"
 chown -R nobody:nogroup "$work/ro"
 as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups env HOME="$work/home")
-if [ -n "$runner" ]; then
+if windows; then
   # Wine refuses a prefix that belongs to another user: the ordinary user gets one.
   mkdir -p "$work/home" && chown nobody:nogroup "$work/home"
   as_user+=(SW_WINEPREFIX="$work/home/prefix")
-  tool() { "${as_user[@]}" "$runner" "$exe" "$@"; }
+  tool() { "${as_user[@]}" "$program" "$@"; }
   run encrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" >"$work/out" 2>&1
   status=$?
   WINEPREFIX="$work/home/prefix" setpriv --reuid=nobody --regid=nogroup --clear-groups \
     /usr/lib/wine/wineserver -k 2>/dev/null
 else
-  tool() { "${as_user[@]}" "$exe" "$@"; }
+  tool() { "${as_user[@]}" "$program" "$@"; }
   run encrypt --password-file "$work/pw" --yes "$work/ro/doc.txt" >"$work/out" 2>&1
   status=$?
 fi
@@ -86,8 +88,8 @@ check "read-only: nothing left beside it" [ "$(ls -A "$work/ro")" = "doc.txt" ]
 # The complete plain text of an interrupted decryption, on a disk that has
 # since become read-only: the next run reads it, says it is complete, and
 # writes nothing.
-if [ -z "$runner" ]; then
-  tool() { "$exe" "$@"; }
+if ! windows; then
+  tool() { "$program" "$@"; }
   mkdir "$work/rw" "$work/ro"
   head -c 7000 /dev/urandom >"$work/rw/doc.txt"
   cp "$work/rw/doc.txt" "$work/doc.plain"

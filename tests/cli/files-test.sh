@@ -2,11 +2,12 @@
 # The file commands as a user runs them, natively or under Wine: every size
 # class in all five settings, an independent check of the AES body with
 # OpenSSL, refusals that leave the input as it was.
-# usage: files-test.sh RUNNER EXE   (RUNNER may be empty)
+# usage: files-test.sh TOOL   (a program that runs the tool; SW_TOOL_SYSTEM=windows
+#        when the tool runs under Wine)
 set -u
-runner=$1 exe=$(realpath "$2")
-case "$runner" in *skip-32bit*) exec "$runner" "$exe" ;; esac
-tool() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
+program=$(realpath "$1")
+tool() { "$program" "$@"; }
+posix() { [ "${SW_TOOL_SYSTEM:-posix}" = posix ]; }
 
 work=$(mktemp -d) said=$(mktemp -d)
 trap 'rm -rf "$work" "$said"' EXIT
@@ -101,9 +102,9 @@ mkdir folder
 run info folder >/dev/null 2>"$said/info"
 check "info on a folder: status 2" [ $? = 2 ]
 check "info on a folder: says so" grep -q "'folder' is a folder" "$said/info"
-if [ -z "$runner" ]; then
+if posix; then
   mkfifo pipe
-  timeout 10 "$exe" info pipe >/dev/null 2>"$said/info"
+  timeout 10 "$program" info pipe >/dev/null 2>"$said/info"
   check "info on a pipe: status 2, at once" [ $? = 2 ]
   check "info on a pipe: says so" grep -q "not an ordinary file" "$said/info"
   rm -f pipe
@@ -112,7 +113,7 @@ rmdir folder
 
 # Names that are not UTF-8 (POSIX): passed on as text they would come out with
 # U+FFFD and could name another file, so they are refused before anything else.
-if [ -z "$runner" ]; then
+if posix; then
   bad=$'name\xff.txt' twin=$'name\xef\xbf\xbd.txt'
   head -c 100 /dev/urandom >"$bad"
   head -c 100 /dev/urandom >"$twin"

@@ -2,18 +2,16 @@
 # Files that another program holds open, as Windows users meet them: the tool
 # must say the file is in use, write nothing beside it, and work once the other
 # program has let go. Windows only (share modes); run under Wine.
-# usage: in-use-test.sh RUNNER EXE HOLDER_EXE
+# usage: in-use-test.sh TOOL HOLDER   (programs that run the tool and the holder)
 set -u
-runner=$1 exe=$(realpath "$2") holder=$(realpath "$3")
-case "$runner" in *skip-32bit*) exec "$runner" "$exe" ;; esac
-[ -n "$runner" ] || { echo "skipped: share modes are a Windows matter"; exit 77; }
+program=$(realpath "$1") holder=$(realpath "$2")
 
 work=$(mktemp -d)
 trap 'touch "$work/release"; wait; rm -rf "$work"' EXIT
 said="$work/said"
 mkdir "$said"
 exec 3>&1
-tool() { "$runner" "$exe" "$@"; }
+tool() { "$program" "$@"; }
 . "$(dirname "$0")/tool-run.sh"
 
 says() { grep -q "$1" "$2"; }
@@ -22,7 +20,7 @@ only() { [ "$(cd "$work/files" && ls | tr '\n' ' ')" = "$1" ]; }
 # Starts the holder on FILE with SHARE and waits until it has the file open.
 hold() {
   rm -f "$work/ready" "$work/release"
-  "$runner" "$holder" "$1" "$2" "$work/ready" "$work/release" &
+  "$holder" "$1" "$2" "$work/ready" "$work/release" &
   for _ in $(seq 1 300); do [ -e "$work/ready" ] && return 0; sleep 0.1; done
   echo "FAIL: the holder did not open $1"
   failed=$((failed + 1))

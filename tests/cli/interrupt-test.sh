@@ -2,11 +2,10 @@
 # Stopping the tool as a user does: Ctrl+C or a termination signal at the
 # password prompt must give the terminal its echo back, and one in the middle of
 # encrypting a file in place must leave the original byte for byte and nothing
-# beside it. Signals and terminals are those of POSIX: skipped under Wine.
-# usage: interrupt-test.sh RUNNER EXE   (RUNNER may be empty)
+# beside it. Signals and terminals are those of POSIX.
+# usage: interrupt-test.sh TOOL   (a program that runs the tool)
 set -u
-runner=$1 exe=$(realpath "$2")
-if [ -n "$runner" ]; then echo "skipped: POSIX signals and terminals"; exit 77; fi
+exe=$(realpath "$1")
 command -v python3 >/dev/null || { echo "skipped: needs python3 for a terminal"; exit 77; }
 
 work=$(mktemp -d) keep=$(mktemp -d)

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # The 'key' command prints the golden key of each password, natively and under
 # Wine alike, and refuses passwords it cannot represent.
-# usage: key-test.sh GOLDEN-FILE RUNNER EXE   (RUNNER may be empty)
+# usage: key-test.sh GOLDEN-FILE TOOL   (TOOL: a program that runs the tool)
 set -u
-golden=$1 runner=$2 exe=$3
-tool() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
-[ -n "$runner" ] && case "$runner" in *skip-32bit*) "$runner" "$exe"; exit $? ;; esac
+golden=$1 program=$(realpath "$2")
+tool() { "$program" "$@"; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # A file over 4 GiB (sparse, with data at both ends) encrypts and decrypts back.
 # Writes about 8 GiB and takes minutes, so it runs only when SW_LARGE_TESTS=1.
-# usage: large-file-test.sh RUNNER EXE   (RUNNER may be empty)
+# usage: large-file-test.sh TOOL   (a program that runs the tool)
 set -u
-runner=$1 exe=$(realpath "$2")
-case "$runner" in *skip-32bit*) exec "$runner" "$exe" ;; esac
+exe=$(realpath "$1")
 [ "${SW_LARGE_TESTS:-0}" = 1 ] || { echo "skipped: set SW_LARGE_TESTS=1"; exit 77; }
-run() { if [ -n "$runner" ]; then "$runner" "$exe" "$@"; else "$exe" "$@"; fi; }
+run() { "$exe" "$@"; }
 
 work=$(mktemp -d "${SW_LARGE_DIR:-/var/tmp}/sealwright-large.XXXXXX")
 trap 'rm -rf "$work"' EXIT

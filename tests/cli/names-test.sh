@@ -4,7 +4,7 @@
 # through encrypt and decrypt in place and comes back byte for byte, the file
 # a misreading of its name would reach (a decoy) is untouched, and nothing is
 # made or left anywhere in the tree. POSIX only.
-# usage: names-test.sh EXE
+# usage: names-test.sh TOOL   (a program that runs the tool)
 set -u
 exe=$(realpath "$1")
 tool() { "$exe" "$@"; }

@@ -6,7 +6,7 @@
 # place, and a file that another run is working on is left to that run.
 # POSIX only. Needs root (chown, and setpriv to run the tool as an ordinary
 # user) and the acl and attr tools; skipped otherwise.
-# usage: protection-test.sh EXE
+# usage: protection-test.sh TOOL   (a program that runs the tool)
 set -u
 exe=$(realpath "$1")
 if [ "$(id -u)" != 0 ]; then echo "skipped: needs root for chown and setpriv"; exit 77; fi
