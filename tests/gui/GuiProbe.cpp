@@ -1,10 +1,10 @@
-// A hook library that gui_driver loads into the program under test for what
+// A hook library that gui_tests loads into the program under test for what
 // another process cannot do under Wine: menus and fonts are objects of their
 // own process there, so GetMenuStringW and GetObjectW fail from outside, and
 // a dropped file needs a drop handle that lives in the receiving process.
-// The driver installs GuiProbeHook on the window's thread and sends the
-// registered message; the hook answers with WM_COPYDATA to the driver's
-// window. The program under test sees the message too and ignores it.
+// The tests install GuiProbeHook on the window's thread and send the
+// registered message (Probe.cpp); the hook answers with WM_COPYDATA to the
+// tests' window. The program under test sees the message too and ignores it.
 #include <windows.h>
 
 #include <commctrl.h>
@@ -13,21 +13,9 @@
 #include <cwchar>
 #include <string>
 
+#include "ProbeProtocol.h"
+
 namespace {
-
-const wchar_t kProbeMessageName[] = L"Sealwright.GuiProbe";
-const ULONG_PTR kReplyTag = 0x53575052;  // "SWPR"
-
-// The file to drop is the text of the driver's window.
-// So is the new DPI of kQueryDpiChanged.
-enum TQuery {
-  kQueryMenu = 1,
-  kQueryFont = 2,
-  kQueryDrop = 3,
-  kQueryBoxIcon = 4,
-  kQueryExtent = 5,
-  kQueryDpiChanged = 6
-};
 
 std::wstring Escaped(const wchar_t* text) {
   std::wstring out;
