@@ -1,20 +1,13 @@
 #include "Utf8.h"
 
-#include <windows.h>
+#include "base/Utf8.h"
 
+// wchar_t is a UTF-16 code unit on Windows: the program's own conversions serve.
 std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return std::string();
-  const int size =
-      WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(size_t(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), &out[0], size, nullptr, nullptr);
-  return out;
+  return Utf8FromText(TText(text.begin(), text.end()));
 }
 
 std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
-  std::wstring out(size_t(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), &out[0], size);
-  return out;
+  const TText converted = TextFromUtf8(text);
+  return std::wstring(converted.begin(), converted.end());
 }
