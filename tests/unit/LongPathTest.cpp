@@ -8,7 +8,9 @@ namespace {
 
 // A drive path of exactly `length` characters: "C:\" and one long name.
 TText DrivePathOf(std::size_t length) {
-  return u"C:\\" + TText(length - 3, u'a');
+  TText path = u"C:\\";
+  path.append(length - 3, u'a');
+  return path;
 }
 
 TEST(LongPath, ShortPathsRelativePathsAndSystemFormsStayAsTheyAre) {
