@@ -31,9 +31,15 @@ const char kUsage[] =
     "  replaces FILE. Encryption overwrites the original with random bytes before it\n"
     "  removes it, after asking (--yes answers yes). With -o OUT, FILE is left as it\n"
     "  is and the result goes to OUT, which must not exist.\n"
-    "sealwright verify [--cipher NAME] [--password-file PATH] FILE\n"
+    "sealwright encrypt|decrypt [options] [--output-dir DIR] FILE...\n"
+    "  Several files with one password and one question: one key for all of them,\n"
+    "  a line for each file as it ends, and a summary. With --output-dir each\n"
+    "  result goes to DIR under its file's name and the files are left as they are.\n"
+    "  A decrypt stops before any other file when the first file it checks does not\n"
+    "  open. One file's failure never touches another.\n"
+    "sealwright verify [--cipher NAME] [--password-file PATH] FILE...\n"
     "  Decrypts without writing and reports whether password, setting and file agree.\n"
-    "sealwright info FILE\n"
+    "sealwright info FILE...\n"
     "  Says whether FILE is encrypted and the size of its body. The cipher setting\n"
     "  is not recorded in a file: the same setting must be given to decrypt it.\n"
     "sealwright key --cipher NAME --password-file PATH\n"
@@ -49,6 +55,7 @@ const char kUsage[] =
     "                        it the password is asked on the terminal (twice to encrypt).\n"
     "                        Characters above U+00FF cannot be used in a password.\n"
     "  -o OUT                write the result to the new file OUT\n"
+    "  --output-dir DIR      write each result to DIR, under its file's name\n"
     "  --yes                 answer yes to the questions\n"
     "  --swedish, --english  the language of the messages (also /SWEDISH, /ENGLISH);\n"
     "                        by default the language of the system\n"
@@ -59,7 +66,9 @@ const char kUsage[] =
     "\n"
     "exit status: 0 success, 1 wrong password, wrong setting or damaged file,\n"
     "2 usage error or refused input, 3 input/output failure, 130 stopped by Ctrl+C\n"
-    "or a termination signal before the work was done\n";
+    "or a termination signal before the work was done. With several files: 0 when\n"
+    "every file was done, otherwise the most serious of their statuses, in the order\n"
+    "130, 3, 1, 2.\n";
 
 struct KeyOptions {
   std::string cipher;

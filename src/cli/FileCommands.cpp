@@ -6,6 +6,7 @@
 #include "base/Utf8.h"
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
+#include "cli/FileCommandParts.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalUi.h"
@@ -15,17 +16,6 @@
 #include "platform/Toolz.h"
 
 namespace {
-
-enum class TFileCommand { Encrypt, Decrypt, Verify };
-
-struct TFileOptions {
-  std::string cipher = "aes256";
-  std::string passwordFile;
-  std::string output;
-  std::string file;
-  bool yes = false;
-  bool legacyBlowfish = false;
-};
 
 const char* CommandName(TFileCommand command) {
   switch (command) {
@@ -39,17 +29,19 @@ const char* CommandName(TFileCommand command) {
 [[nodiscard]] int ParseOptions(TFileCommand command, const std::vector<std::string>& args,
                                TFileOptions& options, std::ostream& err) {
   const std::string name = CommandName(command);
+  const bool writes = command != TFileCommand::Verify;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = arg == "--cipher" || arg == "--password-file" ||
-                            (arg == "-o" && command != TFileCommand::Verify);
+                            (writes && (arg == "-o" || arg == "--output-dir"));
     if (takesValue) {
       if (i + 1 >= args.size()) return UsageError(err, arg + " needs a value");
       std::string& target = arg == "--cipher"          ? options.cipher
                             : arg == "--password-file" ? options.passwordFile
-                                                       : options.output;
+                            : arg == "-o"              ? options.output
+                                                       : options.outputDir;
       target = args[++i];
-    } else if (arg == "--yes" && command != TFileCommand::Verify) {
+    } else if (arg == "--yes" && writes) {
       options.yes = true;
     } else if (arg == "--legacy-blowfish" && command == TFileCommand::Encrypt) {
       options.legacyBlowfish = true;
@@ -57,13 +49,15 @@ const char* CommandName(TFileCommand command) {
       return UsageError(err, "passwords are not taken on the command line; use --password-file");
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
       return UsageError(err, "unknown option '" + arg + "' for '" + name + "'");
-    } else if (options.file.empty()) {
-      options.file = arg;
     } else {
-      return UsageError(err, "'" + name + "' takes one file");
+      options.files.push_back(arg);
     }
   }
-  if (options.file.empty()) return UsageError(err, "'" + name + "' needs a file");
+  if (options.files.empty()) return UsageError(err, "'" + name + "' needs a file");
+  if (!options.output.empty() && !options.outputDir.empty())
+    return UsageError(err, "-o and --output-dir cannot be used together");
+  if (!options.output.empty() && options.files.size() > 1)
+    return UsageError(err, "-o names the result of one file; use --output-dir DIR for several");
   return 0;
 }
 
@@ -103,17 +97,23 @@ std::string ShowableName(const std::string& name) {
                        : "rename the file to a name in UTF-8, then run the command again");
 }
 
+// Nothing was changed in the file, or in any of the files.
+std::string NothingChangedIn(const TFileOptions& options) {
+  return options.files.size() == 1 ? NothingChanged(options.files[0]) : "nothing was changed";
+}
+
+[[nodiscard]] int ReportStoppedUnchanged(const TFileOptions& options, std::ostream& err) {
+  return Fail(err, ExitStopped, kStoppedOnRequest, NothingChangedIn(options));
+}
+
+}  // namespace
+
 std::string NothingChanged(const std::string& file) {
   return "nothing was changed ('" + file + "')";
 }
 
-[[nodiscard]] int ReportStoppedUnchanged(const std::string& file, std::ostream& err) {
-  return Fail(err, ExitStopped, kStoppedOnRequest, NothingChanged(file));
-}
-
-// The password and its repetition: from the file, or typed twice (once to decrypt).
-[[nodiscard]] int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
-                                 std::ostream& err, TText& password, TText& repeat) {
+int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in, std::ostream& err,
+                   TText& password, TText& repeat) {
   if (!options.passwordFile.empty()) {
     TByteString bytes;
     if (const int status = LoadPassword(options.passwordFile, in, err, bytes)) return status;
@@ -122,12 +122,12 @@ std::string NothingChanged(const std::string& file) {
   }
   std::string first, second;
   if (!ReadHiddenLine("Password: ", first)) {
-    if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
+    if (StopRequested()) return ReportStoppedUnchanged(options, err);
     return UsageError(err, "there is no terminal to ask for the password; use --password-file");
   }
   second = first;
   if (askTwice && !ReadHiddenLine("Repeat password: ", second)) {
-    if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
+    if (StopRequested()) return ReportStoppedUnchanged(options, err);
     return UsageError(err, "the password was not repeated");
   }
   // Typed text can hold any character; the command refuses what it cannot use.
@@ -136,10 +136,8 @@ std::string NothingChanged(const std::string& file) {
   return 0;
 }
 
-// The exit status of the outcome, after the report of what went wrong (and of
-// warnings on the way to success), ending with what became of the user's file.
-[[nodiscard]] int ReportOutcome(TCommandOutcome outcome, const std::string& file,
-                                TFileCommand command, TTerminalUi& ui, std::ostream& err) {
+int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand command,
+                  TTerminalUi& ui, std::ostream& err) {
   TCliReport report = ui.TakeReport();
   int status = ExitIoFailure;
   switch (outcome) {
@@ -149,6 +147,7 @@ std::string NothingChanged(const std::string& file) {
       break;  // the command said where the data is
     case TCommandOutcome::Cancelled:
     case TCommandOutcome::Refused:
+    case TCommandOutcome::NotStarted:
       status = ExitUsage;
       // Questions are answered no once a stop was asked for.
       if (StopRequested()) {
@@ -170,12 +169,29 @@ std::string NothingChanged(const std::string& file) {
   return Report(err, status, report);
 }
 
+int MoreSeriousStatus(int a, int b) {
+  const auto rank = [](int status) {
+    switch (status) {
+      case ExitSuccess: return 0;
+      case ExitUsage: return 1;
+      case ExitRejected: return 2;
+      case ExitIoFailure: return 3;
+      default: return 4;  // stopped
+    }
+  };
+  return rank(a) >= rank(b) ? a : b;
+}
+
+namespace {
+
 [[nodiscard]] int RunFileCommand(TFileCommand command, const std::vector<std::string>& args,
                                  std::istream& in, std::ostream& out, std::ostream& err) {
   TFileOptions options;
   if (const int status = ParseOptions(command, args, options, err)) return status;
-  if (const int status = RefuseUnnamable(options.file, false, err)) return status;
+  for (const std::string& file : options.files)
+    if (const int status = RefuseUnnamable(file, false, err)) return status;
   if (const int status = RefuseUnnamable(options.output, true, err)) return status;
+  if (const int status = RefuseUnnamable(options.outputDir, true, err)) return status;
   const TCipherItem* item = FindCipherItem(options.cipher);
   if (item == nullptr) return UsageError(err, "unknown cipher '" + options.cipher + "'");
   if (command == TFileCommand::Encrypt && item->Cipher == TBlockCipher::Blowfish &&
@@ -187,14 +203,21 @@ std::string NothingChanged(const std::string& file) {
                 "use aes256; pass --legacy-blowfish only to make a file for an old installation");
 
   TCommandRequest request;
-  request.FileName = TextFromUtf8(options.file);
-  request.OutputName = TextFromUtf8(options.output);
   request.CipherIndex = item->Index;
   request.OverlapWork = true;
   if (const int status = ObtainPassword(options, command == TFileCommand::Encrypt, in, err,
                                         request.Password, request.RepeatPassword))
     return status;
-  if (StopRequested()) return ReportStoppedUnchanged(options.file, err);
+  if (StopRequested()) return ReportStoppedUnchanged(options, err);
+  if (options.files.size() > 1 || !options.outputDir.empty()) {
+    const int status = RunFileBatch(command, options, request, in, out, err);
+    request.Password.assign(request.Password.size(), u'\0');
+    request.RepeatPassword.assign(request.RepeatPassword.size(), u'\0');
+    return status;
+  }
+  const std::string& file = options.files[0];
+  request.FileName = TextFromUtf8(file);
+  request.OutputName = TextFromUtf8(options.output);
 
   TTerminalSetup setup;
   setup.AssumeYes = options.yes || !options.output.empty();
@@ -203,7 +226,7 @@ std::string NothingChanged(const std::string& file) {
   setup.Action = command == TFileCommand::Encrypt   ? TAskedAction::Encrypt
                  : command == TFileCommand::Decrypt ? TAskedAction::Decrypt
                                                     : TAskedAction::None;
-  setup.File = options.file;
+  setup.File = file;
   TTerminalUi ui(in, out, err, setup);
   TFileSystem& fs = SystemFileSystem();
   TCommandOutcome outcome;
@@ -213,12 +236,12 @@ std::string NothingChanged(const std::string& file) {
     default:
       outcome = VerifyCommand(ui, fs, request);
       if (outcome == TCommandOutcome::Done)
-        out << "'" << options.file << "' matches this password and setting\n";
+        out << "'" << file << "' matches this password and setting\n";
       break;
   }
   request.Password.assign(request.Password.size(), u'\0');
   request.RepeatPassword.assign(request.RepeatPassword.size(), u'\0');
-  return ReportOutcome(outcome, options.file, command, ui, err);
+  return ReportOutcome(outcome, file, command, ui, err);
 }
 
 }  // namespace
@@ -238,11 +261,9 @@ int RunVerifyCli(const std::vector<std::string>& args, std::istream& in, std::os
   return RunFileCommand(TFileCommand::Verify, args, in, out, err);
 }
 
-int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream& out,
-               std::ostream& err) {
-  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
-    return UsageError(err, "'info' takes one file");
-  const std::string& file = args[0];
+namespace {
+
+[[nodiscard]] int InfoOfOne(const std::string& file, std::ostream& out, std::ostream& err) {
   if (const int status = RefuseUnnamable(file, false, err)) return status;
   TFileSystem& fs = SystemFileSystem();
   const TText name = TextFromUtf8(file);
@@ -281,4 +302,17 @@ int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream
     return Fail(err, ExitIoFailure, error.what());
   }
   return ExitSuccess;
+}
+
+}  // namespace
+
+int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream& out,
+               std::ostream& err) {
+  if (args.empty()) return UsageError(err, "'info' needs a file");
+  for (const std::string& arg : args)
+    if (arg.size() > 1 && arg[0] == '-') return UsageError(err, "unknown option '" + arg + "'");
+  int status = ExitSuccess;
+  for (const std::string& file : args)
+    status = MoreSeriousStatus(status, InfoOfOne(file, out, err));
+  return status;
 }

@@ -194,7 +194,9 @@ void ShowPhase(TCommandUi& ui, const TText& swedish, const TText& english) {
   ui.PumpMessages();
 }
 
-void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
+namespace {
+
+void DeriveKeyOfRequest(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
   ui.SetStatus(PickText(u"Skapar nyckel...", u"Creating key..."));
   ui.SetPercentText(PickText(u"Var god vänta...", u"Please wait..."));
   ui.PumpMessages();
@@ -219,6 +221,26 @@ void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
   if (!password.empty()) SecureWipe(&password[0], password.size());
   done.get();
   ClearLines(ui);
+}
+
+}  // namespace
+
+void TSharedKey::CopyTo(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (cipherIndex_ != request.CipherIndex) {
+    DeriveKeyOfRequest(ui, request, key_);
+    cipherIndex_ = request.CipherIndex;
+    ++derivations_;
+  }
+  key.Item = key_.Item;
+  std::memcpy(key.Bytes, key_.Bytes, sizeof key.Bytes);
+}
+
+void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
+  if (request.SharedKey != nullptr)
+    request.SharedKey->CopyTo(ui, request, key);
+  else
+    DeriveKeyOfRequest(ui, request, key);
 }
 
 void StopIfRequested(TCommandUi& ui) {

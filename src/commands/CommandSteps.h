@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <mutex>
 #include <stdexcept>
 
 #include "commands/CommandJob.h"
@@ -17,6 +18,25 @@ struct TCommandKey {
   const TCipherItem* Item = nullptr;
   uint8_t Bytes[48] = {};
   ~TCommandKey();
+};
+
+// The key of a batch: every file of a batch has the same password and
+// setting, so the first file that needs the key derives it, the others wait
+// for it and copy it. Wiped when the batch ends.
+class TSharedKey {
+ public:
+  TSharedKey() = default;
+  TSharedKey(const TSharedKey&) = delete;
+  TSharedKey& operator=(const TSharedKey&) = delete;
+  void CopyTo(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
+  // How many times the key was derived (once per batch, unless no file needed it).
+  int Derivations() const { return derivations_; }
+
+ private:
+  std::mutex mutex_;
+  int cipherIndex_ = -1;
+  int derivations_ = 0;
+  TCommandKey key_;
 };
 
 // Verify reads an encrypted file and writes nothing.
@@ -35,7 +55,7 @@ enum class TCommandKind { Encrypt, Decrypt, Verify };
 using TKeyDeriver = void (*)(const TCipherItem& item, const TByteString& password, uint8_t* key);
 void SetCommandKeyDeriver(TKeyDeriver deriver);
 
-// "Creating key..." phase.
+// "Creating key..." phase, or the batch's key when the request shares one.
 void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
 
 void ClearLines(TCommandUi& ui);

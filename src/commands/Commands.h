@@ -5,6 +5,8 @@
 #include "commands/CommandUi.h"
 #include "platform/FileSystem.h"
 
+class TSharedKey;
+
 struct TCommandRequest {
   TText FileName;
   TText Password;
@@ -19,15 +21,20 @@ struct TCommandRequest {
   // files written are the same bytes either way; the window keeps its phases one
   // after the other.
   bool OverlapWork = false;
+  // The key of the batch this file belongs to (commands/Batch.h): derived by
+  // the first file that needs it, copied by the others. Null: the command
+  // derives its own.
+  TSharedKey* SharedKey = nullptr;
 };
 
 enum class TCommandOutcome {
   Done,
-  Cancelled,  // the user answered No; nothing changed
-  Refused,    // validation failed; nothing changed
-  Rejected,   // wrong password, wrong setting or damaged file
-  Failed,     // a file operation failed; the message says where the data is
-  Stopped,    // the user asked to stop; the message says where the data is
+  Cancelled,   // the user answered No; nothing changed
+  Refused,     // validation failed; nothing changed
+  Rejected,    // wrong password, wrong setting or damaged file
+  Failed,      // a file operation failed; the message says where the data is
+  Stopped,     // the user asked to stop; the message says where the data is
+  NotStarted,  // a batch ended before this file (see TBatchEnd); nothing touched
 };
 
 [[nodiscard]] TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs,

@@ -2,6 +2,7 @@
 // Its results are used once and thrown away, so only the draw order matters.
 #include "platform/ProcessRandom.h"
 
+#include <atomic>
 #include <cstddef>
 #include <utility>
 
@@ -10,8 +11,10 @@
 
 namespace {
 
-// The whole state of the generator; 0 until the first seeding.
-uint32_t g_processRandomSeed = 0;
+// The whole state of the generator; 0 until the first seeding. The files of a
+// batch are destroyed on two threads at once: each draw is one atomic step, so
+// no two draws see the same state.
+std::atomic<uint32_t> g_processRandomSeed{0};
 
 uint32_t TextLength(const TText& text) {
   return static_cast<uint32_t>(text.size());
@@ -53,8 +56,11 @@ void SeedProcessRandom() {
 }
 
 uint32_t ProcessRandom(uint32_t n) {
-  g_processRandomSeed = g_processRandomSeed * 134775813u + 1u;
-  return static_cast<uint32_t>((static_cast<uint64_t>(g_processRandomSeed) * n) >> 32);
+  uint32_t seed = g_processRandomSeed.load(std::memory_order_relaxed), next;
+  do {
+    next = seed * 134775813u + 1u;
+  } while (!g_processRandomSeed.compare_exchange_weak(seed, next, std::memory_order_relaxed));
+  return static_cast<uint32_t>((static_cast<uint64_t>(next) * n) >> 32);
 }
 
 // Unsigned arithmetic: the span of the full int32 range wraps to 0, which

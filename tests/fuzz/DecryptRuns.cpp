@@ -136,6 +136,7 @@ const char* OutcomeName(TCommandOutcome outcome) {
     case TCommandOutcome::Rejected: return "Rejected";
     case TCommandOutcome::Failed: return "Failed";
     case TCommandOutcome::Stopped: return "Stopped";
+    case TCommandOutcome::NotStarted: return "NotStarted";
   }
   return "?";
 }

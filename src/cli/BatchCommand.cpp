@@ -1,0 +1,263 @@
+// Several files in one run of the tool: one password, one question naming the
+// count, one key, each file's line as it ends, and a summary.
+#include <iostream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/Utf8.h"
+#include "cli/CliApp.h"
+#include "cli/CliSupport.h"
+#include "cli/FileCommandParts.h"
+#include "cli/StopRequest.h"
+#include "cli/Terminal.h"
+#include "cli/TerminalUi.h"
+#include "commands/Batch.h"
+#include "platform/Language.h"
+#include "platform/Toolz.h"
+
+namespace {
+
+std::string Text(const TText& swedish, const TText& english) {
+  return Utf8FromText(PickText(swedish, english));
+}
+
+std::string Count(std::size_t n) {
+  return std::to_string(n);
+}
+
+TCommandKind KindOf(TFileCommand command) {
+  switch (command) {
+    case TFileCommand::Encrypt: return TCommandKind::Encrypt;
+    case TFileCommand::Decrypt: return TCommandKind::Decrypt;
+    case TFileCommand::Verify: break;
+  }
+  return TCommandKind::Verify;
+}
+
+// --output-dir DIR: each result takes its file's name in DIR.
+TText ResultInFolder(const std::string& folder, const std::string& file) {
+  TText result = TextFromUtf8(folder);
+  if (result.back() != u'/' && result.back() != u'\\')
+    result += result.find(u'\\') != TText::npos ? u'\\' : u'/';
+  return result + SplitPath(TextFromUtf8(file)).Name;
+}
+
+// A file named twice, or two results that would take one name: the batch is
+// refused before anything is read. Names are compared case-blind, as Windows does.
+[[nodiscard]] int RefuseClashes(const std::vector<TCommandRequest>& requests,
+                                const TFileOptions& options, std::ostream& err) {
+  std::set<TText> inputs, results;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    if (!inputs.insert(UpperText(requests[i].FileName)).second)
+      return Fail(err, ExitUsage,
+                  Text(u"'" + TextFromUtf8(options.files[i]) + u"' är angiven två gånger",
+                       u"'" + TextFromUtf8(options.files[i]) + u"' is named twice"),
+                  "nothing was changed");
+    if (!requests[i].OutputName.empty() &&
+        !results.insert(UpperText(requests[i].OutputName)).second)
+      return Fail(err, ExitUsage,
+                  Text(u"två av filerna skulle få resultatet " + requests[i].OutputName,
+                       u"two of the files would have the same result " + requests[i].OutputName),
+                  "nothing was changed", "run the files with the same name separately");
+  }
+  return 0;
+}
+
+// The batch's side of the terminal: each file gets a ui of its own that keeps
+// its messages; a file's report is written when it ends, with the count of
+// files done on a progress line between the reports.
+class TBatchTerminal : public TBatchUi {
+ public:
+  TBatchTerminal(TFileCommand command, const TFileOptions& options, std::ostream& out,
+                 std::ostream& err)
+      : command_(command),
+        options_(options),
+        out_(out),
+        err_(err),
+        showProgress_(StderrIsTerminal()) {
+    slots_.resize(options.files.size());
+    DrawProgress();
+  }
+
+  TCommandUi& BeginFile(std::size_t index) override {
+    TTerminalSetup setup;
+    setup.AssumeYes = true;  // asked once for the batch
+    setup.File = options_.files[index];
+    slots_[index] = std::make_unique<TSlot>(setup);
+    return slots_[index]->Ui;
+  }
+
+  void EndFile(std::size_t index, TCommandOutcome outcome) override {
+    EndProgressLine();
+    TSlot& slot = *slots_[index];
+    const std::string& file = options_.files[index];
+    status_ = MoreSeriousStatus(status_, ReportOutcome(outcome, file, command_, slot.Ui, err_));
+    if (outcome == TCommandOutcome::Done) {
+      ++done_;
+      std::string said = slot.Out.str();
+      while (!said.empty() && said.back() == '\n') said.pop_back();
+      if (command_ == TFileCommand::Verify)
+        out_ << "'" << file << "' matches this password and setting\n";
+      else
+        out_ << "'" << file << "': " << said << "\n";
+    } else if (outcome == TCommandOutcome::Refused || outcome == TCommandOutcome::Cancelled) {
+      ++skipped_;
+    } else {
+      ++failed_;
+    }
+    out_.flush();
+    slots_[index].reset();
+    ++ended_;
+    DrawProgress();
+  }
+
+  bool StopRequested() override { return ::StopRequested(); }
+
+  // Says which files were not begun and why; the summary; the exit status.
+  int Finish(const TBatchResult& result) {
+    EndProgressLine();
+    std::vector<std::string> notStarted;
+    for (std::size_t i = 0; i < result.Outcomes.size(); ++i)
+      if (result.Outcomes[i] == TCommandOutcome::NotStarted)
+        notStarted.push_back(options_.files[i]);
+    if (!notStarted.empty()) {
+      TCliReport report;
+      int status = ExitStopped;
+      if (result.End == TBatchEnd::FirstRejected) {
+        status = ExitRejected;
+        report.Errors.push_back(
+            Text(u"den första filen gick inte att öppna med detta lösenord "
+                 u"och denna inställning, så inga fler filer prövades",
+                 u"the first file did not open with this password and "
+                 u"setting, so no other file was tried"));
+      } else {
+        report.Errors.push_back(kStoppedOnRequest);
+      }
+      std::string names;
+      for (const std::string& file : notStarted)
+        names += (names.empty() ? "'" : ", '") + file + "'";
+      report.Data =
+          Text(u"inte påbörjade, som de var: ", u"not started, left as they were: ") + names;
+      status_ = MoreSeriousStatus(status_, Report(err_, status, report));
+      skipped_ += notStarted.size();
+    }
+    out_ << Summary() << "\n";
+    return status_;
+  }
+
+ private:
+  struct TSlot {
+    explicit TSlot(const TTerminalSetup& setup) : Ui(Quiet, Out, Err, setup) {}
+    std::istringstream Quiet;
+    std::ostringstream Out, Err;
+    TTerminalUi Ui;
+  };
+
+  std::string Summary() const {
+    const std::size_t total = options_.files.size();
+    std::string line;
+    switch (command_) {
+      case TFileCommand::Encrypt: line = Text(u"krypterade: ", u"encrypted: "); break;
+      case TFileCommand::Decrypt: line = Text(u"dekrypterade: ", u"decrypted: "); break;
+      case TFileCommand::Verify: line = Text(u"stämmer: ", u"matching: "); break;
+    }
+    line += Text(TextFromUtf8(Count(done_)) + u" av " + TextFromUtf8(Count(total)) + u" filer",
+                 TextFromUtf8(Count(done_)) + u" of " + TextFromUtf8(Count(total)) + u" files");
+    if (failed_ > 0)
+      line += Text(u", " + TextFromUtf8(Count(failed_)) + u" misslyckades",
+                   u", " + TextFromUtf8(Count(failed_)) + u" failed");
+    if (skipped_ > 0)
+      line += Text(u", " + TextFromUtf8(Count(skipped_)) + u" överhoppade",
+                   u", " + TextFromUtf8(Count(skipped_)) + u" skipped");
+    return line;
+  }
+
+  void DrawProgress() {
+    if (!showProgress_) return;
+    const std::size_t total = slots_.size();
+    const std::size_t width = 40, filled = total == 0 ? width : ended_ * width / total;
+    err_ << "\r  [" << std::string(filled, '#') << std::string(width - filled, ' ') << "] "
+         << Text(TextFromUtf8(Count(ended_)) + u" av " + TextFromUtf8(Count(total)) + u" filer",
+                 TextFromUtf8(Count(ended_)) + u" of " + TextFromUtf8(Count(total)) + u" files")
+         << std::flush;
+    lineOpen_ = true;
+  }
+
+  void EndProgressLine() {
+    if (lineOpen_) err_ << "\n";
+    lineOpen_ = false;
+  }
+
+  TFileCommand command_;
+  const TFileOptions& options_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool showProgress_;
+  bool lineOpen_ = false;
+  std::vector<std::unique_ptr<TSlot>> slots_;
+  std::size_t ended_ = 0, done_ = 0, failed_ = 0, skipped_ = 0;
+  int status_ = ExitSuccess;
+};
+
+// The one question of a batch that changes files in place; true to go on.
+// Otherwise `status` is set after the report.
+bool AskForBatch(TFileCommand command, const TFileOptions& options, std::istream& in,
+                 std::ostream& out, std::ostream& err, int& status) {
+  if (command == TFileCommand::Verify || !options.outputDir.empty()) return true;
+  TTerminalSetup setup;
+  setup.AssumeYes = options.yes;
+  setup.InputIsTerminal = StdinIsTerminal();
+  TTerminalUi ui(in, out, err, setup);
+  const TText count = TextFromUtf8(Count(options.files.size()));
+  const TText question =
+      command == TFileCommand::Encrypt
+          ? PickText(u"Kryptera " + count +
+                         u" filer? Varje originalfil förstörs när den är "
+                         u"krypterad.",
+                     u"Encrypt " + count +
+                         u" files? Each original is destroyed once it is "
+                         u"encrypted.")
+          : PickText(u"Dekryptera " + count + u" filer?", u"Decrypt " + count + u" files?");
+  if (ui.Confirm(question)) return true;
+  TCliReport report = ui.TakeReport();
+  status = ExitUsage;
+  if (::StopRequested()) {
+    report.Errors.push_back(kStoppedOnRequest);
+    status = ExitStopped;
+  }
+  report.Data = "nothing was changed";
+  status = Report(err, status, report);
+  return false;
+}
+
+}  // namespace
+
+int RunFileBatch(TFileCommand command, const TFileOptions& options, const TCommandRequest& common,
+                 std::istream& in, std::ostream& out, std::ostream& err) {
+  // Each request holds the password; every copy is wiped on the way out.
+  struct TRequests {
+    std::vector<TCommandRequest> List;
+    ~TRequests() {
+      for (TCommandRequest& request : List) {
+        request.Password.assign(request.Password.size(), u'\0');
+        request.RepeatPassword.assign(request.RepeatPassword.size(), u'\0');
+      }
+    }
+  } requests;
+  for (const std::string& file : options.files) {
+    TCommandRequest request = common;
+    request.FileName = TextFromUtf8(file);
+    if (!options.outputDir.empty()) request.OutputName = ResultInFolder(options.outputDir, file);
+    requests.List.push_back(std::move(request));
+  }
+  int status = RefuseClashes(requests.List, options, err);
+  if (status != ExitSuccess || !AskForBatch(command, options, in, out, err, status)) return status;
+
+  TBatchTerminal terminal(command, options, out, err);
+  const TBatchResult result =
+      RunBatch(KindOf(command), requests.List, terminal, SystemFileSystem());
+  return terminal.Finish(result);
+}

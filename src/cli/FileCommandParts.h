@@ -1,0 +1,46 @@
+// What the tool's file commands share between one file and many: their
+// options, the password, and the report of one file's outcome.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "base/Types.h"
+#include "cli/TerminalUi.h"
+#include "commands/Commands.h"
+
+enum class TFileCommand { Encrypt, Decrypt, Verify };
+
+struct TFileOptions {
+  std::string cipher = "aes256";
+  std::string passwordFile;
+  std::string output;     // -o: the result of the one file
+  std::string outputDir;  // --output-dir: the results of every file, by their names
+  std::vector<std::string> files;
+  bool yes = false;
+  bool legacyBlowfish = false;
+};
+
+// "nothing was changed ('FILE')"
+std::string NothingChanged(const std::string& file);
+
+// The password and its repetition: from the file, or typed twice (once to
+// decrypt). 0, or the exit status after a message.
+[[nodiscard]] int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
+                                 std::ostream& err, TText& password, TText& repeat);
+
+// The exit status of one file's outcome, after the report of what went wrong
+// (and of warnings on the way to success), ending with what became of the file.
+[[nodiscard]] int ReportOutcome(TCommandOutcome outcome, const std::string& file,
+                                TFileCommand command, TTerminalUi& ui, std::ostream& err);
+
+// Several files, or --output-dir: one password, one question, one key, a line
+// per file and a summary; the exit status is the most serious of any file's.
+[[nodiscard]] int RunFileBatch(TFileCommand command, const TFileOptions& options,
+                               const TCommandRequest& common, std::istream& in, std::ostream& out,
+                               std::ostream& err);
+
+// The more serious of two exit statuses: a stop, then a failure of the disk or
+// the files, then a wrong password or damaged file, then a refusal.
+[[nodiscard]] int MoreSeriousStatus(int a, int b);
