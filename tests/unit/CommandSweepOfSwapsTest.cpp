@@ -145,12 +145,6 @@ class CommandSweepOfSwapsTest : public ::testing::Test {
     return content;
   }
 
-  static bool Mentions(const TScriptedUi& ui, const std::string& name) {
-    for (const TText& text : ui.Errors)
-      if (Utf8FromText(text).find(name) != std::string::npos) return true;
-    return false;
-  }
-
   static bool HoldsPlainText(const std::string& content) {
     return !content.empty() && Plain().compare(0, content.size(), content) == 0;
   }

@@ -98,21 +98,7 @@ class CommandSweepTest : public ::testing::Test {
   // The plain content an encrypted file in the folder decrypts to; empty when it
   // does not decrypt with the test's password.
   std::string DecryptedContentOf(const std::string& name) {
-    TCommandRequest request = Request(false);
-    request.FileName = folder.Path(name);
-    request.OutputName = folder.Path("check.out");
-    TScriptedUi ui;
-    ui.Answers = {true};
-    if (DecryptCommand(ui, SystemFileSystem(), request) != TCommandOutcome::Done) return "";
-    const std::string content = folder.Get("check.out");
-    std::filesystem::remove(folder.Native("check.out"));
-    return content;
-  }
-
-  static bool Mentions(const TScriptedUi& ui, const std::string& name) {
-    for (const TText& text : ui.Errors)
-      if (Utf8FromText(text).find(name) != std::string::npos) return true;
-    return false;
+    return ::DecryptedContentOf(folder, name, Request(false));
   }
 
   // A file holds decrypted plain text when it is a non-empty beginning of it.

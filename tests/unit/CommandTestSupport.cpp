@@ -181,7 +181,9 @@ std::unique_ptr<TFolder> TFaultyFileSystem::OpenFolder(const TText& folder) {
 }
 
 void MemoisedDeriveKey(const TCipherItem& item, const std::string& password, uint8_t* key) {
+  static std::mutex guard;
   static std::map<std::pair<int, std::string>, std::vector<uint8_t>> keys;
+  const std::lock_guard<std::mutex> lock(guard);
   auto& stored = keys[{item.Index, password}];
   if (stored.empty()) {
     stored.resize(item.KeyBytes);
@@ -248,4 +250,22 @@ std::vector<std::string> TTempFolder::Names() const {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+std::string DecryptedContentOf(const TTempFolder& folder, const std::string& name,
+                               TCommandRequest request) {
+  request.FileName = folder.Path(name);
+  request.OutputName = folder.Path("check.out");
+  TScriptedUi ui;
+  ui.Answers = {true};
+  if (DecryptCommand(ui, SystemFileSystem(), request) != TCommandOutcome::Done) return "";
+  const std::string content = folder.Get("check.out");
+  std::filesystem::remove(folder.Native("check.out"));
+  return content;
+}
+
+bool Mentions(const TScriptedUi& ui, const std::string& name) {
+  for (const TText& text : ui.Errors)
+    if (Utf8FromText(text).find(name) != std::string::npos) return true;
+  return false;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "commands/CommandUi.h"
+#include "commands/Commands.h"
 #include "platform/FileSystem.h"
 
 class TScriptedUi : public TCommandUi, public TProgress {
@@ -133,3 +134,12 @@ class TTempFolder {
  private:
   std::filesystem::path dir_;
 };
+
+// What the encrypted file `name` in `folder` decrypts to with the password and
+// setting of `request` (through a scratch file beside it); empty when it does
+// not decrypt.
+std::string DecryptedContentOf(const TTempFolder& folder, const std::string& name,
+                               TCommandRequest request);
+
+// Whether any error the ui showed names `name`.
+bool Mentions(const TScriptedUi& ui, const std::string& name);

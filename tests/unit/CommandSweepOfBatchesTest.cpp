@@ -1,0 +1,145 @@
+// Sweeps over every file-system call of a batch of three files: each call
+// failing in turn, and the program dying before each one. One file's failure
+// never touches another, every file is intact or done, and what the batch
+// reports of each file is true.
+#include <gtest/gtest.h>
+
+#include "BatchTestSupport.h"
+
+namespace {
+
+struct TBatchScenario {
+  const char* Name;
+  bool Encrypt;
+  bool Overlap;
+  unsigned Parallel;
+};
+
+const TBatchScenario kScenarios[] = {
+    {"encrypt, tool", true, true, 2},
+    {"decrypt, tool", false, true, 2},
+    {"encrypt, window", true, false, 1},
+    {"decrypt, window", false, false, 1},
+};
+
+const TFileErrorKind kFaultKinds[] = {TFileErrorKind::InUse, TFileErrorKind::AccessDenied,
+                                      TFileErrorKind::DiskFull, TFileErrorKind::Other};
+
+class CommandSweepOfBatchesTest : public BatchFixture {
+ protected:
+  TBatchResult Run(const TBatchScenario& s, TFileSystem& fs, TRecordingBatchUi& ui) {
+    std::vector<TCommandRequest> requests = Requests(u"", s.Overlap);
+    return RunBatch(s.Encrypt ? TCommandKind::Encrypt : TCommandKind::Decrypt, requests, ui, fs,
+                    s.Parallel);
+  }
+
+  int CallsOfACleanRun(const TBatchScenario& s) {
+    Prepare(s.Encrypt);
+    TFaultyFileSystem counter(SystemFileSystem());
+    counter.ForwardFlushes = false;
+    TRecordingBatchUi ui(3);
+    const TBatchResult result = Run(s, counter, ui);
+    for (const TCommandOutcome outcome : result.Outcomes)
+      EXPECT_EQ(outcome, TCommandOutcome::Done) << s.Name;
+    // A little more with threads racing.
+    return counter.Calls() + 8;
+  }
+
+  // Is any message of the batch naming `name`?
+  static bool AnyMentions(const TRecordingBatchUi& ui, const std::string& name) {
+    for (const auto& file : ui.Files)
+      if (file && Mentions(*file, name)) return true;
+    return false;
+  }
+
+  // What a batch must leave after one failed call, whichever file it hit.
+  void ExpectEveryFileSafe(const TBatchScenario& s, const TBatchResult& result,
+                           const TRecordingBatchUi& ui, const std::string& trace) {
+    int notDone = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::string file = trace + ", " + kNames[i];
+      const TCommandOutcome outcome = result.Outcomes[i];
+      const std::string there = folder.Exists(kNames[i]) ? folder.Get(kNames[i]) : "";
+      if (outcome != TCommandOutcome::NotStarted) {
+        ASSERT_TRUE(ui.Files[i]) << file;
+        EXPECT_EQ(ui.Ended.at(i), outcome) << file << ": the front end was told another outcome";
+        EXPECT_EQ(ui.Files[i]->BusyDepth, 0) << file;
+      }
+      if (outcome == TCommandOutcome::Done) {
+        EXPECT_EQ(s.Encrypt ? DecryptedContentOf(kNames[i]) : there, plain[i])
+            << file << ": reported done, but it is not";
+        continue;
+      }
+      ++notDone;
+      if (s.Encrypt && there != plain[i]) {
+        // The original is gone or overwritten: its encrypted copy is named.
+        bool kept = DecryptedContentOf(kNames[i]) == plain[i];
+        for (const auto& name : folder.Names())
+          if (Mentions(*ui.Files[i], name) && DecryptedContentOf(name) == plain[i]) kept = true;
+        EXPECT_TRUE(kept) << file << ": the data is nowhere the message says";
+      } else if (!s.Encrypt) {
+        EXPECT_EQ(there, encrypted[i]) << file << ": the encrypted file after a failure";
+      }
+    }
+    EXPECT_LE(notDone, 1) << trace << ": one failed call touched more than one file";
+    for (const auto& name : folder.Names()) {
+      if (name == kNames[0] || name == kNames[1] || name == kNames[2]) continue;
+      EXPECT_TRUE(AnyMentions(ui, name)) << trace << ": " << name << " left behind unnamed";
+      if (!s.Encrypt) {
+        const std::string content = folder.Get(name);
+        for (const std::string& p : plain)
+          EXPECT_FALSE(!content.empty() && p.compare(0, content.size(), content) == 0)
+              << trace << ": plain text in " << name;
+      }
+    }
+  }
+};
+
+TEST_F(CommandSweepOfBatchesTest, EveryFailingCallHitsOneFileAndLeavesEveryFileSafe) {
+  for (const TBatchScenario& s : kScenarios) {
+    const int calls = CallsOfACleanRun(s);
+    for (int n = 1; n <= calls; ++n) {
+      Prepare(s.Encrypt);
+      TFaultyFileSystem faulty(SystemFileSystem());
+      faulty.ForwardFlushes = false;
+      const TFileErrorKind kind = kFaultKinds[n % 4];
+      faulty.BeforeCall = [n, kind](int number, const TFileCall& call) {
+        if (number == n) throw InjectedError(kind, call.Path);
+      };
+      TRecordingBatchUi ui(3);
+      const TBatchResult result = Run(s, faulty, ui);
+      ExpectEveryFileSafe(s, result, ui, std::string(s.Name) + ", call " + std::to_string(n));
+    }
+  }
+}
+
+// The program dies before call n: every file is whole under its name, done, or
+// (while it was being encrypted) whole in its work file beside it.
+TEST_F(CommandSweepOfBatchesTest, AKillBeforeEveryCallLeavesEveryFileWhole) {
+  for (const TBatchScenario& s : kScenarios) {
+    const int calls = CallsOfACleanRun(s);
+    for (int n = 1; n <= calls; ++n) {
+      const std::string trace = std::string(s.Name) + ", killed before call " + std::to_string(n);
+      Prepare(s.Encrypt);
+      TFaultyFileSystem dying(SystemFileSystem());
+      dying.ForwardFlushes = false;
+      dying.CrashBeforeCall = n;
+      TRecordingBatchUi ui(3);
+      (void)Run(s, dying, ui);
+      if (!dying.Crashed()) continue;
+      for (std::size_t i = 0; i < 3; ++i) {
+        const std::string there = folder.Exists(kNames[i]) ? folder.Get(kNames[i]) : "";
+        const std::string work = std::string(kNames[i]).substr(0, 1) + ".TMP";
+        if (s.Encrypt) {
+          const bool whole = there == plain[i] || DecryptedContentOf(kNames[i]) == plain[i] ||
+                             (folder.Exists(work) && DecryptedContentOf(work) == plain[i]);
+          EXPECT_TRUE(whole) << trace << ", " << kNames[i] << ": the data is lost";
+        } else {
+          EXPECT_TRUE(there == encrypted[i] || there == plain[i]) << trace << ", " << kNames[i];
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
