@@ -159,20 +159,22 @@ class TCountingSink : public TByteSink {
   std::size_t written = 0;
 };
 
-void BM_TransformAES256(benchmark::State& state, uint8_t encrypt) {
+void BM_TransformAES256(benchmark::State& state, TDirection direction) {
   const std::vector<uint8_t> data(16 << 20, 0x5A);
   const uint8_t key[32] = {1, 2, 3};
+  const TCipherKey cipherKey(TBlockCipher::AES, key, 32);
   for (auto _ : state) {
     TBufferSource source(data);
     TCountingSink sink;
-    benchmark::DoNotOptimize(
-        TransformFile(TBlockCipher::AES, nullptr, source, sink, key, 32, encrypt, 0));
+    benchmark::DoNotOptimize(TransformFile(cipherKey, direction, nullptr, source, sink, 0));
     benchmark::DoNotOptimize(sink.written);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(data.size()));
 }
-BENCHMARK_CAPTURE(BM_TransformAES256, Encrypt16MiB, uint8_t(1))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_TransformAES256, Decrypt16MiB, uint8_t(0))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TransformAES256, Encrypt16MiB, TDirection::Encrypt)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TransformAES256, Decrypt16MiB, TDirection::Decrypt)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_MD5Buffer1MiB(benchmark::State& state) {
   std::vector<uint8_t> data(1 << 20, 0x5A);

@@ -4,6 +4,7 @@
 //   engine_bench FILE WORKDIR
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "base/Utf8.h"
@@ -29,31 +30,36 @@ int main(int argc, char** argv) {
   }
   TFileSystem& fs = SystemFileSystem();
   const TText plain = TextFromUtf8(argv[1]);
-  const TText encrypted = TextFromUtf8(std::string(argv[2]) + "/engine.enc");
-  const TText decrypted = TextFromUtf8(std::string(argv[2]) + "/engine.dec");
+  const std::string encryptedPath = std::string(argv[2]) + "/engine.enc";
+  const std::string decryptedPath = std::string(argv[2]) + "/engine.dec";
+  const TText encrypted = TextFromUtf8(encryptedPath), decrypted = TextFromUtf8(decryptedPath);
+  // The bench's own files: removed by name, which the commands never do.
+  const auto removeOutputs = [&] {
+    std::filesystem::remove(encryptedPath);
+    std::filesystem::remove(decryptedPath);
+  };
   uint8_t key[32];
   for (int i = 0; i < 32; ++i) key[i] = uint8_t(i * 7 + 1);
+  const TCipherKey cipherKey(TBlockCipher::AES, key, 32);
   try {
-    for (const TText& name : {encrypted, decrypted})
-      if (fs.FileExists(name)) fs.Delete(name);
+    removeOutputs();
     const double encrypt = Seconds([&] {
       auto source = fs.Open(plain, TOpenMode::Read);
       auto destination = fs.Open(encrypted, TOpenMode::CreateNew);
       static_cast<void>(
-          TransformFile(TBlockCipher::AES, nullptr, *source, *destination, key, 32, 1, 0));
+          TransformFile(cipherKey, TDirection::Encrypt, nullptr, *source, *destination, 0));
       destination->Close();
     });
     const double decrypt = Seconds([&] {
       auto source = fs.Open(encrypted, TOpenMode::Read);
       auto destination = fs.Open(decrypted, TOpenMode::CreateNew);
-      if (!TransformFile(TBlockCipher::AES, nullptr, *source, *destination, key, 32, 0, 0))
+      if (!TransformFile(cipherKey, TDirection::Decrypt, nullptr, *source, *destination, 0))
         std::fprintf(stderr, "engine_bench: the encrypted file does not decrypt\n");
       destination->Close();
     });
     uint8_t digest[16];
     const double md5 = Seconds([&] { MD5File(nullptr, fs, plain, digest); });
-    fs.Delete(encrypted);
-    fs.Delete(decrypted);
+    removeOutputs();
     std::printf("aes256-encrypt %.3f\naes256-decrypt %.3f\nmd5file %.3f\n", encrypt, decrypt, md5);
   } catch (const TFileError& error) {
     std::fprintf(stderr, "engine_bench: %s\n", error.what());

@@ -11,13 +11,13 @@
 #include "commands/Commands.h"
 #include "commands/WorkFile.h"
 #include "crypto/CipherItems.h"
+#include "engine/CipherKey.h"
 #include "platform/FileSystem.h"
 
-// The key of one command, wiped when the command ends.
-struct TCommandKey {
+// The key of one command and the setting it belongs to, wiped when the command ends.
+struct TCommandKey : TCipherKey {
   const TCipherItem* Item = nullptr;
-  uint8_t Bytes[48] = {};
-  ~TCommandKey();
+  void SetItem(const TCipherItem& item);
 };
 
 // The key of a batch: every file of a batch has the same password and
@@ -41,14 +41,6 @@ class TSharedKey {
 
 // Verify reads an encrypted file and writes nothing.
 enum class TCommandKind { Encrypt, Decrypt, Verify };
-
-// The checks every command makes before it touches anything, in their fixed
-// order; the first failure is shown and true is returned with the outcome
-// (Refused, or Failed when the file cannot be read). A work file left by an
-// earlier run is described: what it holds and how to get the data back; one
-// that another run is writing right now is said to be in use.
-[[nodiscard]] bool RefuseInvalidRequest(TCommandUi& ui, TCommandJob& job, TCommandKind kind,
-                                        TCommandOutcome& outcome);
 
 // Key derivation as the commands call it. Tests that run many commands with
 // the same password install a memoising one; nullptr restores the real one.
@@ -82,8 +74,8 @@ class TStoppableProgress : public TProgress {
 // Runs the engine of the key's cipher item (engine/FileTransform.h: buffered
 // streams, and a fresh first block when encrypting); false for a body that no
 // encryption can have written (see TransformStreamAES).
-[[nodiscard]] bool RunEngine(TCommandUi& ui, const TCommandKey& key, TByteSource& source,
-                             TByteSink& sink, bool encrypt, int32_t startOffset);
+[[nodiscard]] bool RunEngine(TCommandUi& ui, const TCommandKey& key, TDirection direction,
+                             TByteSource& source, TByteSink& sink, int32_t startOffset);
 
 // An encrypted file of this size cannot have been written with this block
 // size: its body is not C0, whole blocks and the final block.

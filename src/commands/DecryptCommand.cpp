@@ -1,6 +1,7 @@
 #include <optional>
 
 #include "commands/CommandCheckBlock.h"
+#include "commands/CommandChecks.h"
 #include "commands/CommandJob.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
@@ -55,7 +56,7 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TComma
     ShowPhase(ui, u"Dekrypterar...", u"Decrypting...");
     result.StartTick = SystemTickCount();
     bool wellFormed = false;
-    if (complete) wellFormed = RunEngine(ui, key, *source, sink, false, HeaderSize);
+    if (complete) wellFormed = RunEngine(ui, key, TDirection::Decrypt, *source, sink, HeaderSize);
     result.EndTick = SystemTickCount();
     ClearLines(ui);
     destination.Flush();

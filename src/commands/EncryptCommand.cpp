@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "commands/CommandCheckBlock.h"
+#include "commands/CommandChecks.h"
 #include "commands/CommandJob.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
@@ -38,7 +39,7 @@ TWriteResult WriteHeaderAndBody(TCommandUi& ui, TCommandJob& job, const TCommand
   ShowPhase(ui, u"Krypterar...", u"Encrypting...");
   result.StartTick = SystemTickCount();
   // Every body the encryption writes is well formed.
-  static_cast<void>(RunEngine(ui, key, *source, destination, true, 0));
+  static_cast<void>(RunEngine(ui, key, TDirection::Encrypt, *source, destination, 0));
   result.EndTick = SystemTickCount();
   ClearLines(ui);
   if (flush) destination.Flush();

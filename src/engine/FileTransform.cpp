@@ -36,21 +36,23 @@ void MakeFirstBlock(TBlockCipher cipher, uint8_t* block) {
 
 }  // namespace
 
-bool TransformFile(TBlockCipher cipher, TProgress* progress, TByteSource& source,
-                   TByteSink& destination, const uint8_t* key, int32_t keyLength, uint8_t encrypt,
-                   int32_t startOffset) {
+bool TransformFile(const TCipherKey& key, TDirection direction, TProgress* progress,
+                   TByteSource& source, TByteSink& destination, int32_t startOffset) {
   TFirstBlock first;
-  const bool encrypting = encrypt == 1;
-  if (encrypting) MakeFirstBlock(cipher, first.Bytes);
-  return TransformFileWithFirstBlock(cipher, progress, source, destination, key, keyLength, encrypt,
-                                     startOffset, encrypting ? first.Bytes : nullptr);
+  const bool encrypting = direction == TDirection::Encrypt;
+  if (encrypting) MakeFirstBlock(key.Cipher, first.Bytes);
+  return TransformFileWithFirstBlock(key, direction, progress, source, destination, startOffset,
+                                     encrypting ? first.Bytes : nullptr);
 }
 
-bool TransformFileWithFirstBlock(TBlockCipher cipher, TProgress* progress, TByteSource& source,
-                                 TByteSink& destination, const uint8_t* key, int32_t keyLength,
-                                 uint8_t encrypt, int32_t startOffset, const uint8_t* firstBlock) {
+bool TransformFileWithFirstBlock(const TCipherKey& key, TDirection direction, TProgress* progress,
+                                 TByteSource& source, TByteSink& destination, int32_t startOffset,
+                                 const uint8_t* firstBlock) {
   TReadAheadSource readAhead(source);
   TWriteBehindEngineSink writeBehind(destination);
-  const auto run = cipher == TBlockCipher::AES ? TransformStreamAES : TransformStreamBlowfish;
-  return run(progress, readAhead, writeBehind, key, keyLength, encrypt, startOffset, firstBlock);
+  const auto run = key.Cipher == TBlockCipher::AES ? TransformStreamAES : TransformStreamBlowfish;
+  // The block functions take the direction as their one-byte flag.
+  const uint8_t flag = direction == TDirection::Encrypt ? 1 : 0;
+  return run(progress, readAhead, writeBehind, key.Bytes, key.Length, flag, startOffset,
+             firstBlock);
 }

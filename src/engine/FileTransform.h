@@ -7,20 +7,18 @@
 
 #include <cstdint>
 
-#include "crypto/CipherItems.h"
+#include "engine/CipherKey.h"
 #include "engine/Progress.h"
 #include "platform/FileSystem.h"
 
 // Arguments and result as for TransformStreamAES; the destination has received
 // everything when the call returns.
-[[nodiscard]] bool TransformFile(TBlockCipher cipher, TProgress* progress, TByteSource& source,
-                                 TByteSink& destination, const uint8_t* key, int32_t keyLength,
-                                 uint8_t encrypt, int32_t startOffset);
+[[nodiscard]] bool TransformFile(const TCipherKey& key, TDirection direction, TProgress* progress,
+                                 TByteSource& source, TByteSink& destination, int32_t startOffset);
 
 // The same with the plain first block given (one cipher block; null when
 // decrypting), so that an encryption's output is known in advance.
-[[nodiscard]] bool TransformFileWithFirstBlock(TBlockCipher cipher, TProgress* progress,
-                                               TByteSource& source, TByteSink& destination,
-                                               const uint8_t* key, int32_t keyLength,
-                                               uint8_t encrypt, int32_t startOffset,
+[[nodiscard]] bool TransformFileWithFirstBlock(const TCipherKey& key, TDirection direction,
+                                               TProgress* progress, TByteSource& source,
+                                               TByteSink& destination, int32_t startOffset,
                                                const uint8_t* firstBlock);

@@ -101,8 +101,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TPieceSource source(file, HeaderSize, piece);
   TMemorySink out;
   TProgressRules progress;
-  const bool wellFormed = TransformFile(item.Cipher, &progress, source, out, key,
-                                        int32_t(item.KeyBytes), 0, HeaderSize);
+  const TCipherKey cipherKey(item.Cipher, key, int32_t(item.KeyBytes));
+  const bool wellFormed =
+      TransformFile(cipherKey, TDirection::Decrypt, &progress, source, out, HeaderSize);
 
   const std::size_t body = size > std::size_t(HeaderSize) ? size - HeaderSize : 0;
   const std::size_t b = item.Cipher == TBlockCipher::AES ? AESBlockSize : BlowfishBlockSize;

@@ -52,34 +52,59 @@ Bytes PlainOf(std::size_t size) {
 
 // firstBlock: null for a fresh one from the system snapshot, as the commands encrypt.
 bool Transform(const Setting& s, TProgress* progress, TByteSource& source, TByteSink& sink,
-               const Bytes& key, uint8_t encrypt, int32_t startOffset,
+               const Bytes& key, TDirection direction, int32_t startOffset,
                const uint8_t* firstBlock = nullptr) {
-  const TBlockCipher cipher = s.aes ? TBlockCipher::AES : TBlockCipher::Blowfish;
+  const TCipherKey cipherKey(s.aes ? TBlockCipher::AES : TBlockCipher::Blowfish, key.data(),
+                             int32_t(key.size()));
   if (firstBlock)
-    return TransformFileWithFirstBlock(cipher, progress, source, sink, key.data(),
-                                       int32_t(key.size()), encrypt, startOffset, firstBlock);
-  return TransformFile(cipher, progress, source, sink, key.data(), int32_t(key.size()), encrypt,
-                       startOffset);
+    return TransformFileWithFirstBlock(cipherKey, direction, progress, source, sink, startOffset,
+                                       firstBlock);
+  return TransformFile(cipherKey, direction, progress, source, sink, startOffset);
 }
+
+// The block functions' own flag: exactly 1 encrypts, every other value decrypts.
+class TMemoryEngineSink : public TEngineSink {
+ public:
+  explicit TMemoryEngineSink(TMemorySink& sink) : sink_(sink) {}
+  void Write(const void* data, std::size_t size) override { sink_.Write(data, size); }
+  void Flush() override {}
+
+ private:
+  TMemorySink& sink_;
+};
 
 Bytes Encrypt(const Setting& s, const Bytes& key, const Bytes& plain, TProgress* progress = nullptr,
               const uint8_t* firstBlock = nullptr) {
   TMemorySource source(plain);
   TMemorySink sink;
-  EXPECT_TRUE(Transform(s, progress, source, sink, key, 1, 0, firstBlock));
+  EXPECT_TRUE(Transform(s, progress, source, sink, key, TDirection::Encrypt, 0, firstBlock));
   return sink.Data;
 }
 
 // The body stands behind a header-sized prefix, as in a file, and the engine
 // starts at offset 24. wellFormed receives the engine's verdict on the body.
 Bytes Decrypt(const Setting& s, const Bytes& key, const Bytes& body, TProgress* progress = nullptr,
-              uint8_t flag = 0, bool* wellFormed = nullptr) {
+              bool* wellFormed = nullptr) {
   Bytes file = body;
   file.insert(file.begin(), HeaderSize, 'H');
   TMemorySource source(file, HeaderSize);
   TMemorySink sink;
-  const bool result = Transform(s, progress, source, sink, key, flag, HeaderSize);
+  const bool result = Transform(s, progress, source, sink, key, TDirection::Decrypt, HeaderSize);
   if (wellFormed) *wellFormed = result;
+  return sink.Data;
+}
+
+// The same through the block functions with their one-byte direction flag.
+Bytes DecryptWithFlag(const Setting& s, const Bytes& key, const Bytes& body, TProgress* progress,
+                      uint8_t flag) {
+  Bytes file = body;
+  file.insert(file.begin(), HeaderSize, 'H');
+  TMemorySource source(file, HeaderSize);
+  TMemorySink sink;
+  TMemoryEngineSink engineSink(sink);
+  const auto run = s.aes ? TransformStreamAES : TransformStreamBlowfish;
+  EXPECT_TRUE(run(progress, source, engineSink, key.data(), int32_t(key.size()), flag, HeaderSize,
+                  nullptr));
   return sink.Data;
 }
 
@@ -157,7 +182,8 @@ TEST(Transform, EveryFlagButOneDecrypts) {
     const Bytes body = Encrypt(*s, key, plain);
     for (uint8_t flag : {0, 2, 255}) {
       TProgressLog log;
-      EXPECT_EQ(Decrypt(*s, key, body, &log, flag), plain) << s->name << " flag " << int(flag);
+      EXPECT_EQ(DecryptWithFlag(*s, key, body, &log, flag), plain)
+          << s->name << " flag " << int(flag);
       EXPECT_EQ(log.Kinds, std::vector<int>(log.Kinds.size(), ProgressDecrypt));
     }
   }
@@ -273,7 +299,7 @@ TEST(Transform, SourceNoLongerThanTheStartOffsetWritesNothing) {
       TMemorySink sink;
       TProgressLog log;
       // Only an empty body (no byte past the header) is a well formed one.
-      EXPECT_EQ(Transform(*s, &log, source, sink, KeyOf(*s), 0, HeaderSize),
+      EXPECT_EQ(Transform(*s, &log, source, sink, KeyOf(*s), TDirection::Decrypt, HeaderSize),
                 size == std::size_t(HeaderSize));
       EXPECT_TRUE(sink.Data.empty()) << s->name << ", " << size << " bytes";
       EXPECT_EQ(sink.Writes, 0);
@@ -285,12 +311,13 @@ TEST(Transform, SourceNoLongerThanTheStartOffsetWritesNothing) {
 TEST(Transform, SourceThatShrinksWhileReadThrows) {
   for (const Setting* s : {&kAES, &kBlowfish}) {
     const Bytes key = KeyOf(*s);
-    for (uint8_t flag : {1, 0}) {
+    for (const TDirection direction : {TDirection::Encrypt, TDirection::Decrypt}) {
       TMemorySource source(PlainOf(10000), 0, 5000);
       TMemorySink sink;
       try {
-        static_cast<void>(Transform(*s, nullptr, source, sink, key, flag, 0));
-        ADD_FAILURE() << s->name << ": no error for a short read, flag " << int(flag);
+        static_cast<void>(Transform(*s, nullptr, source, sink, key, direction, 0));
+        ADD_FAILURE() << s->name << ": no error for a short read, "
+                      << (direction == TDirection::Encrypt ? "encrypting" : "decrypting");
       } catch (const TFileError& e) {
         EXPECT_EQ(e.Kind, TFileErrorKind::Changed);
       }
@@ -307,7 +334,8 @@ TEST(Transform, WriteFailureReachesTheCaller) {
     TMemorySink sink;
     sink.FailOnWrite = failing;
     try {
-      static_cast<void>(Transform(kAES, nullptr, source, sink, KeyOf(kAES), 1, 0));
+      static_cast<void>(
+          Transform(kAES, nullptr, source, sink, KeyOf(kAES), TDirection::Encrypt, 0));
       ADD_FAILURE() << "write " << failing << " failed silently";
     } catch (const TFileError& e) {
       EXPECT_EQ(e.Kind, TFileErrorKind::DiskFull);
@@ -469,7 +497,7 @@ TEST(Transform, KnownAnswersAroundBlockAndChunkBoundaries) {
     TProgressLog log;
     bool wellFormed = true;
     const Bytes out = c.encrypt ? Encrypt(s, key, data, &log, firstBlock)
-                                : Decrypt(s, key, data, &log, 0, &wellFormed);
+                                : Decrypt(s, key, data, &log, &wellFormed);
     uint8_t digest[16];
     MD5Buffer(out.data(), int32_t(out.size()), digest);
     EXPECT_EQ(ToHex(digest, sizeof digest), c.md5);
@@ -486,7 +514,7 @@ TEST(Transform, KnownAnswersAroundBlockAndChunkBoundaries) {
       TSingleBlocks(s, key).Encipher(c0.data());
       EXPECT_EQ(ToHex(out.data(), s.Block()), ToHex(c0));
       bool roundTrip = false;
-      EXPECT_EQ(Decrypt(s, key, out, nullptr, 0, &roundTrip), data);
+      EXPECT_EQ(Decrypt(s, key, out, nullptr, &roundTrip), data);
       EXPECT_TRUE(roundTrip);
     }
   }
