@@ -30,13 +30,10 @@ std::unique_ptr<TFolder> OpenFolderOrNull(TFileSystem& fs, const TText& folder,
 
 }  // namespace
 
-TText WorkFileEntry(const TCommandRequest& request) {
-  const TText input = SplitPath(request.FileName).Name;
-  const TText result = request.OutputName.empty() ? input : SplitPath(request.OutputName).Name;
-  TText work = TemporaryFileName(result);
-  const bool sameFolder = request.OutputName.empty() || SplitPath(request.FileName).Folder ==
-                                                            SplitPath(request.OutputName).Folder;
-  while (SameName(work, result) || (sameFolder && SameName(work, input))) work += u".TMP";
+TText WorkFileEntry(const TPathParts& input, const TPathParts& result) {
+  TText work = TemporaryFileName(result.Name);
+  const bool sameFolder = input.Folder == result.Folder;
+  while (SameName(work, result.Name) || (sameFolder && SameName(work, input.Name))) work += u".TMP";
   return work;
 }
 
@@ -46,7 +43,7 @@ TCommandJob::TCommandJob(TFileSystem& fs, const TCommandRequest& request, TWorkC
       input_(SplitPath(request.FileName)),
       result_(request.OutputName.empty() ? input_ : SplitPath(request.OutputName)),
       resultName_(request.OutputName.empty() ? request.FileName : request.OutputName),
-      work_(result_.Folder, WorkFileEntry(request), content) {
+      work_(result_.Folder, WorkFileEntry(input_, result_), content) {
   if (!request.FileName.empty()) inputFolder_ = OpenFolderOrNull(fs, input_.Folder);
   if (!InPlace() && result_.Folder != input_.Folder)
     resultFolder_ = OpenFolderOrNull(fs, result_.Folder, &resultFolderError_);

@@ -80,4 +80,4 @@ class TCommandJob {
 // temporary name, and "-o OUT.TMP" would be written over its own work file:
 // such names get ".TMP" added until the work file stands apart. Letter case is
 // ignored, as Windows does.
-TText WorkFileEntry(const TCommandRequest& request);
+TText WorkFileEntry(const TPathParts& input, const TPathParts& result);
