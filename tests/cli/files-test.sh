@@ -30,27 +30,38 @@ only_files() { [ "$(ls -A | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C s
 printf 'Lösenord 1\n' >pw          # UTF-8 in the file, Latin-1 bytes in the key
 printf 'not it\n' >wrong
 
-# Round trips through -o: the size classes with one setting, one multi-chunk
-# size with each of the others (the unit tests cross all sizes and settings).
+# Round trips: the size classes with one setting, one multi-chunk size with
+# each of the others (the unit tests cross all sizes and settings). The sizes of
+# a setting go through one run each way, so its key is derived once per run.
 declare -A block=([aes128]=16 [aes256]=16 [blowfish128]=8 [blowfish256]=8 [blowfish384]=8)
 declare -A sizes=([aes128]="0 1 15 16 4096 4097 100000" [aes256]=8197 [blowfish128]="7 8 8197"
                   [blowfish256]=8197 [blowfish384]=8197)
 round_trips() {
-  local cipher b size expected
+  local cipher b size expected files
   for cipher in "$@"; do
     b=${block[$cipher]}
+    rm -rf plain enc back && mkdir plain enc back
+    files=()
     for size in ${sizes[$cipher]}; do
-      head -c "$size" /dev/urandom >plain
-      run encrypt --cipher "$cipher" --legacy-blowfish --password-file pw -o enc plain >enc.log 2>&1
-      echo "exit $?" >>enc.log
-      expected=$(( size == 0 ? 24 : 24 + b + b * (size / b + 1) ))
-      check "$cipher $size: encrypted size" [ "$(stat -c %s enc 2>/dev/null)" = "$expected" ] ||
-        sed 's/^/  encrypt: /' enc.log
-      run decrypt --cipher "$cipher" --password-file pw -o back enc >dec.log 2>&1
-      echo "exit $?" >>dec.log
-      check "$cipher $size: round trip" cmp -s plain back || sed 's/^/  decrypt: /' dec.log
-      rm -f enc back enc.log dec.log
+      head -c "$size" /dev/urandom >"plain/$size"
+      files+=("plain/$size")
     done
+    run encrypt --cipher "$cipher" --legacy-blowfish --password-file pw --output-dir enc \
+      "${files[@]}" >enc.log 2>&1
+    echo "exit $?" >>enc.log
+    for size in ${sizes[$cipher]}; do
+      expected=$(( size == 0 ? 24 : 24 + b + b * (size / b + 1) ))
+      check "$cipher $size: encrypted size" \
+        [ "$(stat -c %s "enc/$size" 2>/dev/null)" = "$expected" ] || sed 's/^/  encrypt: /' enc.log
+    done
+    run decrypt --cipher "$cipher" --password-file pw --output-dir back \
+      "${files[@]/#plain/enc}" >dec.log 2>&1
+    echo "exit $?" >>dec.log
+    for size in ${sizes[$cipher]}; do
+      check "$cipher $size: round trip" cmp -s "plain/$size" "back/$size" ||
+        sed 's/^/  decrypt: /' dec.log
+    done
+    rm -rf plain enc back enc.log dec.log
   done
 }
 

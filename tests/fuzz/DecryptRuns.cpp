@@ -1,12 +1,15 @@
 #include "DecryptRuns.h"
 
+#include <array>
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <set>
 
 #include "SampleKeys.h"
 #include "base/Utf8.h"
+#include "commands/CommandCheckBlock.h"
 #include "commands/CommandUi.h"
 #include "engine/FileFormat.h"
 
@@ -126,6 +129,43 @@ std::string Describe(const std::set<TText>& names) {
   return "{" + text + "}";
 }
 
+// The runs of one file decrypt the same body with the same key, so each check
+// block they need is computed by its first run and taken from here by the
+// others; the cache holds one file's blocks and is emptied for the next file.
+struct TCheckBlockCache {
+  std::mutex Guard;
+  std::vector<std::array<uint8_t, 16 + 48 + CheckBlockBytes>> Entries;
+
+  static void Derive(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
+                     uint8_t block[CheckBlockBytes]);
+};
+TCheckBlockCache g_checkBlocks;
+
+void TCheckBlockCache::Derive(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
+                              uint8_t block[CheckBlockBytes]) {
+  std::array<uint8_t, 16 + 48 + CheckBlockBytes> entry{};
+  std::memcpy(entry.data(), digest, 16);
+  std::memcpy(entry.data() + 16, key, std::size_t(keyLength));
+  const std::lock_guard<std::mutex> lock(g_checkBlocks.Guard);
+  for (const auto& known : g_checkBlocks.Entries) {
+    if (std::memcmp(known.data(), entry.data(), 16 + 48) != 0) continue;
+    std::memcpy(block, known.data() + 16 + 48, CheckBlockBytes);
+    return;
+  }
+  DeriveCheckBlock(digest, key, keyLength, block);
+  std::memcpy(entry.data() + 16 + 48, block, CheckBlockBytes);
+  g_checkBlocks.Entries.push_back(entry);
+}
+
+// Installs the cache for the runs of one file.
+struct TCachedCheckBlocks {
+  TCachedCheckBlocks() {
+    g_checkBlocks.Entries.clear();
+    SetCommandCheckBlockDeriver(TCheckBlockCache::Derive);
+  }
+  ~TCachedCheckBlocks() { SetCommandCheckBlockDeriver(nullptr); }
+};
+
 }  // namespace
 
 const char* OutcomeName(TCommandOutcome outcome) {
@@ -143,6 +183,7 @@ const char* OutcomeName(TCommandOutcome outcome) {
 
 TDecryptRuns RunDecryptCommands(const TMemoryBytes& encrypted, int cipherIndex,
                                 std::initializer_list<TDecryptStart> starts) {
+  const TCachedCheckBlocks cachedCheckBlocks;
   TDecryptRuns result;
   const bool signature = encrypted.size() >= std::size_t(SignatureSize) &&
                          std::memcmp(encrypted.data(), EncryptedSignature, SignatureSize) == 0;
