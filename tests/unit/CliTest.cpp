@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "CommandTestSupport.h"
@@ -54,12 +55,25 @@ CliRun RunTool(const std::vector<std::string>& args, const std::string& input = 
   return {status, out.str(), err.str()};
 }
 
+// In the language of the run, wherever its switch stands.
 TEST(Cli, HelpExplainsEveryOption) {
-  const CliRun run = RunTool({"--help"});
-  EXPECT_EQ(run.status, ExitSuccess);
-  for (const char* word : {"key", "--cipher", "--password-file", "aes128", "aes256", "blowfish128",
-                           "blowfish256", "blowfish384", "standard input"})
-    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+  const struct {
+    std::vector<std::string> args;
+    const char* start;
+  } cases[] = {
+      {{"--english", "--help"}, "usage: sealwright <command> [options]\n"},
+      {{"--help", "--swedish"}, "anv\xC3\xA4ndning: sealwright <kommando> [alternativ]\n"},
+      {{"/SWEDISH", "-h"}, "anv\xC3\xA4ndning: sealwright <kommando> [alternativ]\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, ExitSuccess);
+    EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << c.args[0] << ":\n" << run.out;
+    for (const char* word :
+         {"key", "--cipher", "--password-file", "-o", "--output-dir", "--yes", "--legacy-blowfish",
+          "aes128", "aes256", "blowfish128", "blowfish256", "blowfish384", "standard in"})
+      EXPECT_NE(run.out.find(word), std::string::npos) << c.args[0] << ": " << word;
+  }
 }
 
 TEST(Cli, UsageErrorsExitWithStatusTwo) {
@@ -102,18 +116,23 @@ TEST(Cli, SpeaksTheLanguageOfTheSwitch) {
   const struct {
     const char* language;
     const char* message;
+    const char* unchanged;
   } cases[] = {
-      {"--swedish", "Ange en existerande fil som inte redan \xC3\xA4r krypterad."},
-      {"/SWEDISH", "Ange en existerande fil som inte redan \xC3\xA4r krypterad."},
-      {"--english", "Specify an existing file that is not already encrypted."},
-      {"/english", "Specify an existing file that is not already encrypted."},
+      {"--swedish", "Ange en existerande fil som inte redan \xC3\xA4r krypterad.",
+       "inget har \xC3\xA4ndrats ('/no/such/file')"},
+      {"/SWEDISH", "Ange en existerande fil som inte redan \xC3\xA4r krypterad.",
+       "inget har \xC3\xA4ndrats ('/no/such/file')"},
+      {"--english", "Specify an existing file that is not already encrypted.",
+       "nothing was changed ('/no/such/file')"},
+      {"/english", "Specify an existing file that is not already encrypted.",
+       "nothing was changed ('/no/such/file')"},
   };
   for (const auto& c : cases) {
     const CliRun run =
         RunTool({c.language, "encrypt", "--password-file", "-", "/no/such/file"}, "pw\n");
     EXPECT_EQ(run.status, ExitUsage);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.language << ": " << run.err;
-    EXPECT_NE(run.err.find("nothing was changed ('/no/such/file')"), std::string::npos);
+    EXPECT_NE(run.err.find(c.unchanged), std::string::npos) << c.language << ": " << run.err;
   }
 }
 
@@ -205,11 +224,19 @@ TEST(Cli, FirstQuestionNamesActionAndFile) {
     const std::string before = folder.Get(c.file);
     const CliRun run = RunTool({c.language, c.command, "--password-file", "-", path}, "pw\n");
     EXPECT_EQ(run.status, ExitUsage) << c.language << " " << c.command;
-    EXPECT_EQ(run.err, "sealwright: " + std::string(c.question) + " '" + path + "'?\n" +
-                           "sealwright: error: no terminal to answer on\n" +
-                           "sealwright: nothing was changed ('" + path + "')\n" +
-                           "sealwright: hint: pass --yes to answer yes\n")
-        << c.language << " " << c.command;
+    const std::string question = "sealwright: " + std::string(c.question) + " '" + path + "'?\n";
+    const std::string rest = std::string(c.language) == "--english"
+                                 ? "sealwright: error: no terminal to answer on\n"
+                                   "sealwright: nothing was changed ('" +
+                                       path +
+                                       "')\n"
+                                       "sealwright: hint: pass --yes to answer yes\n"
+                                 : "sealwright: fel: ingen terminal att svara p\xC3\xA5\n"
+                                   "sealwright: inget har \xC3\xA4ndrats ('" +
+                                       path +
+                                       "')\n"
+                                       "sealwright: tips: ange --yes f\xC3\xB6r att svara ja\n";
+    EXPECT_EQ(run.err, question + rest) << c.language << " " << c.command;
     EXPECT_EQ(folder.Get(c.file), before) << c.command;
   }
   EXPECT_EQ(folder.Names().size(), 2u);
