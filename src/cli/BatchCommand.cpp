@@ -20,10 +20,6 @@
 
 namespace {
 
-std::string Text(const TText& swedish, const TText& english) {
-  return Utf8FromText(PickText(swedish, english));
-}
-
 std::string Count(std::size_t n) {
   return std::to_string(n);
 }
@@ -53,15 +49,18 @@ TText ResultInFolder(const std::string& folder, const std::string& file) {
   for (std::size_t i = 0; i < requests.size(); ++i) {
     if (!inputs.insert(UpperText(requests[i].FileName)).second)
       return Fail(err, ExitUsage,
-                  Text(u"'" + TextFromUtf8(options.files[i]) + u"' är angiven två gånger",
-                       u"'" + TextFromUtf8(options.files[i]) + u"' is named twice"),
-                  "nothing was changed");
+                  PickUtf8(u"'" + TextFromUtf8(options.files[i]) + u"' är angiven två gånger",
+                           u"'" + TextFromUtf8(options.files[i]) + u"' is named twice"),
+                  NothingWasChanged());
     if (!requests[i].OutputName.empty() &&
         !results.insert(UpperText(requests[i].OutputName)).second)
-      return Fail(err, ExitUsage,
-                  Text(u"två av filerna skulle få resultatet " + requests[i].OutputName,
-                       u"two of the files would have the same result " + requests[i].OutputName),
-                  "nothing was changed", "run the files with the same name separately");
+      return Fail(
+          err, ExitUsage,
+          PickUtf8(u"två av filerna skulle få resultatet " + requests[i].OutputName,
+                   u"two of the files would have the same result " + requests[i].OutputName),
+          NothingWasChanged(),
+          PickUtf8(u"kör filerna med samma namn var för sig",
+                   u"run the files with the same name separately"));
   }
   return 0;
 }
@@ -100,7 +99,7 @@ class TBatchTerminal : public TBatchUi {
       std::string said = slot.Out.str();
       while (!said.empty() && said.back() == '\n') said.pop_back();
       if (command_ == TFileCommand::Verify)
-        out_ << "'" << file << "' matches this password and setting\n";
+        out_ << MatchesPasswordAndSetting(file) << "\n";
       else
         out_ << "'" << file << "': " << said << "\n";
     } else if (outcome == TCommandOutcome::Refused || outcome == TCommandOutcome::Cancelled) {
@@ -129,18 +128,18 @@ class TBatchTerminal : public TBatchUi {
       if (result.End == TBatchEnd::FirstRejected) {
         status = ExitRejected;
         report.Errors.push_back(
-            Text(u"den första filen gick inte att öppna med detta lösenord "
-                 u"och denna inställning, så inga fler filer prövades",
-                 u"the first file did not open with this password and "
-                 u"setting, so no other file was tried"));
+            PickUtf8(u"den första filen gick inte att öppna med detta lösenord "
+                     u"och denna inställning, så inga fler filer prövades",
+                     u"the first file did not open with this password and "
+                     u"setting, so no other file was tried"));
       } else {
-        report.Errors.push_back(kStoppedOnRequest);
+        report.Errors.push_back(StoppedOnRequest());
       }
       std::string names;
       for (const std::string& file : notStarted)
         names += (names.empty() ? "'" : ", '") + file + "'";
       report.Data =
-          Text(u"inte påbörjade, som de var: ", u"not started, left as they were: ") + names;
+          PickUtf8(u"inte påbörjade, som de var: ", u"not started, left as they were: ") + names;
       status_ = MoreSeriousStatus(status_, Report(err_, status, report));
       skipped_ += notStarted.size();
     }
@@ -160,18 +159,18 @@ class TBatchTerminal : public TBatchUi {
     const std::size_t total = options_.files.size();
     std::string line;
     switch (command_) {
-      case TFileCommand::Encrypt: line = Text(u"krypterade: ", u"encrypted: "); break;
-      case TFileCommand::Decrypt: line = Text(u"dekrypterade: ", u"decrypted: "); break;
-      case TFileCommand::Verify: line = Text(u"stämmer: ", u"matching: "); break;
+      case TFileCommand::Encrypt: line = PickUtf8(u"krypterade: ", u"encrypted: "); break;
+      case TFileCommand::Decrypt: line = PickUtf8(u"dekrypterade: ", u"decrypted: "); break;
+      case TFileCommand::Verify: line = PickUtf8(u"stämmer: ", u"matching: "); break;
     }
-    line += Text(TextFromUtf8(Count(done_)) + u" av " + TextFromUtf8(Count(total)) + u" filer",
-                 TextFromUtf8(Count(done_)) + u" of " + TextFromUtf8(Count(total)) + u" files");
+    line += PickUtf8(TextFromUtf8(Count(done_)) + u" av " + TextFromUtf8(Count(total)) + u" filer",
+                     TextFromUtf8(Count(done_)) + u" of " + TextFromUtf8(Count(total)) + u" files");
     if (failed_ > 0)
-      line += Text(u", " + TextFromUtf8(Count(failed_)) + u" misslyckades",
-                   u", " + TextFromUtf8(Count(failed_)) + u" failed");
+      line += PickUtf8(u", " + TextFromUtf8(Count(failed_)) + u" misslyckades",
+                       u", " + TextFromUtf8(Count(failed_)) + u" failed");
     if (skipped_ > 0)
-      line += Text(u", " + TextFromUtf8(Count(skipped_)) + u" överhoppade",
-                   u", " + TextFromUtf8(Count(skipped_)) + u" skipped");
+      line += PickUtf8(u", " + TextFromUtf8(Count(skipped_)) + u" överhoppade",
+                       u", " + TextFromUtf8(Count(skipped_)) + u" skipped");
     return line;
   }
 
@@ -180,8 +179,8 @@ class TBatchTerminal : public TBatchUi {
     const std::size_t total = slots_.size();
     const std::size_t width = 40, filled = total == 0 ? width : ended_ * width / total;
     err_ << "\r  [" << std::string(filled, '#') << std::string(width - filled, ' ') << "] "
-         << Text(TextFromUtf8(Count(ended_)) + u" av " + TextFromUtf8(Count(total)) + u" filer",
-                 TextFromUtf8(Count(ended_)) + u" of " + TextFromUtf8(Count(total)) + u" files")
+         << PickUtf8(TextFromUtf8(Count(ended_)) + u" av " + TextFromUtf8(Count(total)) + u" filer",
+                     TextFromUtf8(Count(ended_)) + u" of " + TextFromUtf8(Count(total)) + u" files")
          << std::flush;
     lineOpen_ = true;
   }
@@ -225,10 +224,10 @@ bool AskForBatch(TFileCommand command, const TFileOptions& options, std::istream
   TCliReport report = ui.TakeReport();
   status = ExitUsage;
   if (::StopRequested()) {
-    report.Errors.push_back(kStoppedOnRequest);
+    report.Errors.push_back(StoppedOnRequest());
     status = ExitStopped;
   }
-  report.Data = "nothing was changed";
+  report.Data = NothingWasChanged();
   status = Report(err, status, report);
   return false;
 }

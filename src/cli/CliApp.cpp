@@ -14,61 +14,122 @@
 
 namespace {
 
-const char kUsage[] =
-    "usage: sealwright <command> [options]\n"
-    "\n"
-    "commands:\n"
-    "  encrypt  lock a file with a password\n"
-    "  decrypt  unlock a file\n"
-    "  verify   check that a password and setting unlock a file, writing nothing\n"
-    "  info     tell whether a file is encrypted\n"
-    "  key      print the key that a password derives for a cipher setting\n"
-    "\n"
-    "sealwright encrypt [--cipher NAME] [--password-file PATH] [-o OUT] [--yes] FILE\n"
-    "sealwright decrypt [--cipher NAME] [--password-file PATH] [-o OUT] [--yes] FILE\n"
-    "  Without -o the file is replaced in place, as the window does: the result is\n"
-    "  written to FILE's temporary file (extension .TMP), verified, and only then\n"
-    "  replaces FILE. Encryption overwrites the original with random bytes before it\n"
-    "  removes it, after asking (--yes answers yes). With -o OUT, FILE is left as it\n"
-    "  is and the result goes to OUT, which must not exist.\n"
-    "sealwright encrypt|decrypt [options] [--output-dir DIR] FILE...\n"
-    "  Several files with one password and one question: one key for all of them,\n"
-    "  a line for each file as it ends, and a summary. With --output-dir each\n"
-    "  result goes to DIR under its file's name and the files are left as they are.\n"
-    "  A decrypt stops before any other file when the first file it checks does not\n"
-    "  open. One file's failure never touches another.\n"
-    "sealwright verify [--cipher NAME] [--password-file PATH] FILE...\n"
-    "  Decrypts without writing and reports whether password, setting and file agree.\n"
-    "sealwright info FILE...\n"
-    "  Says whether FILE is encrypted and the size of its body. The cipher setting\n"
-    "  is not recorded in a file: the same setting must be given to decrypt it.\n"
-    "sealwright key --cipher NAME --password-file PATH\n"
-    "  Prints the key in lowercase hexadecimal on one line.\n"
-    "\n"
-    "options:\n"
-    "  --cipher NAME         aes128, aes256 (default), blowfish128, blowfish256 or\n"
-    "                        blowfish384. The blowfish settings give almost no secrecy;\n"
-    "                        they can be read, but 'encrypt' refuses them unless\n"
-    "  --legacy-blowfish     is given.\n"
-    "  --password-file PATH  the password is the first line of this UTF-8 file, without\n"
-    "                        its line ending; '-' reads it from standard input. Without\n"
-    "                        it the password is asked on the terminal (twice to encrypt).\n"
-    "                        Characters above U+00FF cannot be used in a password.\n"
-    "  -o OUT                write the result to the new file OUT\n"
-    "  --output-dir DIR      write each result to DIR, under its file's name\n"
-    "  --yes                 answer yes to the questions\n"
-    "  --swedish, --english  the language of the messages (also /SWEDISH, /ENGLISH);\n"
-    "                        by default the language of the system\n"
-    "  --help                show this help\n"
-    "\n"
-    "Passwords are never taken as command-line arguments, where other users and the\n"
-    "shell history could read them.\n"
-    "\n"
-    "exit status: 0 success, 1 wrong password, wrong setting or damaged file,\n"
-    "2 usage error or refused input, 3 input/output failure, 130 stopped by Ctrl+C\n"
-    "or a termination signal before the work was done. With several files: 0 when\n"
-    "every file was done, otherwise the most serious of their statuses, in the order\n"
-    "130, 3, 1, 2.\n";
+const char16_t kUsageSwedish[] =
+    u"användning: sealwright <kommando> [alternativ]\n"
+    u"\n"
+    u"kommandon:\n"
+    u"  encrypt  lås en fil med ett lösenord\n"
+    u"  decrypt  lås upp en fil\n"
+    u"  verify   kontrollera att lösenord och inställning låser upp en fil, utan att\n"
+    u"           skriva något\n"
+    u"  info     tala om ifall en fil är krypterad\n"
+    u"  key      skriv ut nyckeln som ett lösenord ger för en krypteringsinställning\n"
+    u"\n"
+    u"sealwright encrypt [--cipher NAMN] [--password-file SÖKVÄG] [-o UT] [--yes] FIL\n"
+    u"sealwright decrypt [--cipher NAMN] [--password-file SÖKVÄG] [-o UT] [--yes] FIL\n"
+    u"  Utan -o ersätts filen på plats, som i fönstret: resultatet skrivs till den\n"
+    u"  temporära filen för FIL (filändelse .TMP), kontrolleras och ersätter först\n"
+    u"  därefter FIL. Krypteringen skriver över originalet med slumpmässiga byte\n"
+    u"  innan den tar bort det, efter en fråga (--yes svarar ja). Med -o UT lämnas\n"
+    u"  FIL som den är och resultatet hamnar i UT, som inte får finnas.\n"
+    u"sealwright encrypt|decrypt [alternativ] [--output-dir MAPP] FIL...\n"
+    u"  Flera filer med ett lösenord och en fråga: en nyckel för alla, en rad för\n"
+    u"  varje fil när den är klar och en sammanfattning. Med --output-dir hamnar\n"
+    u"  varje resultat i MAPP under sin fils namn och filerna lämnas som de är. En\n"
+    u"  dekryptering avbryts innan någon annan fil påbörjas om den första fil den\n"
+    u"  prövar inte går att öppna. En fils fel påverkar aldrig en annan fil.\n"
+    u"sealwright verify [--cipher NAMN] [--password-file SÖKVÄG] FIL...\n"
+    u"  Dekrypterar utan att skriva och talar om ifall lösenord, inställning och fil\n"
+    u"  stämmer överens.\n"
+    u"sealwright info FIL...\n"
+    u"  Talar om ifall FIL är krypterad och hur stort dess innehåll är.\n"
+    u"  Krypteringsinställningen sparas inte i filen: samma inställning måste anges\n"
+    u"  för att dekryptera den.\n"
+    u"sealwright key --cipher NAMN --password-file SÖKVÄG\n"
+    u"  Skriver ut nyckeln hexadecimalt med gemener på en rad.\n"
+    u"\n"
+    u"alternativ:\n"
+    u"  --cipher NAMN           aes128, aes256 (standard), blowfish128, blowfish256\n"
+    u"                          eller blowfish384. Blowfish-inställningarna ger nästan\n"
+    u"                          inget skydd; de kan läsas, men 'encrypt' vägrar\n"
+    u"                          använda dem om inte\n"
+    u"  --legacy-blowfish       anges.\n"
+    u"  --password-file SÖKVÄG  lösenordet är första raden i denna UTF-8-fil, utan\n"
+    u"                          radslut; '-' läser det från standard in. Utan detta\n"
+    u"                          frågas efter lösenordet i terminalen (två gånger vid\n"
+    u"                          kryptering). Tecken över U+00FF kan inte användas i\n"
+    u"                          ett lösenord.\n"
+    u"  -o UT                   skriv resultatet till den nya filen UT\n"
+    u"  --output-dir MAPP       skriv varje resultat till MAPP, under sin fils namn\n"
+    u"  --yes                   svara ja på frågorna\n"
+    u"  --swedish, --english    meddelandenas språk (även /SWEDISH, /ENGLISH); som\n"
+    u"                          standard systemets språk\n"
+    u"  --help                  visa denna hjälp\n"
+    u"\n"
+    u"Lösenord tas aldrig emot som argument på kommandoraden, där andra användare och\n"
+    u"skalets historik kan läsa dem.\n"
+    u"\n"
+    u"slutstatus: 0 klart, 1 fel lösenord, fel inställning eller skadad fil, 2 fel i\n"
+    u"anropet eller indata som inte godtas, 3 fel vid läsning eller skrivning, 130\n"
+    u"avbrutet med Ctrl+C eller en signal om att avsluta innan arbetet var klart.\n"
+    u"Med flera filer: 0 när varje fil blev klar, annars den allvarligaste av\n"
+    u"deras statusar, i ordningen 130, 3, 1, 2.\n";
+
+const char16_t kUsageEnglish[] =
+    u"usage: sealwright <command> [options]\n"
+    u"\n"
+    u"commands:\n"
+    u"  encrypt  lock a file with a password\n"
+    u"  decrypt  unlock a file\n"
+    u"  verify   check that a password and setting unlock a file, writing nothing\n"
+    u"  info     tell whether a file is encrypted\n"
+    u"  key      print the key that a password derives for a cipher setting\n"
+    u"\n"
+    u"sealwright encrypt [--cipher NAME] [--password-file PATH] [-o OUT] [--yes] FILE\n"
+    u"sealwright decrypt [--cipher NAME] [--password-file PATH] [-o OUT] [--yes] FILE\n"
+    u"  Without -o the file is replaced in place, as the window does: the result is\n"
+    u"  written to FILE's temporary file (extension .TMP), verified, and only then\n"
+    u"  replaces FILE. Encryption overwrites the original with random bytes before it\n"
+    u"  removes it, after asking (--yes answers yes). With -o OUT, FILE is left as it\n"
+    u"  is and the result goes to OUT, which must not exist.\n"
+    u"sealwright encrypt|decrypt [options] [--output-dir DIR] FILE...\n"
+    u"  Several files with one password and one question: one key for all of them,\n"
+    u"  a line for each file as it ends, and a summary. With --output-dir each\n"
+    u"  result goes to DIR under its file's name and the files are left as they are.\n"
+    u"  A decrypt stops before any other file when the first file it checks does not\n"
+    u"  open. One file's failure never touches another.\n"
+    u"sealwright verify [--cipher NAME] [--password-file PATH] FILE...\n"
+    u"  Decrypts without writing and reports whether password, setting and file agree.\n"
+    u"sealwright info FILE...\n"
+    u"  Says whether FILE is encrypted and the size of its body. The cipher setting\n"
+    u"  is not recorded in a file: the same setting must be given to decrypt it.\n"
+    u"sealwright key --cipher NAME --password-file PATH\n"
+    u"  Prints the key in lowercase hexadecimal on one line.\n"
+    u"\n"
+    u"options:\n"
+    u"  --cipher NAME         aes128, aes256 (default), blowfish128, blowfish256 or\n"
+    u"                        blowfish384. The blowfish settings give almost no secrecy;\n"
+    u"                        they can be read, but 'encrypt' refuses them unless\n"
+    u"  --legacy-blowfish     is given.\n"
+    u"  --password-file PATH  the password is the first line of this UTF-8 file, without\n"
+    u"                        its line ending; '-' reads it from standard input. Without\n"
+    u"                        it the password is asked on the terminal (twice to encrypt).\n"
+    u"                        Characters above U+00FF cannot be used in a password.\n"
+    u"  -o OUT                write the result to the new file OUT\n"
+    u"  --output-dir DIR      write each result to DIR, under its file's name\n"
+    u"  --yes                 answer yes to the questions\n"
+    u"  --swedish, --english  the language of the messages (also /SWEDISH, /ENGLISH);\n"
+    u"                        by default the language of the system\n"
+    u"  --help                show this help\n"
+    u"\n"
+    u"Passwords are never taken as command-line arguments, where other users and the\n"
+    u"shell history could read them.\n"
+    u"\n"
+    u"exit status: 0 success, 1 wrong password, wrong setting or damaged file,\n"
+    u"2 usage error or refused input, 3 input/output failure, 130 stopped by Ctrl+C\n"
+    u"or a termination signal before the work was done. With several files: 0 when\n"
+    u"every file was done, otherwise the most serious of their statuses, in the order\n"
+    u"130, 3, 1, 2.\n";
 
 struct KeyOptions {
   std::string cipher;
@@ -92,25 +153,28 @@ std::string ToHexLower(const uint8_t* bytes, unsigned count) {
     const std::string& arg = args[i];
     const bool hasValue = i + 1 < args.size();
     if (arg == "--cipher" || arg == "--password-file") {
-      if (!hasValue) return UsageError(err, arg + " needs a value");
+      if (!hasValue) return UsageError(err, NeedsAValue(arg));
       (arg == "--cipher" ? options.cipher : options.passwordFile) = args[++i];
     } else if (arg == "--password") {
-      return UsageError(err, "passwords are not taken on the command line; use --password-file");
+      return UsageError(err, NoPasswordArgument());
     } else {
-      return UsageError(err, "unknown argument '" + arg + "' for 'key'");
+      return UsageError(err, PickUtf8(u"okänt argument " + Quoted(arg) + u" för 'key'",
+                                      u"unknown argument " + Quoted(arg) + u" for 'key'"));
     }
   }
-  if (options.cipher.empty()) return UsageError(err, "'key' needs --cipher");
+  if (options.cipher.empty())
+    return UsageError(err, PickUtf8(u"'key' behöver --cipher", u"'key' needs --cipher"));
   const TCipherItem* item = FindCipherItem(options.cipher);
-  if (item == nullptr) return UsageError(err, "unknown cipher '" + options.cipher + "'");
-  if (options.passwordFile.empty()) return UsageError(err, "'key' needs --password-file");
+  if (item == nullptr) return UsageError(err, UnknownCipher(options.cipher));
+  if (options.passwordFile.empty())
+    return UsageError(err,
+                      PickUtf8(u"'key' behöver --password-file", u"'key' needs --password-file"));
 
   TByteString password;
   if (const int status = LoadPassword(options.passwordFile, in, err, password)) return status;
   // encrypt and decrypt never use an empty password, so its key would match no file.
   if (password.empty())
-    return Fail(err, ExitUsage,
-                Utf8FromText(PickText(u"Ange lösenordet.", u"Specify the password.")));
+    return Fail(err, ExitUsage, PickUtf8(u"Ange lösenordet.", u"Specify the password."));
   uint8_t key[48];
   DeriveKeyForItem(*item, password, key);
   // The derivation cannot be stopped midway; its result is not shown once a stop was asked for.
@@ -118,22 +182,21 @@ std::string ToHexLower(const uint8_t* bytes, unsigned count) {
   if (!stopped) out << ToHexLower(key, item->KeyBytes) << "\n";
   SecureWipe(key, sizeof key);
   SecureWipe(&password[0], password.size());
-  if (stopped) return Fail(err, ExitStopped, kStoppedOnRequest, "the key was not shown");
-  return out ? ExitSuccess : Fail(err, ExitIoFailure, "cannot write to standard output");
+  if (stopped)
+    return Fail(err, ExitStopped, StoppedOnRequest(),
+                PickUtf8(u"nyckeln visades inte", u"the key was not shown"));
+  return out ? ExitSuccess
+             : Fail(err, ExitIoFailure,
+                    PickUtf8(u"kan inte skriva till standard ut",
+                             u"cannot write to standard output"));
 }
 
 }  // namespace
 
-int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
-  // Language switches may stand anywhere; the first one decides.
+std::vector<std::string> TakeLanguageSwitches(const std::vector<std::string>& args) {
   std::vector<std::string> rest;
   std::vector<TText> languageArguments;
   for (const auto& arg : args) {
-    if (arg == "--help" || arg == "-h" || arg == "/?") {
-      out << kUsage;
-      return ExitSuccess;
-    }
     const TText upper = UpperText(TextFromUtf8(arg));
     if (arg == "--swedish" || upper == u"/SWEDISH")
       languageArguments.push_back(u"/SWEDISH");
@@ -144,8 +207,21 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   }
   SetLanguageArguments(languageArguments);
   SetLanguageLocaleId(PlatformLocaleId());
+  return rest;
+}
 
-  if (rest.empty()) return UsageError(err, "no command given");
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+  std::vector<std::string> rest = TakeLanguageSwitches(args);
+  for (const auto& arg : rest) {
+    if (arg == "--help" || arg == "-h" || arg == "/?") {
+      out << PickUtf8(kUsageSwedish, kUsageEnglish);
+      return ExitSuccess;
+    }
+  }
+
+  if (rest.empty())
+    return UsageError(err, PickUtf8(u"inget kommando angivet", u"no command given"));
   const std::string command = rest[0];
   rest.erase(rest.begin());
   if (command == "key") return RunKey(rest, in, out, err);
@@ -153,5 +229,6 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (command == "decrypt") return RunDecryptCli(rest, in, out, err);
   if (command == "verify") return RunVerifyCli(rest, in, out, err);
   if (command == "info") return RunInfoCli(rest, in, out, err);
-  return UsageError(err, "unknown command '" + command + "'");
+  return UsageError(
+      err, PickUtf8(u"okänt kommando " + Quoted(command), u"unknown command " + Quoted(command)));
 }

@@ -18,3 +18,8 @@ enum TExitStatus : int {
 // args excludes the program name; all texts are UTF-8.
 [[nodiscard]] int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                          std::ostream& err);
+
+// Sets the language of the messages from the switches among args (--swedish,
+// --english, /SWEDISH, /ENGLISH: anywhere, the first one decides) or else from
+// the system; returns the other arguments.
+std::vector<std::string> TakeLanguageSwitches(const std::vector<std::string>& args);

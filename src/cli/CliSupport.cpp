@@ -4,22 +4,51 @@
 #include <fstream>
 #include <iostream>
 
+#include "base/Utf8.h"
 #include "cli/CliApp.h"
 #include "cli/Password.h"
+#include "platform/Language.h"
 
 namespace {
 
+// The name as it can be shown: each byte that is not part of UTF-8 as \xNN.
+std::string ShowableName(const std::string& name) {
+  static const char digits[] = "0123456789ABCDEF";
+  std::string shown;
+  for (std::size_t pos = 0; pos < name.size();) {
+    const std::size_t start = pos;
+    uint32_t cp;
+    if (DecodeUtf8At(name, pos, cp)) {
+      shown.append(name, start, pos - start);
+    } else {
+      const uint8_t byte = uint8_t(name[pos++]);
+      shown += "\\x";
+      shown += digits[byte >> 4];
+      shown += digits[byte & 15];
+    }
+  }
+  return shown;
+}
+
 [[nodiscard]] int ReportPasswordProblem(std::ostream& err, TPasswordStatus status,
-                                        const std::string& source) {
+                                        const TText& source) {
   switch (status) {
     case TPasswordStatus::Unreadable:
-      return Fail(err, ExitIoFailure, "cannot read the password from " + source);
+      return Fail(err, ExitIoFailure,
+                  PickUtf8(u"kan inte läsa lösenordet från " + source,
+                           u"cannot read the password from " + source));
     case TPasswordStatus::NotUtf8:
-      return Fail(err, ExitUsage, "the password in " + source + " is not valid UTF-8", "",
-                  "save the file as UTF-8");
+      return Fail(err, ExitUsage,
+                  PickUtf8(u"lösenordet i " + source + u" är inte giltig UTF-8",
+                           u"the password in " + source + u" is not valid UTF-8"),
+                  "", PickUtf8(u"spara filen som UTF-8", u"save the file as UTF-8"));
     case TPasswordStatus::OutsideLatin1:
-      return Fail(err, ExitUsage, "the password in " + source + " holds a character above U+00FF",
-                  "", "use letters, digits and signs of Western European languages only");
+      return Fail(err, ExitUsage,
+                  PickUtf8(u"lösenordet i " + source + u" innehåller ett tecken över U+00FF",
+                           u"the password in " + source + u" holds a character above U+00FF"),
+                  "",
+                  PickUtf8(u"använd bara bokstäver, siffror och tecken från västeuropeiska språk",
+                           u"use letters, digits and signs of Western European languages only"));
     case TPasswordStatus::Ok: break;
   }
   return ExitSuccess;
@@ -27,12 +56,44 @@ namespace {
 
 }  // namespace
 
-const char kStoppedOnRequest[] = "stopped by Ctrl+C or a termination request";
+std::string PickUtf8(const TText& swedish, const TText& english) {
+  return Utf8FromText(PickText(swedish, english));
+}
+
+TText Quoted(const std::string& name) {
+  return u"'" + TextFromUtf8(ShowableName(name)) + u"'";
+}
+
+std::string StoppedOnRequest() {
+  return PickUtf8(u"avbrutet med Ctrl+C eller en begäran om att avsluta",
+                  u"stopped by Ctrl+C or a termination request");
+}
+
+std::string NothingWasChanged() {
+  return PickUtf8(u"inget har ändrats", u"nothing was changed");
+}
+
+std::string NeedsAValue(const std::string& option) {
+  return PickUtf8(TextFromUtf8(option) + u" behöver ett värde",
+                  TextFromUtf8(option) + u" needs a value");
+}
+
+std::string NoPasswordArgument() {
+  return PickUtf8(u"lösenord tas inte emot på kommandoraden; använd --password-file",
+                  u"passwords are not taken on the command line; use --password-file");
+}
+
+std::string UnknownCipher(const std::string& cipher) {
+  return PickUtf8(u"okänd krypteringsalgoritm " + Quoted(cipher),
+                  u"unknown cipher " + Quoted(cipher));
+}
 
 int Report(std::ostream& err, int status, const TCliReport& report) {
-  for (const std::string& error : report.Errors) err << "sealwright: error: " << error << "\n";
+  const std::string error = PickUtf8(u"sealwright: fel: ", u"sealwright: error: ");
+  for (const std::string& problem : report.Errors) err << error << problem << "\n";
   if (!report.Data.empty()) err << "sealwright: " << report.Data << "\n";
-  if (!report.Hint.empty()) err << "sealwright: hint: " << report.Hint << "\n";
+  if (!report.Hint.empty())
+    err << PickUtf8(u"sealwright: tips: ", u"sealwright: hint: ") << report.Hint << "\n";
   return status;
 }
 
@@ -42,20 +103,25 @@ int Fail(std::ostream& err, int status, const std::string& what, const std::stri
 }
 
 int UsageError(std::ostream& err, const std::string& message) {
-  return Fail(err, ExitUsage, message, "", "run 'sealwright --help' for the options");
+  return Fail(err, ExitUsage, message, "",
+              PickUtf8(u"kör 'sealwright --help' för att se alternativen",
+                       u"run 'sealwright --help' for the options"));
 }
 
 int LoadPassword(const std::string& path, std::istream& in, std::ostream& err,
                  TByteString& password) {
   TPasswordStatus status;
-  std::string source;
+  TText source;
   if (path == "-") {
-    source = "standard input";
+    source = PickText(u"standard in", u"standard input");
     status = ReadPassword(in, password);
   } else {
-    source = "'" + path + "'";
+    source = Quoted(path);
     std::ifstream file(std::filesystem::u8path(path), std::ios::binary);
-    if (!file) return Fail(err, ExitIoFailure, "cannot open the password file " + source);
+    if (!file)
+      return Fail(err, ExitIoFailure,
+                  PickUtf8(u"kan inte öppna lösenordsfilen " + source,
+                           u"cannot open the password file " + source));
     status = ReadPassword(file, password);
   }
   return ReportPasswordProblem(err, status, source);

@@ -12,6 +12,7 @@
 //   sealwright: WHAT BECAME OF THE USER'S DATA (where that is known)
 //   sealwright: hint: WHAT TO DO              (where there is something to do)
 // The exit status (TExitStatus in CliApp.h) says which kind of failure it was.
+// In Swedish the prefixes read "fel:" and "tips:".
 struct TCliReport {
   std::vector<std::string> Errors;
   std::string Data;
@@ -26,8 +27,22 @@ struct TCliReport {
 // A report of an argument the tool cannot use, pointing at --help; returns ExitUsage.
 [[nodiscard]] int UsageError(std::ostream& err, const std::string& message);
 
+// The tool's own words in the language of the run (PickText), as UTF-8.
+std::string PickUtf8(const TText& swedish, const TText& english);
+
+// A name or argument as the tool's texts quote it: 'NAME', with each byte that
+// is not part of UTF-8 shown as \xNN, so what is shown is what was given.
+TText Quoted(const std::string& name);
+
 // What is said of a stop that came before the work was done.
-extern const char kStoppedOnRequest[];
+std::string StoppedOnRequest();
+// What is said of the user's files when a run refused or stopped before any of them.
+std::string NothingWasChanged();
+
+// Usage errors that more than one command reports.
+std::string NeedsAValue(const std::string& option);
+std::string NoPasswordArgument();
+std::string UnknownCipher(const std::string& cipher);
 
 // Reads the password from a file ("-": standard input); 0 or the exit status
 // after a message.

@@ -24,6 +24,10 @@ struct TFileOptions {
 
 // "nothing was changed ('FILE')"
 std::string NothingChanged(const std::string& file);
+// "'FILE' is unchanged": said of a file that was read and left as it was.
+std::string IsUnchanged(const std::string& file);
+// The line of a verify that found password, setting and file agreeing.
+std::string MatchesPasswordAndSetting(const std::string& file);
 
 // The password and its repetition: from the file, or typed twice (once to
 // decrypt). 0, or the exit status after a message.

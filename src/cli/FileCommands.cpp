@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <iostream>
+#include <string>
 
 #include "base/Utf8.h"
 #include "cli/CliApp.h"
@@ -11,6 +12,7 @@
 #include "cli/Terminal.h"
 #include "cli/TerminalUi.h"
 #include "commands/Commands.h"
+#include "commands/FileProblemText.h"
 #include "crypto/CipherItems.h"
 #include "engine/FileFormat.h"
 #include "platform/Toolz.h"
@@ -28,14 +30,14 @@ const char* CommandName(TFileCommand command) {
 // 0, or the exit status after a usage message.
 [[nodiscard]] int ParseOptions(TFileCommand command, const std::vector<std::string>& args,
                                TFileOptions& options, std::ostream& err) {
-  const std::string name = CommandName(command);
+  const TText name = Quoted(CommandName(command));
   const bool writes = command != TFileCommand::Verify;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     const bool takesValue = arg == "--cipher" || arg == "--password-file" ||
                             (writes && (arg == "-o" || arg == "--output-dir"));
     if (takesValue) {
-      if (i + 1 >= args.size()) return UsageError(err, arg + " needs a value");
+      if (i + 1 >= args.size()) return UsageError(err, NeedsAValue(arg));
       std::string& target = arg == "--cipher"          ? options.cipher
                             : arg == "--password-file" ? options.passwordFile
                             : arg == "-o"              ? options.output
@@ -46,18 +48,23 @@ const char* CommandName(TFileCommand command) {
     } else if (arg == "--legacy-blowfish" && command == TFileCommand::Encrypt) {
       options.legacyBlowfish = true;
     } else if (arg == "--password") {
-      return UsageError(err, "passwords are not taken on the command line; use --password-file");
+      return UsageError(err, NoPasswordArgument());
     } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return UsageError(err, "unknown option '" + arg + "' for '" + name + "'");
+      return UsageError(err, PickUtf8(u"okänt alternativ " + Quoted(arg) + u" för " + name,
+                                      u"unknown option " + Quoted(arg) + u" for " + name));
     } else {
       options.files.push_back(arg);
     }
   }
-  if (options.files.empty()) return UsageError(err, "'" + name + "' needs a file");
+  if (options.files.empty())
+    return UsageError(err, PickUtf8(name + u" behöver en fil", name + u" needs a file"));
   if (!options.output.empty() && !options.outputDir.empty())
-    return UsageError(err, "-o and --output-dir cannot be used together");
+    return UsageError(err, PickUtf8(u"-o och --output-dir kan inte användas tillsammans",
+                                    u"-o and --output-dir cannot be used together"));
   if (!options.output.empty() && options.files.size() > 1)
-    return UsageError(err, "-o names the result of one file; use --output-dir DIR for several");
+    return UsageError(
+        err, PickUtf8(u"-o anger resultatet av en fil; använd --output-dir MAPP för flera",
+                      u"-o names the result of one file; use --output-dir DIR for several"));
   return 0;
 }
 
@@ -67,49 +74,45 @@ bool NameSurvivesAsText(const std::string& name) {
   return Utf8FromText(TextFromUtf8(name)) == name;
 }
 
-// The name as it can be shown: each byte that is not part of UTF-8 as \xNN.
-std::string ShowableName(const std::string& name) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (std::size_t pos = 0; pos < name.size();) {
-    const std::size_t start = pos;
-    uint32_t cp;
-    if (DecodeUtf8At(name, pos, cp)) {
-      shown.append(name, start, pos - start);
-    } else {
-      const uint8_t byte = uint8_t(name[pos++]);
-      shown += "\\x";
-      shown += digits[byte >> 4];
-      shown += digits[byte & 15];
-    }
-  }
-  return shown;
-}
-
 // 0, or ExitUsage after a message when `name` cannot be passed on exactly.
 [[nodiscard]] int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err) {
   if (NameSurvivesAsText(name)) return 0;
   return Fail(err, ExitUsage,
-              "the name '" + ShowableName(name) +
-                  "' is not valid UTF-8, so sealwright cannot name that file exactly",
-              "nothing was changed",
-              isOutput ? "choose an output name in UTF-8"
-                       : "rename the file to a name in UTF-8, then run the command again");
+              PickUtf8(u"namnet " + Quoted(name) +
+                           u" är inte giltig UTF-8, så sealwright kan inte ange den filen exakt",
+                       u"the name " + Quoted(name) +
+                           u" is not valid UTF-8, so sealwright cannot name that file exactly"),
+              NothingWasChanged(),
+              isOutput ? PickUtf8(u"välj ett utdatanamn i UTF-8", u"choose an output name in UTF-8")
+                       : PickUtf8(u"byt namn på filen till ett namn i UTF-8 och kör sedan "
+                                  u"kommandot igen",
+                                  u"rename the file to a name in UTF-8, then run the command "
+                                  u"again"));
 }
 
 // Nothing was changed in the file, or in any of the files.
 std::string NothingChangedIn(const TFileOptions& options) {
-  return options.files.size() == 1 ? NothingChanged(options.files[0]) : "nothing was changed";
+  return options.files.size() == 1 ? NothingChanged(options.files[0]) : NothingWasChanged();
 }
 
 [[nodiscard]] int ReportStoppedUnchanged(const TFileOptions& options, std::ostream& err) {
-  return Fail(err, ExitStopped, kStoppedOnRequest, NothingChangedIn(options));
+  return Fail(err, ExitStopped, StoppedOnRequest(), NothingChangedIn(options));
 }
 
 }  // namespace
 
 std::string NothingChanged(const std::string& file) {
-  return "nothing was changed ('" + file + "')";
+  return PickUtf8(u"inget har ändrats (" + Quoted(file) + u")",
+                  u"nothing was changed (" + Quoted(file) + u")");
+}
+
+std::string IsUnchanged(const std::string& file) {
+  return PickUtf8(Quoted(file) + u" är oförändrad", Quoted(file) + u" is unchanged");
+}
+
+std::string MatchesPasswordAndSetting(const std::string& file) {
+  return PickUtf8(Quoted(file) + u" stämmer med detta lösenord och denna inställning",
+                  Quoted(file) + u" matches this password and setting");
 }
 
 int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in, std::ostream& err,
@@ -121,14 +124,19 @@ int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
     return 0;
   }
   std::string first, second;
-  if (!ReadHiddenLine("Password: ", first)) {
+  if (!ReadHiddenLine(PickUtf8(u"Lösenord: ", u"Password: "), first)) {
     if (StopRequested()) return ReportStoppedUnchanged(options, err);
-    return UsageError(err, "there is no terminal to ask for the password; use --password-file");
+    return UsageError(
+        err, PickUtf8(u"det finns ingen terminal att fråga efter lösenordet på; använd "
+                      u"--password-file",
+                      u"there is no terminal to ask for the password; use --password-file"));
   }
   second = first;
-  if (askTwice && !ReadHiddenLine("Repeat password: ", second)) {
+  if (askTwice &&
+      !ReadHiddenLine(PickUtf8(u"Upprepa lösenordet: ", u"Repeat password: "), second)) {
     if (StopRequested()) return ReportStoppedUnchanged(options, err);
-    return UsageError(err, "the password was not repeated");
+    return UsageError(err,
+                      PickUtf8(u"lösenordet upprepades inte", u"the password was not repeated"));
   }
   // Typed text can hold any character; the command refuses what it cannot use.
   password = TextFromUtf8(first);
@@ -151,21 +159,22 @@ int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand
       status = ExitUsage;
       // Questions are answered no once a stop was asked for.
       if (StopRequested()) {
-        report.Errors.push_back(kStoppedOnRequest);
+        report.Errors.push_back(StoppedOnRequest());
         status = ExitStopped;
       }
       report.Data = NothingChanged(file);
       break;
     case TCommandOutcome::Rejected:
       status = ExitRejected;
-      report.Data = "'" + file + "' is unchanged";
+      report.Data = IsUnchanged(file);
       break;
     case TCommandOutcome::Failed:
-      if (command == TFileCommand::Verify) report.Data = "'" + file + "' is unchanged";
+      if (command == TFileCommand::Verify) report.Data = IsUnchanged(file);
       break;
   }
   // Every way out but success says something.
-  if (status != ExitSuccess && report.Errors.empty()) report.Errors.push_back("the command failed");
+  if (status != ExitSuccess && report.Errors.empty())
+    report.Errors.push_back(PickUtf8(u"kommandot misslyckades", u"the command failed"));
   return Report(err, status, report);
 }
 
@@ -193,14 +202,20 @@ namespace {
   if (const int status = RefuseUnnamable(options.output, true, err)) return status;
   if (const int status = RefuseUnnamable(options.outputDir, true, err)) return status;
   const TCipherItem* item = FindCipherItem(options.cipher);
-  if (item == nullptr) return UsageError(err, "unknown cipher '" + options.cipher + "'");
+  if (item == nullptr) return UsageError(err, UnknownCipher(options.cipher));
   if (command == TFileCommand::Encrypt && item->Cipher == TBlockCipher::Blowfish &&
       !options.legacyBlowfish)
-    return Fail(err, ExitUsage,
-                "the blowfish settings give almost no secrecy: their block operation reduces "
-                "to XOR with one value per key, so anyone can recover the content",
-                "",
-                "use aes256; pass --legacy-blowfish only to make a file for an old installation");
+    return Fail(
+        err, ExitUsage,
+        PickUtf8(u"blowfish-inställningarna ger nästan inget skydd: deras blockoperation blir "
+                 u"en XOR med ett värde per nyckel, så vem som helst kan få fram innehållet",
+                 u"the blowfish settings give almost no secrecy: their block operation reduces "
+                 u"to XOR with one value per key, so anyone can recover the content"),
+        "",
+        PickUtf8(u"använd aes256; ange --legacy-blowfish bara för att göra en fil till en gammal "
+                 u"installation",
+                 u"use aes256; pass --legacy-blowfish only to make a file for an old "
+                 u"installation"));
 
   TCommandRequest request;
   request.CipherIndex = item->Index;
@@ -235,8 +250,7 @@ namespace {
     case TFileCommand::Decrypt: outcome = DecryptCommand(ui, fs, request); break;
     default:
       outcome = VerifyCommand(ui, fs, request);
-      if (outcome == TCommandOutcome::Done)
-        out << "'" << file << "' matches this password and setting\n";
+      if (outcome == TCommandOutcome::Done) out << MatchesPasswordAndSetting(file) << "\n";
       break;
   }
   request.Password.assign(request.Password.size(), u'\0');
@@ -267,17 +281,24 @@ namespace {
   if (const int status = RefuseUnnamable(file, false, err)) return status;
   TFileSystem& fs = SystemFileSystem();
   const TText name = TextFromUtf8(file);
+  const TText quoted = Quoted(file);
   const auto refuseNotOrdinary = [&] {
     return Fail(err, ExitUsage,
-                "'" + file + "' is not an ordinary file (a pipe, a device or a socket)",
-                "'" + file + "' was not read");
+                PickUtf8(quoted + u" är ingen vanlig fil (en pipe, en enhet eller en socket)",
+                         quoted + u" is not an ordinary file (a pipe, a device or a socket)"),
+                PickUtf8(quoted + u" lästes inte", quoted + u" was not read"));
   };
   try {
     switch (fs.KindOf(name)) {
-      case TPathKind::Missing: return Fail(err, ExitIoFailure, "'" + file + "' does not exist");
+      case TPathKind::Missing:
+        return Fail(err, ExitIoFailure,
+                    PickUtf8(quoted + u" finns inte", quoted + u" does not exist"));
       case TPathKind::BrokenLink:
-        return Fail(err, ExitIoFailure, "'" + file + "' is a link to a file that does not exist");
-      case TPathKind::Folder: return Fail(err, ExitUsage, "'" + file + "' is a folder");
+        return Fail(err, ExitIoFailure,
+                    PickUtf8(quoted + u" är en länk till en fil som inte finns",
+                             quoted + u" is a link to a file that does not exist"));
+      case TPathKind::Folder:
+        return Fail(err, ExitUsage, PickUtf8(quoted + u" är en mapp", quoted + u" is a folder"));
       case TPathKind::Special: return refuseNotOrdinary();
       case TPathKind::File: break;
     }
@@ -288,18 +309,30 @@ namespace {
     char head[SignatureSize];
     const bool encrypted = handle->Read(head, sizeof head) == sizeof head &&
                            std::memcmp(head, EncryptedSignature, sizeof head) == 0;
+    const auto number = [](int64_t n) { return TextFromUtf8(std::to_string(n)); };
     if (encrypted && size < HeaderSize)
-      out << "'" << file << "' begins like an encrypted file but is cut short: " << size
-          << " bytes, less than its " << HeaderSize << "-byte header\n";
+      out << PickUtf8(quoted + u" börjar som en krypterad fil men är för kort: " + number(size) +
+                          u" byte, mindre än dess filhuvud på " + number(HeaderSize) + u" byte",
+                      quoted + u" begins like an encrypted file but is cut short: " + number(size) +
+                          u" bytes, less than its " + number(HeaderSize) + u"-byte header")
+          << "\n";
     else if (encrypted)
-      out << "'" << file << "' is encrypted; body " << (size - HeaderSize)
-          << " bytes (the cipher setting is not recorded in the file)\n";
+      out << PickUtf8(quoted + u" är krypterad; innehåll " + number(size - HeaderSize) +
+                          u" byte (krypteringsinställningen sparas inte i filen)",
+                      quoted + u" is encrypted; body " + number(size - HeaderSize) +
+                          u" bytes (the cipher setting is not recorded in the file)")
+          << "\n";
     else
-      out << "'" << file << "' is not encrypted; " << size << " bytes\n";
+      out << PickUtf8(quoted + u" är inte krypterad; " + number(size) + u" byte",
+                      quoted + u" is not encrypted; " + number(size) + u" bytes")
+          << "\n";
   } catch (const TFileError& error) {
     // The name was replaced by something else since it was looked at.
     if (error.Kind == TFileErrorKind::NotAFile) return refuseNotOrdinary();
-    return Fail(err, ExitIoFailure, error.what());
+    // The system's own words go in brackets, as after the commands' messages.
+    const TText detail = TextFromUtf8(error.what());
+    return Fail(err, ExitIoFailure,
+                PickUtf8(FileProblemText(error) + u" (" + detail + u")", detail));
   }
   return ExitSuccess;
 }
@@ -308,9 +341,12 @@ namespace {
 
 int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream& out,
                std::ostream& err) {
-  if (args.empty()) return UsageError(err, "'info' needs a file");
+  if (args.empty())
+    return UsageError(err, PickUtf8(u"'info' behöver en fil", u"'info' needs a file"));
   for (const std::string& arg : args)
-    if (arg.size() > 1 && arg[0] == '-') return UsageError(err, "unknown option '" + arg + "'");
+    if (arg.size() > 1 && arg[0] == '-')
+      return UsageError(
+          err, PickUtf8(u"okänt alternativ " + Quoted(arg), u"unknown option " + Quoted(arg)));
   int status = ExitSuccess;
   for (const std::string& file : args)
     status = MoreSeriousStatus(status, InfoOfOne(file, out, err));

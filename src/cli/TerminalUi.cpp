@@ -63,8 +63,8 @@ bool TTerminalUi::Confirm(const TText& text) {
   if (setup_.AssumeYes) return true;
   if (!setup_.InputIsTerminal) {
     err_ << "sealwright: " << Utf8FromText(question) << "\n";
-    report_.Errors.push_back("no terminal to answer on");
-    report_.Hint = "pass --yes to answer yes";
+    report_.Errors.push_back(PickUtf8(u"ingen terminal att svara på", u"no terminal to answer on"));
+    report_.Hint = PickUtf8(u"ange --yes för att svara ja", u"pass --yes to answer yes");
     return false;
   }
   err_ << Utf8FromText(question + PickText(u" [j/N] ", u" [y/N] ")) << std::flush;
@@ -73,7 +73,8 @@ bool TTerminalUi::Confirm(const TText& text) {
       std::getline(in_, answer) && (answer == "y" || answer == "Y" || answer == "yes" ||
                                     answer == "j" || answer == "J" || answer == "ja");
   // An answer cut short by a stop is reported as the stop.
-  if (!yes && !::StopRequested()) report_.Errors.push_back("the answer was not yes");
+  if (!yes && !::StopRequested())
+    report_.Errors.push_back(PickUtf8(u"svaret var inte ja", u"the answer was not yes"));
   return yes;
 }
 

@@ -14,18 +14,27 @@ int wmain(int argc, wchar_t** argv) {
   InstallStopHandlers();
   PrepareConsole();
   std::vector<std::string> args;
+  for (int i = 1; i < argc; ++i)
+    args.push_back(Utf8FromText(reinterpret_cast<const char16_t*>(argv[i])));
+  // The refusal below speaks the language the run would have spoken.
+  TakeLanguageSwitches(args);
   int status = ExitSuccess;
   for (int i = 1; i < argc && status == ExitSuccess; ++i) {
     const TText arg = reinterpret_cast<const char16_t*>(argv[i]);
-    args.push_back(Utf8FromText(arg));
+    const std::string& utf8 = args[std::size_t(i - 1)];
     // An unpaired surrogate cannot travel as UTF-8; turned into U+FFFD, the name
     // could lead to another file.
-    if (TextFromUtf8(args.back()) != arg)
+    if (TextFromUtf8(utf8) != arg)
       status = Fail(std::cerr, ExitUsage,
-                    "the name '" + args.back() +
-                        "' holds a character that is not valid UTF-16, so sealwright cannot "
-                        "name that file exactly",
-                    "nothing was changed", "rename the file, then run the command again");
+                    PickUtf8(u"namnet " + Quoted(utf8) +
+                                 u" innehåller ett tecken som inte är giltig UTF-16, så "
+                                 u"sealwright kan inte ange den filen exakt",
+                             u"the name " + Quoted(utf8) +
+                                 u" holds a character that is not valid UTF-16, so sealwright "
+                                 u"cannot name that file exactly"),
+                    NothingWasChanged(),
+                    PickUtf8(u"byt namn på filen och kör sedan kommandot igen",
+                             u"rename the file, then run the command again"));
   }
   if (status == ExitSuccess) status = RunCli(args, std::cin, std::cout, std::cerr);
   NotifyStopHandled();

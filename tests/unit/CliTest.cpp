@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "CommandTestSupport.h"
 #include "cli/CliApp.h"
 #include "cli/Password.h"
 #include "cli/Terminal.h"
+#include "commands/CommandCheckBlock.h"
+#include "commands/CommandSteps.h"
 #include "engine/FileFormat.h"
 
 namespace {
@@ -54,12 +59,25 @@ CliRun RunTool(const std::vector<std::string>& args, const std::string& input = 
   return {status, out.str(), err.str()};
 }
 
+// In the language of the run, wherever its switch stands.
 TEST(Cli, HelpExplainsEveryOption) {
-  const CliRun run = RunTool({"--help"});
-  EXPECT_EQ(run.status, ExitSuccess);
-  for (const char* word : {"key", "--cipher", "--password-file", "aes128", "aes256", "blowfish128",
-                           "blowfish256", "blowfish384", "standard input"})
-    EXPECT_NE(run.out.find(word), std::string::npos) << word;
+  const struct {
+    std::vector<std::string> args;
+    const char* start;
+  } cases[] = {
+      {{"--english", "--help"}, "usage: sealwright <command> [options]\n"},
+      {{"--help", "--swedish"}, "anv\xC3\xA4ndning: sealwright <kommando> [alternativ]\n"},
+      {{"/SWEDISH", "-h"}, "anv\xC3\xA4ndning: sealwright <kommando> [alternativ]\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun run = RunTool(c.args);
+    EXPECT_EQ(run.status, ExitSuccess);
+    EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << c.args[0] << ":\n" << run.out;
+    for (const char* word :
+         {"key", "--cipher", "--password-file", "-o", "--output-dir", "--yes", "--legacy-blowfish",
+          "aes128", "aes256", "blowfish128", "blowfish256", "blowfish384", "standard in"})
+      EXPECT_NE(run.out.find(word), std::string::npos) << c.args[0] << ": " << word;
+  }
 }
 
 TEST(Cli, UsageErrorsExitWithStatusTwo) {
@@ -102,18 +120,23 @@ TEST(Cli, SpeaksTheLanguageOfTheSwitch) {
   const struct {
     const char* language;
     const char* message;
+    const char* unchanged;
   } cases[] = {
-      {"--swedish", "Ange en existerande fil som inte redan \xC3\xA4r krypterad."},
-      {"/SWEDISH", "Ange en existerande fil som inte redan \xC3\xA4r krypterad."},
-      {"--english", "Specify an existing file that is not already encrypted."},
-      {"/english", "Specify an existing file that is not already encrypted."},
+      {"--swedish", "Ange en existerande fil som inte redan \xC3\xA4r krypterad.",
+       "inget har \xC3\xA4ndrats ('/no/such/file')"},
+      {"/SWEDISH", "Ange en existerande fil som inte redan \xC3\xA4r krypterad.",
+       "inget har \xC3\xA4ndrats ('/no/such/file')"},
+      {"--english", "Specify an existing file that is not already encrypted.",
+       "nothing was changed ('/no/such/file')"},
+      {"/english", "Specify an existing file that is not already encrypted.",
+       "nothing was changed ('/no/such/file')"},
   };
   for (const auto& c : cases) {
     const CliRun run =
         RunTool({c.language, "encrypt", "--password-file", "-", "/no/such/file"}, "pw\n");
     EXPECT_EQ(run.status, ExitUsage);
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.language << ": " << run.err;
-    EXPECT_NE(run.err.find("nothing was changed ('/no/such/file')"), std::string::npos);
+    EXPECT_NE(run.err.find(c.unchanged), std::string::npos) << c.language << ": " << run.err;
   }
 }
 
@@ -205,14 +228,241 @@ TEST(Cli, FirstQuestionNamesActionAndFile) {
     const std::string before = folder.Get(c.file);
     const CliRun run = RunTool({c.language, c.command, "--password-file", "-", path}, "pw\n");
     EXPECT_EQ(run.status, ExitUsage) << c.language << " " << c.command;
-    EXPECT_EQ(run.err, "sealwright: " + std::string(c.question) + " '" + path + "'?\n" +
-                           "sealwright: error: no terminal to answer on\n" +
-                           "sealwright: nothing was changed ('" + path + "')\n" +
-                           "sealwright: hint: pass --yes to answer yes\n")
-        << c.language << " " << c.command;
+    const std::string question = "sealwright: " + std::string(c.question) + " '" + path + "'?\n";
+    const std::string rest = std::string(c.language) == "--english"
+                                 ? "sealwright: error: no terminal to answer on\n"
+                                   "sealwright: nothing was changed ('" +
+                                       path +
+                                       "')\n"
+                                       "sealwright: hint: pass --yes to answer yes\n"
+                                 : "sealwright: fel: ingen terminal att svara p\xC3\xA5\n"
+                                   "sealwright: inget har \xC3\xA4ndrats ('" +
+                                       path +
+                                       "')\n"
+                                       "sealwright: tips: ange --yes f\xC3\xB6r att svara ja\n";
+    EXPECT_EQ(run.err, question + rest) << c.language << " " << c.command;
     EXPECT_EQ(folder.Get(c.file), before) << c.command;
   }
   EXPECT_EQ(folder.Names().size(), 2u);
+}
+
+// A word of the tool's English texts in `text`, or "" for none. Quoted names
+// and options are passed over: they stay as the user gave them.
+std::string EnglishWordIn(const std::string& text) {
+  static const std::set<std::string> english = {
+      "above",  "an",      "and",       "answer",   "argument",  "bytes",    "cannot",  "changed",
+      "cipher", "command", "encrypted", "error",    "exist",     "existing", "failed",  "file",
+      "files",  "folder",  "for",       "given",    "hint",      "holds",    "is",      "matches",
+      "name",   "named",   "needs",     "no",       "not",       "nothing",  "of",      "only",
+      "open",   "option",  "pass",      "password", "run",       "setting",  "specify", "stopped",
+      "that",   "the",     "this",      "to",       "unchanged", "unknown",  "use",     "valid",
+      "value",  "was",     "with",      "yes"};
+  std::string bare;
+  char quote = 0;
+  for (const char ch : text) {
+    if (quote != 0) {
+      if (ch == quote) quote = 0;
+    } else if (ch == '\'' || ch == '"') {
+      quote = ch;
+    } else {
+      bare += ch;
+    }
+  }
+  std::istringstream tokens(bare);
+  for (std::string token; tokens >> token;) {
+    if (token[0] == '-') continue;
+    std::string word;
+    for (const char ch : token + " ") {
+      const unsigned char byte = static_cast<unsigned char>(ch);
+      if (std::isalpha(byte) || byte >= 0x80) {
+        word += char(std::tolower(byte));
+      } else {
+        if (english.count(word) != 0) return word;
+        word.clear();
+      }
+    }
+  }
+  return "";
+}
+
+// One run speaks one language: in Swedish the tool's own lines (prefixes, usage
+// errors, refusals, what became of the file, info and verify) join the
+// commands' Swedish; in English every line is as it always was, which scripts match.
+TEST(Cli, SpeaksOneLanguageInEveryLine) {
+  // Each password's key and check block are derived once for the whole table.
+  struct TMemoisedDerivations {
+    TMemoisedDerivations() {
+      SetCommandKeyDeriver(MemoisedDeriveKey);
+      SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
+    }
+    ~TMemoisedDerivations() {
+      SetCommandKeyDeriver(nullptr);
+      SetCommandCheckBlockDeriver(nullptr);
+    }
+  } memoised;
+  TTempFolder folder;
+  folder.Put("doc.txt", "plain text");
+  std::filesystem::create_directory(folder.Native("sub"));
+  const std::string doc = folder.Native("doc.txt").u8string();
+  const std::string enc = folder.Native("doc.enc").u8string();
+  const std::string sub = folder.Native("sub").u8string();
+  const std::string missing = folder.Native("missing").u8string();
+  ASSERT_EQ(
+      RunTool({"--english", "encrypt", "--password-file", "-", "-o", enc, doc}, "pw\n").status,
+      ExitSuccess);
+  const std::string body =
+      std::to_string(std::filesystem::file_size(folder.Native("doc.enc")) - HeaderSize);
+  const std::string help = "sealwright: hint: run 'sealwright --help' for the options\n";
+  const struct {
+    std::vector<std::string> args;
+    const char* input;
+    int status;
+    std::string out, err;  // in English
+    std::string swedish;   // out and err in Swedish; empty: not compared
+  } cases[] = {
+      {{}, "", ExitUsage, "", "sealwright: error: no command given\n" + help, ""},
+      {{"frobnicate"},
+       "",
+       ExitUsage,
+       "",
+       "sealwright: error: unknown command 'frobnicate'\n" + help,
+       "sealwright: fel: ok\xC3\xA4nt kommando 'frobnicate'\n"
+       "sealwright: tips: k\xC3\xB6r 'sealwright --help' f\xC3\xB6r att se alternativen\n"},
+      {{"key", "--cipher"},
+       "",
+       ExitUsage,
+       "",
+       "sealwright: error: --cipher needs a value\n" + help,
+       ""},
+      {{"key", "--cipher", "aes256", "--password", "secret"},
+       "",
+       ExitUsage,
+       "",
+       "sealwright: error: passwords are not taken on the command line; use --password-file\n" +
+           help,
+       ""},
+      {{"key", "--cipher", "des", "--password-file", "-"},
+       "pw\n",
+       ExitUsage,
+       "",
+       "sealwright: error: unknown cipher 'des'\n" + help,
+       ""},
+      {{"key", "--cipher", "aes128", "--password-file", "-"},
+       "\xE2\x82\xAC\n",
+       ExitUsage,
+       "",
+       "sealwright: error: the password in standard input holds a character above U+00FF\n"
+       "sealwright: hint: use letters, digits and signs of Western European languages only\n",
+       ""},
+      {{"key", "--cipher", "aes128", "--password-file", "/nonexistent/pw.txt"},
+       "",
+       ExitIoFailure,
+       "",
+       "sealwright: error: cannot open the password file '/nonexistent/pw.txt'\n",
+       ""},
+      // The line scripts parse is the same in both languages.
+      {{"key", "--cipher", "aes128", "--password-file", "-"},
+       "pw\n",
+       ExitSuccess,
+       "c488129b5012b079cbc870dd25161386\n",
+       "",
+       "c488129b5012b079cbc870dd25161386\n"},
+      {{"encrypt", "--bogus", doc},
+       "",
+       ExitUsage,
+       "",
+       "sealwright: error: unknown option '--bogus' for 'encrypt'\n" + help,
+       ""},
+      {{"encrypt", "-o", "x", "--output-dir", "y", doc},
+       "",
+       ExitUsage,
+       "",
+       "sealwright: error: -o and --output-dir cannot be used together\n" + help,
+       ""},
+      {{"encrypt", "--cipher", "blowfish128", "--password-file", "-", doc},
+       "pw\n",
+       ExitUsage,
+       "",
+       "sealwright: error: the blowfish settings give almost no secrecy: their block operation "
+       "reduces to XOR with one value per key, so anyone can recover the content\n"
+       "sealwright: hint: use aes256; pass --legacy-blowfish only to make a file for an old "
+       "installation\n",
+       ""},
+      {{"encrypt", "--password-file", "-", "bad\xFFname"},
+       "pw\n",
+       ExitUsage,
+       "",
+       "sealwright: error: the name 'bad\\xFFname' is not valid UTF-8, so sealwright cannot name "
+       "that file exactly\n"
+       "sealwright: nothing was changed\n"
+       "sealwright: hint: rename the file to a name in UTF-8, then run the command again\n",
+       ""},
+      {{"decrypt", "--yes", "--password-file", "-", doc},
+       "pw\n",
+       ExitUsage,
+       "",
+       "sealwright: error: Specify an existing file that is encrypted.\n"
+       "sealwright: nothing was changed ('" +
+           doc + "')\n",
+       "sealwright: fel: Ange en existerande fil som \xC3\xA4r krypterad.\n"
+       "sealwright: inget har \xC3\xA4ndrats ('" +
+           doc + "')\n"},
+      {{"encrypt", "--yes", "--password-file", "-", doc, doc},
+       "pw\n",
+       ExitUsage,
+       "",
+       "sealwright: error: '" + doc + "' is named twice\nsealwright: nothing was changed\n",
+       ""},
+      {{"verify", "--password-file", "-", enc},
+       "wrong\n",
+       ExitRejected,
+       "",
+       "sealwright: error: An error occurred. Either the password is wrong or the file is "
+       "damaged. Also make sure that the same algorithm and stength were used at encryption.\n"
+       "sealwright: '" +
+           enc + "' is unchanged\n",
+       ""},
+      {{"verify", "--password-file", "-", enc},
+       "pw\n",
+       ExitSuccess,
+       "'" + enc + "' matches this password and setting\n",
+       "",
+       "'" + enc + "' st\xC3\xA4mmer med detta l\xC3\xB6senord och denna inst\xC3\xA4llning\n"},
+      {{"info"}, "", ExitUsage, "", "sealwright: error: 'info' needs a file\n" + help, ""},
+      {{"info", "--bogus"},
+       "",
+       ExitUsage,
+       "",
+       "sealwright: error: unknown option '--bogus'\n" + help,
+       ""},
+      {{"info", doc, enc, sub, missing},
+       "",
+       ExitIoFailure,
+       "'" + doc + "' is not encrypted; 10 bytes\n'" + enc + "' is encrypted; body " + body +
+           " bytes (the cipher setting is not recorded in the file)\n",
+       "sealwright: error: '" + sub + "' is a folder\nsealwright: error: '" + missing +
+           "' does not exist\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    const std::string name = c.args.empty() ? "(none)" : c.args[0] + " " + c.args.back();
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--english");
+    const CliRun english = RunTool(args, c.input);
+    EXPECT_EQ(english.status, c.status) << name;
+    EXPECT_EQ(english.out, c.out) << name;
+    EXPECT_EQ(english.err, c.err) << name;
+
+    args[0] = "--swedish";
+    const CliRun swedish = RunTool(args, c.input);
+    EXPECT_EQ(swedish.status, c.status) << name;
+    EXPECT_EQ(EnglishWordIn(swedish.out + swedish.err), "") << name << ":\n"
+                                                            << swedish.out << swedish.err;
+    if (!c.swedish.empty()) {
+      EXPECT_EQ(swedish.out + swedish.err, c.swedish) << name;
+    }
+  }
+  EXPECT_EQ(folder.Get("doc.txt"), "plain text");
 }
 
 }  // namespace
