@@ -1,8 +1,11 @@
 // Sweeps over every file-system call of a batch of three files: each call
-// failing in turn, and the program dying before each one. One file's failure
-// never touches another, every file is intact or done, and what the batch
-// reports of each file is true.
+// failing in turn, the program dying before each one, and another program
+// changing the file of each call. One file's failure never touches another,
+// every file is intact or done, and what the batch reports of each file is true.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "BatchTestSupport.h"
 
@@ -136,6 +139,101 @@ TEST_F(CommandSweepOfBatchesTest, AKillBeforeEveryCallLeavesEveryFileWhole) {
           EXPECT_TRUE(whole) << trace << ", " << kNames[i] << ": the data is lost";
         } else {
           EXPECT_TRUE(there == encrypted[i] || there == plain[i]) << trace << ", " << kNames[i];
+        }
+      }
+    }
+  }
+}
+
+// Another program at work before call n, on the file that call is about: it
+// appends to that file, or puts a file of its own in the place of its work file.
+// The change is never lost, a file of its own is never taken or removed, and
+// every other file of the batch is done.
+TEST_F(CommandSweepOfBatchesTest, AnotherProgramBeforeEveryCallLosesNothingAndTouchesOneFile) {
+  const std::string tail = "written by another program";
+  for (const TBatchScenario& s : kScenarios) {
+    const int calls = CallsOfACleanRun(s);
+    for (const bool replaceWork : {false, true}) {
+      for (int n = 1; n <= calls; ++n) {
+        const std::string trace = std::string(s.Name) +
+                                  (replaceWork ? ", work file replaced" : ", appended") +
+                                  " before call " + std::to_string(n);
+        Prepare(s.Encrypt);
+        std::string before[3];
+        for (int i = 0; i < 3; ++i) before[i] = folder.Get(kNames[i]);
+        TFaultyFileSystem faulty(SystemFileSystem());
+        faulty.ForwardFlushes = false;
+        int changed = -1;
+        faulty.BeforeCall = [&](int number, const TFileCall& call) {
+          if (number != n) return;
+          const std::string path = Utf8FromText(call.Path);
+          for (int i = 0; i < 3; ++i) {
+            const std::string work = std::string(1, kNames[i][0]) + ".TMP";
+            if (path != Utf8FromText(folder.Path(kNames[i])) &&
+                path != Utf8FromText(folder.Path(work)))
+              continue;
+            std::error_code error;
+            if (replaceWork) {
+              if (!folder.Exists(work)) return;
+              folder.Put("theirs.new", tail);
+              std::filesystem::rename(folder.Native("theirs.new"), folder.Native(work), error);
+            } else {
+              std::ofstream out(folder.Native(kNames[i]), std::ios::binary | std::ios::app);
+              out << tail;
+              out.close();
+              if (!out) error = std::make_error_code(std::errc::permission_denied);
+            }
+            if (!error) changed = i;
+            return;
+          }
+        };
+        TRecordingBatchUi ui(3);
+        const TBatchResult result = Run(s, faulty, ui);
+        if (changed < 0) continue;
+
+        for (int i = 0; i < 3; ++i) {
+          const std::string file = trace + ", " + kNames[i];
+          const std::string there = folder.Exists(kNames[i]) ? folder.Get(kNames[i]) : "";
+          if (i != changed) {
+            // A decrypt's first file changed before it was read is a damaged
+            // file: the batch ends there and leaves the later files unread.
+            if (result.End == TBatchEnd::FirstRejected && i > changed) {
+              EXPECT_EQ(result.Outcomes[i], TCommandOutcome::NotStarted) << file;
+              EXPECT_EQ(there, before[i]) << file << ": touched after the batch ended";
+            } else {
+              EXPECT_EQ(result.Outcomes[i], TCommandOutcome::Done)
+                  << file << ": not the changed one";
+            }
+            continue;
+          }
+          const std::string work = std::string(1, kNames[i][0]) + ".TMP";
+          if (replaceWork) {
+            EXPECT_EQ(folder.Exists(work) ? folder.Get(work) : "", tail)
+                << file << ": the other program's file was taken or removed";
+            const std::string plainNow = s.Encrypt ? DecryptedContentOf(kNames[i]) : there;
+            // Once the original is destroyed the held work file is the data's
+            // last copy: it is saved under another name, which the message gives.
+            bool safe = there == before[i] || plainNow == plain[i];
+            for (const auto& name : folder.Names())
+              if (s.Encrypt && Mentions(*ui.Files[i], name) && DecryptedContentOf(name) == plain[i])
+                safe = true;
+            EXPECT_TRUE(safe) << file << ": the data is nowhere the message says";
+            if (result.Outcomes[i] == TCommandOutcome::Done) {
+              EXPECT_EQ(plainNow, plain[i]) << file << ": done, but not correct";
+            }
+          } else {
+            // As written under the name (after the command, or before its
+            // first read, which then encrypted it).
+            const std::string wanted = before[i] + tail;
+            const bool endsWithTail =
+                there.size() >= tail.size() &&
+                there.compare(there.size() - tail.size(), tail.size(), tail) == 0;
+            const bool kept = there == wanted || endsWithTail ||
+                              (s.Encrypt && DecryptedContentOf(kNames[i]) == wanted);
+            EXPECT_TRUE(kept) << file
+                              << (result.Outcomes[i] == TCommandOutcome::Done ? ": success" : "")
+                              << " while the change is lost";
+          }
         }
       }
     }
