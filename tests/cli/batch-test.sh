@@ -78,6 +78,7 @@ for row in "${cases[@]}"; do
   (cd case && run "${words[@]}" --password-file ../pw a b c) \
     >"$said/stdout" 2>"$said/stderr" </dev/null
   got=$?
+  sed -i 's/\r$//' "$said/stdout" "$said/stderr"  # Windows ends its lines with CR LF
   check "$name: exit $status" [ "$got" = "$status" ] || { echo "  exit $got"; cat "$said/stderr"; }
   read -ra setups <<<"$setup"
   read -ra states <<<"$after"

@@ -148,7 +148,10 @@ TEST_F(CommandSweepOfBatchesTest, AKillBeforeEveryCallLeavesEveryFileWhole) {
 // Another program at work before call n, on the file that call is about: it
 // appends to that file, or puts a file of its own in the place of its work file.
 // The change is never lost, a file of its own is never taken or removed, and
-// every other file of the batch is done.
+// every other file of the batch is done. POSIX only: on Windows the files a
+// command holds are shared with no writer and no rename, so the other program's
+// changes fail there (the single command's sweep shows what is left of them).
+#ifndef _WIN32
 TEST_F(CommandSweepOfBatchesTest, AnotherProgramBeforeEveryCallLosesNothingAndTouchesOneFile) {
   const std::string tail = "written by another program";
   for (const TBatchScenario& s : kScenarios) {
@@ -239,5 +242,6 @@ TEST_F(CommandSweepOfBatchesTest, AnotherProgramBeforeEveryCallLosesNothingAndTo
     }
   }
 }
+#endif
 
 }  // namespace
