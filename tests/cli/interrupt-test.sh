@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Stopping the tool as a user does: Ctrl+C or a termination signal at the
 # password prompt must give the terminal its echo back, and one in the middle of
-# encrypting a file in place must leave the original byte for byte and nothing
-# beside it. Signals and terminals are those of POSIX.
+# encrypting a file in place, or several, must leave the original byte for byte
+# and nothing beside it. Signals and terminals are those of POSIX.
 # usage: interrupt-test.sh TOOL   (a program that runs the tool)
 set -u
 exe=$(realpath "$1")
@@ -111,6 +111,35 @@ for sig in INT TERM; do
   check "SIG$sig while encrypting: no temporary file left" only_files big.bin doc.txt pw
   [ "$failed" = "$before" ] || sed 's/^/  /' "$keep/said"
 done
+
+# A stop during a batch: the files in hand stop at their safe point, the file
+# done stays done, no other file is begun, and the run names those it left.
+cp big.bin big2.bin
+head -c 4000 /dev/urandom >a.txt
+head -c 4000 /dev/urandom >d.txt
+cp d.txt "$keep/d.txt"
+before=$failed
+env --default-signal=INT "$exe" encrypt --password-file pw --yes a.txt big.bin big2.bin d.txt \
+  >"$keep/said" 2>&1 &
+pid=$!
+for _ in $(seq 3000); do
+  [ "$(stat -c %s big.TMP 2>/dev/null || echo 0)" -gt 0 ] &&
+    [ "$(stat -c %s big2.TMP 2>/dev/null || echo 0)" -gt 0 ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.01
+done
+kill -INT "$pid" 2>/dev/null
+wait "$pid"
+status=$?
+check "SIGINT in a batch: exit status 130" [ "$status" = 130 ]
+check "SIGINT in a batch: the first file done" [ "$(head -c 8 a.txt)" = '$$-EN-$$' ]
+check "SIGINT in a batch: the files in hand byte for byte" \
+  cmp -s big.bin "$keep/big.bin" && cmp -s big2.bin "$keep/big.bin"
+check "SIGINT in a batch: the last one not begun" cmp -s d.txt "$keep/d.txt"
+check "SIGINT in a batch: names it" grep -q "left as they were: 'd.txt'" "$keep/said"
+check "SIGINT in a batch: the summary" grep -q "encrypted: 1 of 4 files" "$keep/said"
+check "SIGINT in a batch: no temporary file left" only_files a.txt big.bin big2.bin d.txt doc.txt pw
+[ "$failed" = "$before" ] || sed 's/^/  /' "$keep/said"
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]
