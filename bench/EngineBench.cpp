@@ -13,6 +13,11 @@
 
 namespace {
 
+// The file system removes a file through a handle on it.
+void Remove(TFileSystem& fs, const TText& name) {
+  fs.Open(name, TOpenMode::HoldToRemove)->DeleteAndClose();
+}
+
 template <typename Work>
 double Seconds(Work work) {
   const auto start = std::chrono::steady_clock::now();
@@ -35,7 +40,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 32; ++i) key[i] = uint8_t(i * 7 + 1);
   try {
     for (const TText& name : {encrypted, decrypted})
-      if (fs.FileExists(name)) fs.Delete(name);
+      if (fs.FileExists(name)) Remove(fs, name);
     const double encrypt = Seconds([&] {
       auto source = fs.Open(plain, TOpenMode::Read);
       auto destination = fs.Open(encrypted, TOpenMode::CreateNew);
@@ -52,8 +57,8 @@ int main(int argc, char** argv) {
     });
     uint8_t digest[16];
     const double md5 = Seconds([&] { MD5File(nullptr, fs, plain, digest); });
-    fs.Delete(encrypted);
-    fs.Delete(decrypted);
+    Remove(fs, encrypted);
+    Remove(fs, decrypted);
     std::printf("aes256-encrypt %.3f\naes256-decrypt %.3f\nmd5file %.3f\n", encrypt, decrypt, md5);
   } catch (const TFileError& error) {
     std::fprintf(stderr, "engine_bench: %s\n", error.what());
