@@ -14,7 +14,9 @@
 #include "crypto/Key384Toolz.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/SecurityToolz.h"
+#include "engine/CheckBlock.h"
 #include "engine/FileTransform.h"
+#include "engine/RandomBlock.h"
 
 namespace {
 
@@ -116,6 +118,38 @@ void BM_GeneratorSteps(benchmark::State& state, TImplementation implementation) 
 }
 BENCHMARK_CAPTURE(BM_GeneratorSteps, Portable, TImplementation::Portable);
 BENCHMARK_CAPTURE(BM_GeneratorSteps, Hardware, TImplementation::Hardware);
+
+// What each file of a batch costs of its own beyond the key: its check block, and
+// when encrypting its random first block (AES) from a system snapshot.
+void BM_DeriveCheckBlock(benchmark::State& state) {
+  uint8_t key[32], digest[16] = {1, 2, 3}, block[CheckBlockBytes];
+  DeriveKey256("correct horse battery staple", key);
+  for (auto _ : state) {
+    DeriveCheckBlock(digest, key, 32, block);
+    digest[0] = block[0];
+  }
+  benchmark::DoNotOptimize(block);
+}
+BENCHMARK(BM_DeriveCheckBlock)->Unit(benchmark::kMillisecond);
+
+void BM_RandomBlockAES(benchmark::State& state) {
+  uint8_t seed[SnapshotByteCount] = {5}, block[16];
+  for (auto _ : state) {
+    MakeRandomBlock(AESRandomBlock, seed, block);
+    seed[0] = block[0];
+  }
+  benchmark::DoNotOptimize(block);
+}
+BENCHMARK(BM_RandomBlockAES)->Unit(benchmark::kMillisecond);
+
+void BM_SystemSnapshotBytes(benchmark::State& state) {
+  uint8_t seed[SnapshotByteCount];
+  for (auto _ : state) {
+    SystemSnapshotBytes(seed);
+    benchmark::DoNotOptimize(seed);
+  }
+}
+BENCHMARK(BM_SystemSnapshotBytes)->Unit(benchmark::kMicrosecond);
 
 void BM_AESBlock(benchmark::State& state, uint8_t encrypt, TImplementation implementation) {
   ScopedImplementation use(kAESSwitch, implementation);
