@@ -3,12 +3,17 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "app/BatchTexts.h"
 #include "app/ControlIds.h"
 #include "app/FormToolz_win.h"
+#include "app/Handover.h"
+#include "app/Handover_win.h"
 #include "app/MessageBoxes.h"
 #include "app/ShellIntegration.h"
+#include "app/WindowBatch_win.h"
 #include "app/WindowCommandUi_win.h"
 #include "app/WindowLogic.h"
 #include "base/Wipe.h"
@@ -18,6 +23,7 @@
 #include "platform/INIToolz.h"
 #include "platform/Language.h"
 #include "platform/SystemFacts.h"
+#include "platform/Toolz.h"
 
 namespace {
 
@@ -180,8 +186,8 @@ void DrawCipherItem(const DRAWITEMSTRUCT& draw, int indent) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(HINSTANCE instance, std::vector<TText> arguments)
-    : instance_(instance), arguments_(std::move(arguments)) {}
+TfrmMain::TfrmMain(HINSTANCE instance, std::vector<TText> arguments, uint32_t started)
+    : instance_(instance), arguments_(std::move(arguments)), started_(started) {}
 
 // The window goes first: its controls use the fonts until then.
 TfrmMain::~TfrmMain() {
@@ -408,15 +414,61 @@ void TfrmMain::SetPercentText(const TText& text) {
     while (PeekMessageW(&stale, window_, WM_PROGRESS, WM_PROGRESS, PM_REMOVE)) {
     }
   }
-  SetControlText(IDC_PERCENT, text);
+  if (fileCounter_.empty())
+    SetControlText(IDC_PERCENT, text);
+  else
+    SetControlText(IDC_PERCENT, text.empty() ? fileCounter_ : fileCounter_ + u": " + text);
 }
 
 // A file chosen from outside the box (command line, Browse, a drop): its name
 // goes into the box, which runs the button rule, and the password is next.
 void TfrmMain::TakeFileName(const TText& name) {
+  ClearFileList();
   SetControlText(IDC_FILENAME, name);
   focusBeforeDeactivation_ = Control(IDC_PASSWORD);
   SetFocus(Control(IDC_PASSWORD));
+}
+
+// One name is taken whatever it names, as it always was; of several, only
+// files can be worked on.
+void TfrmMain::TakeFileNames(const std::vector<TText>& names) {
+  if (names.size() == 1) {
+    TakeFileName(names.front());
+    return;
+  }
+  std::vector<TText> files;
+  for (const TText& name : names)
+    if (FileExistsOnDisk(name)) ::AddFileNames(files, {name});
+  if (files.size() == 1) TakeFileName(files.front());
+  if (files.size() < 2) return;
+  // In the order of their names: the processes of a selection arrive in any order.
+  std::sort(files.begin(), files.end(),
+            [](const TText& a, const TText& b) { return UpperText(a) < UpperText(b); });
+  files_ = files;
+  ShowFileList();
+}
+
+void TfrmMain::AddFileNames(const std::vector<TText>& names) {
+  std::vector<TText> files = files_;
+  const TText typed = ControlText(IDC_FILENAME);
+  if (files.empty() && FileExistsOnDisk(typed)) files.push_back(typed);
+  ::AddFileNames(files, names);
+  TakeFileNames(files);
+}
+
+// The box shows the list and cannot be typed in: a file name typed there
+// would mean one file again, which Browse or a drop say more plainly.
+void TfrmMain::ShowFileList() {
+  SendMessageW(Control(IDC_FILENAME), EM_SETREADONLY, TRUE, 0);
+  SetControlText(IDC_FILENAME, FileListLine(files_));
+  focusBeforeDeactivation_ = Control(IDC_PASSWORD);
+  SetFocus(Control(IDC_PASSWORD));
+}
+
+void TfrmMain::ClearFileList() {
+  if (files_.empty()) return;
+  files_.clear();
+  SendMessageW(Control(IDC_FILENAME), EM_SETREADONLY, FALSE, 0);
 }
 
 // ---- Event handlers ---------------------------------------------------------
@@ -429,12 +481,12 @@ void TfrmMain::FormCreate() {
   const int stored = CipherIndexFromSetting(ReadSetting(SettingsSection, SettingsKey, current));
   SendMessageW(combo, CB_SETCURSEL, WPARAM(stored), 0);
 
-  const TText file = CommandLineFile(arguments_, FileExistsOnDisk);
-  if (!file.empty()) {
+  const std::vector<TText> files = CommandLineFiles(arguments_, FileExistsOnDisk);
+  if (!files.empty()) {
     FitClientArea();
     ShowWindow(window_, showCommand_);
     UpdateWindow(window_);
-    TakeFileName(file);
+    TakeFileNames(files);
   }
 }
 
@@ -457,15 +509,34 @@ void TfrmMain::FormPaint() {
 }
 
 void TfrmMain::SetCommandButtons(int enabledId) {
-  for (int id : {IDC_ENCRYPT, IDC_DECRYPT}) {
-    const bool enabled = id == enabledId;
-    EnableWindow(Control(id), enabled);
-    SendMessageW(Control(id), BM_SETSTYLE, enabled ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-  }
-  defaultButtonId_ = enabledId;
+  SetCommandButtons(enabledId, enabledId == IDC_ENCRYPT, enabledId == IDC_DECRYPT);
 }
 
+void TfrmMain::SetCommandButtons(int defaultId, bool encrypt, bool decrypt) {
+  for (int id : {IDC_ENCRYPT, IDC_DECRYPT}) {
+    EnableWindow(Control(id), id == IDC_ENCRYPT ? encrypt : decrypt);
+    SendMessageW(Control(id), BM_SETSTYLE, id == defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+                 TRUE);
+  }
+  defaultButtonId_ = defaultId;
+}
+
+// A list enables each button that applies to one of its files; the first
+// file's button is the default.
 void TfrmMain::txtFileNameChange() {
+  if (!files_.empty()) {
+    bool encrypt = false, decrypt = false;
+    int defaultId = 0;
+    for (const TText& file : files_) {
+      const TCommandButton button = ChooseCommandButton(SystemFileSystem(), file);
+      encrypt = encrypt || button == TCommandButton::Encrypt;
+      decrypt = decrypt || button == TCommandButton::Decrypt;
+      if (defaultId == 0 && button != TCommandButton::None)
+        defaultId = button == TCommandButton::Encrypt ? IDC_ENCRYPT : IDC_DECRYPT;
+    }
+    SetCommandButtons(defaultId, encrypt, decrypt);
+    return;
+  }
   switch (ChooseCommandButton(SystemFileSystem(), ControlText(IDC_FILENAME))) {
     case TCommandButton::Encrypt: SetCommandButtons(IDC_ENCRYPT); break;
     case TCommandButton::Decrypt: SetCommandButtons(IDC_DECRYPT); break;
@@ -499,11 +570,12 @@ void TfrmMain::btnBrowseClick() {
   dialog.lpstrFile = reinterpret_cast<wchar_t*>(&name[0]);
   dialog.nMaxFile = DWORD(NameCapacity);
   dialog.lpstrTitle = Wide(title);
-  dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+  dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER | OFN_ALLOWMULTISELECT;
   if (!GetOpenFileNameW(&dialog)) return;
-  name.resize(name.find(u'\0'));
-  lastBrowsedName_ = name;
-  TakeFileName(name);
+  const std::vector<TText> names = OpenDialogNames(name);
+  if (names.empty()) return;
+  lastBrowsedName_ = names.front();
+  TakeFileNames(names);
 }
 
 void TfrmMain::btnEncryptClick() {
@@ -517,6 +589,7 @@ void TfrmMain::btnDecryptClick() {
 void TfrmMain::RunCommand(bool encrypt) {
   if (commandRunning_) return;
   commandRunning_ = true;
+  stopRequested_ = false;
   TCommandRequest request;
   request.FileName = ControlText(IDC_FILENAME);
   request.Password = ControlText(IDC_PASSWORD);
@@ -527,7 +600,10 @@ void TfrmMain::RunCommand(bool encrypt) {
   try {
     // The outcome was shown to the user by the command itself; the window
     // goes back to waiting for the next one whatever it was.
-    if (encrypt)
+    if (!files_.empty())
+      RunWindowBatch(*this, encrypt ? TCommandKind::Encrypt : TCommandKind::Decrypt, files_,
+                     request);
+    else if (encrypt)
       (void)EncryptCommand(ui, SystemFileSystem(), request);
     else
       (void)DecryptCommand(ui, SystemFileSystem(), request);
@@ -535,6 +611,7 @@ void TfrmMain::RunCommand(bool encrypt) {
     // The commands report their own failures; this is the last guard before
     // an exception would cross into the system's code.
     RestoreCursor();
+    SetFileCounter(u"");
     SetStatusText(u"");
     SetPercentText(u"");
     ::ErrorBox(window_, PickText(u"Ett fel uppstod.", u"An error occurred."));
@@ -583,16 +660,51 @@ void TfrmMain::ProgressMessage(WPARAM percent, LPARAM kind) {
 void TfrmMain::FilesDropped(HDROP drop) {
   // While a command runs, its file name is not to be replaced.
   if (!commandRunning_) {
-    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    if (length > 0) {
+    std::vector<TText> names;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+      if (length == 0) continue;
       TText name(std::size_t(length) + 1, u'\0');
-      const UINT copied = DragQueryFileW(drop, 0, reinterpret_cast<wchar_t*>(&name[0]), length + 1);
+      const UINT copied = DragQueryFileW(drop, i, reinterpret_cast<wchar_t*>(&name[0]), length + 1);
       name.resize(copied);
+      names.push_back(name);
+    }
+    if (!names.empty()) {
       SetForegroundWindow(window_);
-      TakeFileName(name);
+      TakeFileNames(names);
     }
   }
   DragFinish(drop);
+}
+
+// A later process of the same selection (Handover.h) sends its files; they
+// are taken while no command runs, only from a process that started within
+// the moment after this one.
+bool TfrmMain::FilesHandedOver(const COPYDATASTRUCT& data) {
+  if (data.dwData != HandoverTag || commandRunning_ || data.cbData % sizeof(char16_t) != 0 ||
+      !data.lpData)
+    return false;
+  const TText message(static_cast<const char16_t*>(data.lpData), data.cbData / sizeof(char16_t));
+  uint32_t senderStart = 0;
+  std::vector<TText> names;
+  if (!DecodeHandover(message, senderStart, names) || !JoinsBurst(started_, senderStart))
+    return false;
+  AddFileNames(names);
+  SetForegroundWindow(window_);
+  return true;
+}
+
+// Asked once: a second close while the question is open, or after Yes, adds
+// nothing. The command is below on this thread's stack and waits meanwhile.
+void TfrmMain::CloseDuringCommand() {
+  if (stopQuestionOpen_ || stopRequested_) return;
+  stopQuestionOpen_ = true;
+  const bool stop = ConfirmBox(window_, StopQuestion());
+  stopQuestionOpen_ = false;
+  if (!stop || !commandRunning_) return;
+  stopRequested_ = true;
+  closeRequested_ = true;
 }
 
 // ---- Busy state -------------------------------------------------------------
@@ -607,6 +719,7 @@ void TfrmMain::EnterBusyState() {
 
 void TfrmMain::LeaveBusyState() {
   for (int id : InputControls) EnableWindow(Control(id), !IsWindowEnabled(Control(id)));
+  ClearFileList();
   SetCommandButtons(0);
   SetControlText(IDC_FILENAME, u"");
   SetControlText(IDC_PASSWORD, u"");
@@ -708,9 +821,11 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // A command half done would leave a temporary file or a broken original.
       if (commandRunning_) return FALSE;
       break;
+    case WM_COPYDATA:
+      return FilesHandedOver(*reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_CLOSE:
       if (commandRunning_)
-        closeRequested_ = true;
+        CloseDuringCommand();
       else
         DestroyWindow(window_);
       return 0;

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "app/FormToolz_win.h"
+#include "app/Handover_win.h"
 #include "app/MainWindow_win.h"
+#include "app/WindowLogic.h"
+#include "platform/FileSystem.h"
 #include "platform/Language.h"
 #include "platform/WinOwners_win.h"
 
@@ -35,6 +38,7 @@ std::vector<TText> CommandLineArguments() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  const uint32_t started = GetTickCount();
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -42,10 +46,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   SetLanguageArguments(arguments);
   SetLanguageLocaleId(PlatformLocaleId());
 
-  TfrmMain form(instance, arguments);
+  // One of the processes Explorer started for a selection: its files go to
+  // the window of the first, and it ends.
+  const std::vector<TText> files = CommandLineFiles(
+      arguments, [](const TText& name) { return SystemFileSystem().FileExists(name); });
+  TBurst burst(started, !files.empty());
+  if (burst.Follows() && burst.HandOver(files)) return 0;
+
+  TfrmMain form(instance, arguments, started);
   g_form = &form;
   SetMessageFilter(PreTranslateForForm);
   if (!form.Create(showCommand)) return 1;
+  burst.Publish(form.Handle());
 
   MSG message;
   int result;
