@@ -31,10 +31,11 @@ TText SkipReason(TCommandKind kind, const TBatchFileReport& file) {
 
 }  // namespace
 
-TText FileListLine(const std::vector<TText>& files) {
+TText FileListLine(const std::vector<TText>& files, std::size_t shown) {
   TText line = Files(files.size()) + u":";
-  for (std::size_t i = 0; i < files.size(); ++i)
+  for (std::size_t i = 0; i < files.size() && i < shown; ++i)
     line += (i == 0 ? u" " : u", ") + SplitPath(files[i]).Name;
+  if (shown < files.size()) line += shown == 0 ? u" …" : u", …";
   return line;
 }
 

@@ -12,8 +12,9 @@
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 
-// "3 files: a.txt, b.txt, c.txt": the count and the names without folders.
-TText FileListLine(const std::vector<TText>& files);
+// "3 files: a.txt, b.txt, c.txt": the count and the names without folders;
+// "3 files: a.txt, …" with `shown` names when that is fewer.
+TText FileListLine(const std::vector<TText>& files, std::size_t shown);
 
 // "File 2 of 3", shown before the percentage.
 TText FileCounterText(std::size_t number, std::size_t count);

@@ -8,6 +8,7 @@
 
 #include "app/BatchTexts.h"
 #include "app/ControlIds.h"
+#include "app/FileListDialog_win.h"
 #include "app/FormToolz_win.h"
 #include "app/Handover.h"
 #include "app/Handover_win.h"
@@ -61,6 +62,8 @@ constexpr DWORD CipherList =
 static const TControlDesign ControlDesigns[] = {
     {L"STATIC", Label, 0, IDC_FILENAME_LABEL, 24, 24, 49, 13, TFontKind::Default},
     {L"EDIT", Edit, WS_EX_CLIENTEDGE, IDC_FILENAME, 24, 40, 217, 23, TFontKind::Fixed},
+    // Hidden, and out of the tab order, while the box holds one file name.
+    {L"BUTTON", BS_PUSHBUTTON, 0, IDC_FILE_LIST, 24, 72, 105, 33, TFontKind::Default},
     {L"BUTTON", Button, 0, IDC_BROWSE, 136, 72, 105, 33, TFontKind::Default},
     {L"STATIC", Label, 0, IDC_PASSWORD_LABEL, 24, 120, 57, 13, TFontKind::Default},
     {L"EDIT", Edit | ES_PASSWORD, WS_EX_CLIENTEDGE, IDC_PASSWORD, 24, 136, 217, 23,
@@ -91,6 +94,7 @@ struct TCaption {
 // Texts of the controls; the window is designed in Swedish.
 static const TCaption ControlCaptions[] = {
     {IDC_FILENAME_LABEL, u"Filnamn:", u"Filename:"},
+    {IDC_FILE_LIST, u"&Lista...", u"&List..."},
     {IDC_BROWSE, u"&Bläddra...", u"&Browse..."},
     {IDC_PASSWORD_LABEL, u"Lösenord:", u"Password:"},
     {IDC_REPEAT_LABEL, u"Upprepa lösenordet:", u"Repeat password:"},
@@ -112,8 +116,8 @@ static const TCaption HelpMenuCaptions[] = {
 };
 
 // The input controls that the busy state toggles, in their order.
-static const int InputControls[] = {IDC_FILENAME, IDC_BROWSE, IDC_PASSWORD, IDC_REPEAT,
-                                    IDC_ENCRYPTION};
+static const int InputControls[] = {IDC_FILENAME, IDC_FILE_LIST, IDC_BROWSE,
+                                    IDC_PASSWORD, IDC_REPEAT,    IDC_ENCRYPTION};
 
 const wchar_t* Pick(bool swedish, const TCaption& caption) {
   return reinterpret_cast<const wchar_t*>(swedish ? caption.Swedish : caption.English);
@@ -249,6 +253,7 @@ void TfrmMain::CreateControls() {
   SendMessageW(combo, CB_SETCURSEL, DefaultCipherIndex, 0);
   FitCipherList();
   AttachPictures();
+  ShowWindow(Control(IDC_FILE_LIST), SW_HIDE);
 }
 
 void TfrmMain::MakeFonts() {
@@ -297,6 +302,7 @@ void TfrmMain::LayOutControls() {
                LPARAM(Scale(ComboHeight - 6)));
   FitCipherList();
   AttachPictures();
+  if (!files_.empty()) SetControlText(IDC_FILENAME, FittedListLine());
 }
 
 // The window moved to a monitor of another DPI, or that monitor's scale
@@ -459,16 +465,64 @@ void TfrmMain::AddFileNames(const std::vector<TText>& names) {
 // The box shows the list and cannot be typed in: a file name typed there
 // would mean one file again, which Browse or a drop say more plainly.
 void TfrmMain::ShowFileList() {
+  SetControlText(IDC_FILENAME_LABEL, PickText(u"Filer:", u"Files:"));
   SendMessageW(Control(IDC_FILENAME), EM_SETREADONLY, TRUE, 0);
-  SetControlText(IDC_FILENAME, FileListLine(files_));
+  ShowListButton(true);
+  SetControlText(IDC_FILENAME, FittedListLine());
   focusBeforeDeactivation_ = Control(IDC_PASSWORD);
   SetFocus(Control(IDC_PASSWORD));
+}
+
+// As many names as the box shows whole, then "…"; the list shows them all.
+TText TfrmMain::FittedListLine() const {
+  const HWND box = Control(IDC_FILENAME);
+  RECT client;
+  GetClientRect(box, &client);
+  const DWORD margins = DWORD(SendMessageW(box, EM_GETMARGINS, 0, 0));
+  const int room = int(client.right - client.left) - LOWORD(margins) - HIWORD(margins);
+  const TWindowDc dc(box);
+  const HGDIOBJ previous =
+      SelectObject(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  TText line;
+  for (std::size_t shown = files_.size() + 1; shown-- > 0;) {
+    line = FileListLine(files_, shown);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc.Get(), Wide(line), int(line.size()), &size);
+    if (size.cx <= room) break;
+  }
+  SelectObject(dc.Get(), previous);
+  return line;
 }
 
 void TfrmMain::ClearFileList() {
   if (files_.empty()) return;
   files_.clear();
+  for (const TCaption& caption : ControlCaptions)
+    if (caption.Id == IDC_FILENAME_LABEL)
+      SetWindowTextW(Control(caption.Id), Pick(IsSwedish(), caption));
   SendMessageW(Control(IDC_FILENAME), EM_SETREADONLY, FALSE, 0);
+  ShowListButton(false);
+}
+
+void TfrmMain::ShowListButton(bool shown) {
+  const HWND button = Control(IDC_FILE_LIST);
+  const LONG style = GetWindowLongW(button, GWL_STYLE);
+  SetWindowLongW(button, GWL_STYLE, shown ? style | WS_TABSTOP : style & ~LONG(WS_TABSTOP));
+  ShowWindow(button, shown ? SW_SHOWNA : SW_HIDE);
+}
+
+// Files taken out of the list leave it; one left is the file name again.
+void TfrmMain::btnListClick() {
+  const std::vector<TText> kept = EditFileList(instance_, window_, files_);
+  if (kept.size() == files_.size()) return;
+  if (!kept.empty()) {
+    TakeFileNames(kept);
+    return;
+  }
+  ClearFileList();
+  SetControlText(IDC_FILENAME, u"");
+  focusBeforeDeactivation_ = Control(IDC_FILENAME);
+  SetFocus(Control(IDC_FILENAME));
 }
 
 // ---- Event handlers ---------------------------------------------------------
@@ -547,7 +601,7 @@ void TfrmMain::txtFileNameChange() {
 // Enter presses the focused push button, else the enabled command button.
 int TfrmMain::DefaultButtonId() const {
   const HWND focus = GetFocus();
-  for (int id : {IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT})
+  for (int id : {IDC_FILE_LIST, IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT})
     if (focus == Control(id) && IsWindowEnabled(focus)) return id;
   return defaultButtonId_;
 }
@@ -743,7 +797,7 @@ bool TfrmMain::PreTranslate(MSG& message) {
 // a dialog would then give it back to its default button, and so does this.
 void TfrmMain::ShowDefaultButton() {
   const int shownId = DefaultButtonId();
-  for (int id : {IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT}) {
+  for (int id : {IDC_FILE_LIST, IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT}) {
     const HWND button = Control(id);
     const bool isDefault = (GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
     if (isDefault != (id == shownId))
@@ -851,6 +905,9 @@ void TfrmMain::HandleCommand(int id, int code, HWND control) {
       break;
     case IDC_BROWSE:
       if (clicked) btnBrowseClick();
+      break;
+    case IDC_FILE_LIST:
+      if (clicked) btnListClick();
       break;
     case IDC_ENCRYPT:
       if (clicked) btnEncryptClick();

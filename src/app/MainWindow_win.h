@@ -73,7 +73,9 @@ class TfrmMain {
   // Files handed over by a later process of the same selection join the list.
   void AddFileNames(const std::vector<TText>& names);
   void ShowFileList();
+  TText FittedListLine() const;
   void ClearFileList();
+  void ShowListButton(bool shown);
   void SetCommandButtons(int enabledId);
   void SetCommandButtons(int defaultId, bool encrypt, bool decrypt);
   int DefaultButtonId() const;
@@ -85,6 +87,7 @@ class TfrmMain {
   void FormPaint();
   void txtFileNameChange();
   void btnBrowseClick();
+  void btnListClick();
   void btnEncryptClick();
   void btnDecryptClick();
   void RunCommand(bool encrypt);

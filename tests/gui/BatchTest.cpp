@@ -170,6 +170,55 @@ TEST_F(BatchTest, LaterProgramOpensItsOwnWindow) {
   CloseHandle(process);
 }
 
+// The list shows every file with its folder; files taken out of it leave
+// the batch, and the last one left is the file name again, as one file.
+TEST_F(BatchTest, TakeFilesOutOfTheList) {
+  const TFileSet files("list", {"a.txt", "b.txt", "c.txt"}, 100);
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  TWindowDriver& w = Window();
+  // Removes the entries at the positions from the list's dialog, closes it,
+  // and tells what the dialog listed before.
+  const auto remove = [&](const std::vector<int>& positions) {
+    w.Click(IDC_FILE_LIST);
+    if (w.WaitBox(20000) != "Files|") throw std::runtime_error("not the list: " + w.Box());
+    const HWND list = GetDlgItem(w.FindBox(), IDC_LIST_FILES);
+    std::string listed;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      wchar_t item[MAX_PATH] = L"";
+      SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(item));
+      listed += (i ? "|" : "") + Utf8(item);
+    }
+    for (int position : positions) SendMessageW(list, LB_SETSEL, TRUE, position);
+    SendMessageW(w.FindBox(), WM_COMMAND, MAKEWPARAM(IDC_LIST_FILES, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    PostMessageW(GetDlgItem(w.FindBox(), IDC_LIST_REMOVE), BM_CLICK, 0, 0);
+    const DWORD begun = GetTickCount();
+    while (SendMessageW(list, LB_GETCOUNT, 0, 0) != count - LRESULT(positions.size())) {
+      if (GetTickCount() - begun > 10000) throw std::runtime_error("Remove took nothing out");
+      Sleep(10);
+    }
+    return listed;
+  };
+  const auto done = [&] {
+    w.AnswerBox(IDOK);
+    return w.Responds(10000);
+  };
+  EXPECT_EQ(Joined(files.Paths()[0], files.Paths()[1], files.Paths()[2]), remove({1}));
+  ASSERT_TRUE(done());
+  EXPECT_EQ(Joined("2 files: a.txt, c.txt", "1", "1", "0", std::to_string(IDC_ENCRYPT),
+                   std::to_string(IDC_PASSWORD)),
+            ListState())
+      << "b.txt taken out";
+  EXPECT_EQ(Joined(files.Paths()[0], files.Paths()[2]), remove({0}));
+  ASSERT_TRUE(done());
+  EXPECT_EQ(Joined(files.Paths()[2], "0", "1", "0", std::to_string(IDC_ENCRYPT),
+                   std::to_string(IDC_PASSWORD)),
+            ListState())
+      << "one file left: the file name, as typed";
+  EXPECT_FALSE(IsWindowVisible(w.Control(IDC_FILE_LIST))) << "no list's button for one file";
+}
+
 // A mixed list: each button works on the files it applies to and names the
 // others as skipped.
 TEST_F(BatchTest, MixedList) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "MemoryStreams.h"
+#include "app/BatchTexts.h"
 #include "app/FormToolz.h"
 #include "app/Handover.h"
 #include "app/MessageBoxes.h"
@@ -110,6 +111,17 @@ TEST(CommandLineFileTest, TakesEveryExistingFileOnce) {
   const std::vector<TText> arguments = {u"C:\\b.txt", u"/ENGLISH",  u"C:\\missing.txt",
                                         u"C:\\a.txt", u"C:\\A.TXT", u"C:\\b.txt"};
   EXPECT_EQ(Shown(CommandLineFiles(arguments, exists)), "C:\\b.txt|C:\\a.txt");
+}
+
+// The names without their folders, as many as fit, in both languages.
+TEST(FileListLineTest, CountThenTheNamesThatFit) {
+  const std::vector<TText> files = {u"D:\\x\\a.txt", u"D:\\y\\b.txt", u"c.txt"};
+  LanguageGuard english(false);
+  EXPECT_EQ(Ascii(FileListLine(files, 3)), "3 files: a.txt, b.txt, c.txt");
+  EXPECT_EQ(FileListLine(files, 1), u"3 files: a.txt, …");
+  EXPECT_EQ(FileListLine(files, 0), u"3 files: …");
+  LanguageGuard swedish(true);
+  EXPECT_EQ(Ascii(FileListLine(files, 3)), "3 filer: a.txt, b.txt, c.txt");
 }
 
 TEST(OpenDialogNamesTest, OneFullNameOrTheFolderAndEachName) {
