@@ -55,15 +55,17 @@ TText BatchQuestion(TCommandKind kind, std::size_t count, std::size_t skipped) {
 }
 
 TText BatchFinalQuestion(std::size_t count) {
-  return PickText(u"Filerna krypteras nu till temporära filer. Vill du fullfölja krypteringen av " +
-                      Files(count) +
-                      u" och förstöra varje originalfil och ersätta den med dess krypterade "
-                      u"temporära fil?",
-                  u"The files are now being encrypted to temporary files. Would you like to "
-                  u"complete the encryption of " +
-                      Files(count) +
-                      u" and destroy each original file and replace it with its encrypted "
-                      u"temporary file?");
+  return PickText(
+      u"Den första filen är nu krypterad till en temporär fil; de andra följer en i "
+      u"taget. Vill du fullfölja krypteringen av " +
+          Files(count) +
+          u" och förstöra varje originalfil och ersätta den med dess krypterade "
+          u"temporära fil?",
+      u"The first file is now encrypted to a temporary file; the others follow one "
+      u"after the other. Would you like to complete the encryption of " +
+          Files(count) +
+          u" and destroy each original file and replace it with its encrypted "
+          u"temporary file?");
 }
 
 TText StopQuestion() {

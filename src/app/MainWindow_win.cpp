@@ -756,7 +756,11 @@ void TfrmMain::CloseDuringCommand() {
   stopQuestionOpen_ = true;
   const bool stop = ConfirmBox(window_, StopQuestion());
   stopQuestionOpen_ = false;
-  if (!stop || !commandRunning_) return;
+  if (!stop) return;
+  if (!commandRunning_) {
+    DestroyWindow(window_);
+    return;
+  }
   stopRequested_ = true;
   closeRequested_ = true;
 }

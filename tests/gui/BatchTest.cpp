@@ -22,8 +22,8 @@ std::string BatchQuestion(const std::string& done, size_t count, size_t skipped 
 }
 
 std::string BatchFinalQuestion(size_t count) {
-  return "Confirm|The files are now being encrypted to temporary files. Would you like to "
-         "complete the encryption of " +
+  return "Confirm|The first file is now encrypted to a temporary file; the others follow one "
+         "after the other. Would you like to complete the encryption of " +
          Files(count) +
          " and destroy each original file and replace it with its encrypted temporary file?";
 }

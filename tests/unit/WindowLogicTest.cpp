@@ -115,7 +115,12 @@ TEST(CommandLineFileTest, TakesEveryExistingFileOnce) {
 
 // The names without their folders, as many as fit, in both languages.
 TEST(FileListLineTest, CountThenTheNamesThatFit) {
+  // The folders as the system at hand writes them.
+#ifdef _WIN32
   const std::vector<TText> files = {u"D:\\x\\a.txt", u"D:\\y\\b.txt", u"c.txt"};
+#else
+  const std::vector<TText> files = {u"/x/a.txt", u"/y/b.txt", u"c.txt"};
+#endif
   LanguageGuard english(false);
   EXPECT_EQ(Ascii(FileListLine(files, 3)), "3 files: a.txt, b.txt, c.txt");
   EXPECT_EQ(FileListLine(files, 1), u"3 files: a.txt, …");
