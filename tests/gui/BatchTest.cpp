@@ -170,6 +170,37 @@ TEST_F(BatchTest, LaterProgramOpensItsOwnWindow) {
   CloseHandle(process);
 }
 
+// Files picked in Browse, typed in the dialog's name box as a user types
+// them there: one full name is the file name as before; then, in the folder
+// the dialog opens in, several names quoted one after the other.
+TEST_F(BatchTest, BrowseForSeveral) {
+  const TFileSet files("browse", {"a.txt", "b.txt"}, 100);
+  ASSERT_TRUE(Start("en_US.UTF-8"));
+  TWindowDriver& w = Window();
+  const auto browse = [&](const std::string& names) {
+    w.Click(IDC_BROWSE);
+    if (w.WaitBox(30000) != "Browse...|") throw std::runtime_error("no file dialog: " + w.Box());
+    const HWND dialog = w.FindBox();
+    HWND name = nullptr;
+    for (int id : {1152, 1148})  // edt1, or cmb13 where the box is a combo box
+      if (!name) name = GetDlgItem(dialog, id);
+    if (!name) throw std::runtime_error("no name box in the file dialog");
+    const std::wstring wide = Wide(names);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    w.AnswerBox(IDOK);
+  };
+  browse(Win(files.Names[1]));
+  ASSERT_TRUE(w.WaitText(IDC_FILENAME, Win(files.Names[1]), 20000))
+      << "one file: the box reads " << w.Text(IDC_FILENAME);
+  EXPECT_EQ(Joined(Win(files.Names[1]), "0", "1", "0", std::to_string(IDC_ENCRYPT),
+                   std::to_string(IDC_PASSWORD)),
+            ListState())
+      << "one file: as before";
+  browse("\"b.txt\" \"a.txt\"");
+  ASSERT_TRUE(w.WaitText(IDC_FILENAME, "2 files: a.txt, b.txt", 20000))
+      << "two files: the box reads " << w.Text(IDC_FILENAME);
+}
+
 // The list shows every file with its folder; files taken out of it leave
 // the batch, and the last one left is the file name again, as one file.
 TEST_F(BatchTest, TakeFilesOutOfTheList) {
