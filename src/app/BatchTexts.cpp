@@ -20,13 +20,13 @@ bool IsFailure(TCommandOutcome outcome) {
   return outcome == TCommandOutcome::Rejected || outcome == TCommandOutcome::Failed;
 }
 
-// Why a file was left alone, when its command said nothing about it.
-TText SkipReason(TCommandKind kind, const TBatchFileReport& file) {
-  if (!file.Fits)
-    return kind == TCommandKind::Encrypt ? PickText(u"redan krypterad.", u"already encrypted.")
-                                         : PickText(u"inte krypterad.", u"not encrypted.");
-  if (!file.Messages.empty()) return file.Messages;
-  return PickText(u"inte påbörjad, lämnad som den var.", u"not started, left as it was.");
+// Names one after the other on a line of their own, after `title`.
+void AddGroup(TText& text, const TText& title, const TText& names) {
+  if (!names.empty()) text += u"\n" + title + u" " + names;
+}
+
+void AddName(TText& names, const TText& name) {
+  names += (names.empty() ? TText() : TText(u", ")) + name;
 }
 
 }  // namespace
@@ -81,18 +81,31 @@ TText StopQuestion() {
 TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport>& files,
                            TBatchEnd end) {
   std::size_t done = 0, failed = 0;
-  TText failures, skips, notes;
+  // Files with a message each get a line; those left alone for one reason
+  // share one, so a long list stays a short box.
+  TText failures, skips, notes, unfit, notStarted;
   for (const TBatchFileReport& file : files) {
-    if (file.Fits && file.Outcome == TCommandOutcome::Done) {
+    if (!file.Fits) {
+      AddName(unfit, file.Name);
+    } else if (file.Outcome == TCommandOutcome::Done) {
       ++done;
       if (!file.Messages.empty()) notes += u"\n" + file.Name + u": " + file.Messages;
-    } else if (file.Fits && IsFailure(file.Outcome)) {
+    } else if (IsFailure(file.Outcome)) {
       ++failed;
       failures += u"\n" + file.Name + u": " + file.Messages;
+    } else if (file.Messages.empty()) {
+      AddName(notStarted, file.Name);
     } else {
-      skips += u"\n" + file.Name + u": " + SkipReason(kind, file);
+      skips += u"\n" + file.Name + u": " + file.Messages;
     }
   }
+  AddGroup(skips,
+           kind == TCommandKind::Encrypt ? PickText(u"Redan krypterade:", u"Already encrypted:")
+                                         : PickText(u"Inte krypterade:", u"Not encrypted:"),
+           unfit);
+  AddGroup(skips,
+           PickText(u"Inte påbörjade, lämnade som de var:", u"Not started, left as they were:"),
+           notStarted);
   const std::size_t skipped = files.size() - done - failed;
   TBatchSummary summary;
   summary.AnyFailed = failed > 0;

@@ -268,9 +268,8 @@ TEST_F(BatchTest, MixedList) {
   ASSERT_TRUE(NextBoxes(
       {{"decrypt the mixed list: question", 20, Exactly(BatchQuestion("decrypted", 1, 2)), IDYES},
        {"decrypt the mixed list: summary", 180,
-        Exactly("Information|" + Counts("Decrypted", 1, 3, 2, 0) + "\n\nSkipped:\n" +
-                Win(files.Names[0]) + ": not encrypted.\n" + Win(files.Names[2]) +
-                ": not encrypted."),
+        Exactly("Information|" + Counts("Decrypted", 1, 3, 2, 0) +
+                "\n\nSkipped:\nNot encrypted: " + Win(files.Names[0]) + ", " + Win(files.Names[2])),
         IDOK}}));
   ASSERT_TRUE(WaitCommandEnd("decrypt the mixed list"));
   ExpectIdle("after the mixed list");
@@ -322,7 +321,7 @@ TEST_F(BatchTest, WrongPassword) {
                 "\nThe first file did not open with this password and setting, so no other file "
                 "was tried.\n\nFailed:\n" +
                 Win(files.Names[0]) + ": " + std::string(kWrongPassword).substr(6) +
-                "\n\nSkipped:\n" + Win(files.Names[1]) + ": not started, left as it was."),
+                "\n\nSkipped:\nNot started, left as they were: " + Win(files.Names[1])),
         IDOK}}));
   ASSERT_TRUE(WaitCommandEnd("wrong password"));
   for (size_t i = 0; i < 2; ++i)
@@ -356,13 +355,14 @@ TEST_F(BatchTest, CloseDuringBatch) {
     Sleep(5);
   }
   Window().Close();
-  ASSERT_TRUE(NextBoxes({{"close during a batch: stop?", 20, Exactly(kStopQuestion), IDYES},
-                         {"close during a batch: summary", 180,
-                          Exactly("Information|" + Counts("Encrypted", 1, 3, 2, 0) +
-                                  "\nStopped at your request.\n\nSkipped:\n" + Win(files.Names[1]) +
-                                  ": Stopped. The file is unchanged.\n" + Win(files.Names[2]) +
-                                  ": not started, left as it was."),
-                          IDOK}}));
+  ASSERT_TRUE(
+      NextBoxes({{"close during a batch: stop?", 20, Exactly(kStopQuestion), IDYES},
+                 {"close during a batch: summary", 180,
+                  Exactly("Information|" + Counts("Encrypted", 1, 3, 2, 0) +
+                          "\nStopped at your request.\n\nSkipped:\n" + Win(files.Names[1]) +
+                          ": Stopped. The file is unchanged.\nNot started, left as they were: " +
+                          Win(files.Names[2])),
+                  IDOK}}));
   EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed after the summary";
   Stop();
   EXPECT_EQ(0u, ExitCode());

@@ -1,7 +1,8 @@
 // The main window's decisions that need no window: separator colours, the
-// files taken from the command line and from the open dialog, the command
-// button for a file, the stored cipher index, the captions and styles of the
-// message boxes, and the message that hands a selection's files over.
+// files taken from the command line and from the open dialog, the list's
+// line and a batch's summary, the command button for a file, the stored
+// cipher index, the captions and styles of the message boxes, and the message
+// that hands a selection's files over.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -15,6 +16,7 @@
 #include "app/Handover.h"
 #include "app/MessageBoxes.h"
 #include "app/WindowLogic.h"
+#include "base/Utf8.h"
 #include "platform/Language.h"
 
 namespace {
@@ -127,6 +129,48 @@ TEST(FileListLineTest, CountThenTheNamesThatFit) {
   EXPECT_EQ(FileListLine(files, 0), u"3 files: …");
   LanguageGuard swedish(true);
   EXPECT_EQ(Ascii(FileListLine(files, 3)), "3 filer: a.txt, b.txt, c.txt");
+}
+
+// Every kind of outcome in its place; the files left alone for one reason
+// share a line.
+const std::vector<TBatchFileReport> kBatchFiles = {
+    {u"a", true, TCommandOutcome::Done, u""},
+    {u"b", true, TCommandOutcome::Done, u"Flush warning."},
+    {u"c", true, TCommandOutcome::Failed, u"In use."},
+    {u"d", false, TCommandOutcome::NotStarted, u""},
+    {u"e", true, TCommandOutcome::Refused, u"A .TMP is there."},
+    {u"f", true, TCommandOutcome::Stopped, u"Stopped."},
+    {u"g", true, TCommandOutcome::NotStarted, u""},
+    {u"h", false, TCommandOutcome::NotStarted, u""},
+    {u"i", true, TCommandOutcome::NotStarted, u""},
+};
+
+TEST(BatchSummaryTest, EachOutcomeInItsPlace) {
+  struct Case {
+    bool Swedish;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {false,
+       "Encrypted: 2 of 9 files. Skipped: 6. Failed: 1.\nStopped at your request.\n\n"
+       "Failed:\nc: In use.\n\n"
+       "Skipped:\ne: A .TMP is there.\nf: Stopped.\nAlready encrypted: d, h\n"
+       "Not started, left as they were: g, i\n\n"
+       "Done, with a note:\nb: Flush warning."},
+      {true,
+       "Krypterade: 2 av 9 filer. Överhoppade: 6. Misslyckade: 1.\nAvbrutet på din begäran.\n\n"
+       "Misslyckade:\nc: In use.\n\n"
+       "Överhoppade:\ne: A .TMP is there.\nf: Stopped.\nRedan krypterade: d, h\n"
+       "Inte påbörjade, lämnade som de var: g, i\n\n"
+       "Klara, med en anmärkning:\nb: Flush warning."},
+  };
+  for (const Case& c : cases) {
+    LanguageGuard language(c.Swedish);
+    const TBatchSummary summary =
+        BatchSummary(TCommandKind::Encrypt, kBatchFiles, TBatchEnd::Stopped);
+    EXPECT_EQ(Utf8FromText(summary.Text), c.Expected);
+    EXPECT_TRUE(summary.AnyFailed);
+  }
 }
 
 TEST(OpenDialogNamesTest, OneFullNameOrTheFolderAndEachName) {
