@@ -14,8 +14,8 @@
 // one started later opens a window of its own.
 constexpr uint32_t BurstMs = 2000;
 
-// Both are start times in milliseconds of the system's tick count, which
-// wraps after 49 days.
+// Both are the times the processes were made, in milliseconds of the system
+// clock (its low 32 bits, which wrap after 49 days).
 inline bool JoinsBurst(uint32_t leaderStart, uint32_t processStart) {
   return uint32_t(processStart - leaderStart) <= BurstMs;
 }

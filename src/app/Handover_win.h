@@ -14,7 +14,7 @@ constexpr ULONG_PTR HandoverTag = 0x53574846;  // "SWHF"
 
 class TBurst {
  public:
-  // started: this process's start time (GetTickCount). A process that names
+  // started: when this process was made (Handover.h). A process that names
   // no file takes no part: it neither leads nor follows.
   TBurst(uint32_t started, bool namesFiles);
   ~TBurst();

@@ -21,7 +21,7 @@ constexpr UINT WM_PROGRESS = WM_USER + 10;
 class TfrmMain {
  public:
   // arguments: the command line without the program path; started: when the
-  // process started (GetTickCount), which decides who joins its burst.
+  // process was made (Handover.h), which decides who joins its burst.
   TfrmMain(HINSTANCE instance, std::vector<TText> arguments, uint32_t started);
   TfrmMain(const TfrmMain&) = delete;
   TfrmMain& operator=(const TfrmMain&) = delete;

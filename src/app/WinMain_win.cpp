@@ -35,10 +35,21 @@ std::vector<TText> CommandLineArguments() {
   return arguments;
 }
 
+// When the system made this process, in milliseconds of the system clock:
+// Explorer starts the processes of a selection within a moment, however long
+// each then takes to load.
+uint32_t ProcessStartMs() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+    GetSystemTimeAsFileTime(&created);
+  const uint64_t hundredNs = uint64_t(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+  return uint32_t(hundredNs / 10000);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
-  const uint32_t started = GetTickCount();
+  const uint32_t started = ProcessStartMs();
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 
