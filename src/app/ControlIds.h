@@ -15,6 +15,12 @@
 #define IDC_PERCENT 1010
 #define IDC_ENCRYPT 1011
 #define IDC_DECRYPT 1012
+// Shown only while the window holds several files: opens the list.
+#define IDC_FILE_LIST 1013
+
+// The dialog of the list of files.
+#define IDC_LIST_FILES 1101
+#define IDC_LIST_REMOVE 1102
 
 // Menu commands (WM_COMMAND).
 #define IDM_ADD_INTEGRATION 2001
@@ -28,6 +34,7 @@
 #define IDB_LOCK_CLOSED 102
 #define IDB_LOCK_OPEN 103
 #define IDR_ACCELERATORS 201
+#define IDD_FILE_LIST 301
 
 // The window class of the main window, for FindWindow.
 #define SW_MAIN_WINDOW_CLASS L"TfrmMain"

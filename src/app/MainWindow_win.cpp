@@ -3,12 +3,18 @@
 #include <commdlg.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <utility>
 
+#include "app/BatchTexts.h"
 #include "app/ControlIds.h"
+#include "app/FileListDialog_win.h"
 #include "app/FormToolz_win.h"
+#include "app/Handover.h"
+#include "app/Handover_win.h"
 #include "app/MessageBoxes.h"
 #include "app/ShellIntegration.h"
+#include "app/WindowBatch_win.h"
 #include "app/WindowCommandUi_win.h"
 #include "app/WindowLogic.h"
 #include "base/Wipe.h"
@@ -18,6 +24,7 @@
 #include "platform/INIToolz.h"
 #include "platform/Language.h"
 #include "platform/SystemFacts.h"
+#include "platform/Toolz.h"
 
 namespace {
 
@@ -55,6 +62,8 @@ constexpr DWORD CipherList =
 static const TControlDesign ControlDesigns[] = {
     {L"STATIC", Label, 0, IDC_FILENAME_LABEL, 24, 24, 49, 13, TFontKind::Default},
     {L"EDIT", Edit, WS_EX_CLIENTEDGE, IDC_FILENAME, 24, 40, 217, 23, TFontKind::Fixed},
+    // Hidden, and out of the tab order, while the box holds one file name.
+    {L"BUTTON", BS_PUSHBUTTON, 0, IDC_FILE_LIST, 24, 72, 105, 33, TFontKind::Default},
     {L"BUTTON", Button, 0, IDC_BROWSE, 136, 72, 105, 33, TFontKind::Default},
     {L"STATIC", Label, 0, IDC_PASSWORD_LABEL, 24, 120, 57, 13, TFontKind::Default},
     {L"EDIT", Edit | ES_PASSWORD, WS_EX_CLIENTEDGE, IDC_PASSWORD, 24, 136, 217, 23,
@@ -85,6 +94,7 @@ struct TCaption {
 // Texts of the controls; the window is designed in Swedish.
 static const TCaption ControlCaptions[] = {
     {IDC_FILENAME_LABEL, u"Filnamn:", u"Filename:"},
+    {IDC_FILE_LIST, u"&Lista...", u"&List..."},
     {IDC_BROWSE, u"&Bläddra...", u"&Browse..."},
     {IDC_PASSWORD_LABEL, u"Lösenord:", u"Password:"},
     {IDC_REPEAT_LABEL, u"Upprepa lösenordet:", u"Repeat password:"},
@@ -106,8 +116,8 @@ static const TCaption HelpMenuCaptions[] = {
 };
 
 // The input controls that the busy state toggles, in their order.
-static const int InputControls[] = {IDC_FILENAME, IDC_BROWSE, IDC_PASSWORD, IDC_REPEAT,
-                                    IDC_ENCRYPTION};
+static const int InputControls[] = {IDC_FILENAME, IDC_FILE_LIST, IDC_BROWSE,
+                                    IDC_PASSWORD, IDC_REPEAT,    IDC_ENCRYPTION};
 
 const wchar_t* Pick(bool swedish, const TCaption& caption) {
   return reinterpret_cast<const wchar_t*>(swedish ? caption.Swedish : caption.English);
@@ -180,8 +190,8 @@ void DrawCipherItem(const DRAWITEMSTRUCT& draw, int indent) {
 
 }  // namespace
 
-TfrmMain::TfrmMain(HINSTANCE instance, std::vector<TText> arguments)
-    : instance_(instance), arguments_(std::move(arguments)) {}
+TfrmMain::TfrmMain(HINSTANCE instance, std::vector<TText> arguments, uint32_t started)
+    : instance_(instance), arguments_(std::move(arguments)), started_(started) {}
 
 // The window goes first: its controls use the fonts until then.
 TfrmMain::~TfrmMain() {
@@ -243,6 +253,7 @@ void TfrmMain::CreateControls() {
   SendMessageW(combo, CB_SETCURSEL, DefaultCipherIndex, 0);
   FitCipherList();
   AttachPictures();
+  ShowWindow(Control(IDC_FILE_LIST), SW_HIDE);
 }
 
 void TfrmMain::MakeFonts() {
@@ -291,6 +302,7 @@ void TfrmMain::LayOutControls() {
                LPARAM(Scale(ComboHeight - 6)));
   FitCipherList();
   AttachPictures();
+  if (!files_.empty()) SetControlText(IDC_FILENAME, FittedListLine());
 }
 
 // The window moved to a monitor of another DPI, or that monitor's scale
@@ -408,15 +420,109 @@ void TfrmMain::SetPercentText(const TText& text) {
     while (PeekMessageW(&stale, window_, WM_PROGRESS, WM_PROGRESS, PM_REMOVE)) {
     }
   }
-  SetControlText(IDC_PERCENT, text);
+  if (fileCounter_.empty())
+    SetControlText(IDC_PERCENT, text);
+  else
+    SetControlText(IDC_PERCENT, text.empty() ? fileCounter_ : fileCounter_ + u": " + text);
 }
 
 // A file chosen from outside the box (command line, Browse, a drop): its name
 // goes into the box, which runs the button rule, and the password is next.
 void TfrmMain::TakeFileName(const TText& name) {
+  ClearFileList();
   SetControlText(IDC_FILENAME, name);
   focusBeforeDeactivation_ = Control(IDC_PASSWORD);
   SetFocus(Control(IDC_PASSWORD));
+}
+
+// One name is taken whatever it names, as it always was; of several, only
+// files can be worked on.
+void TfrmMain::TakeFileNames(const std::vector<TText>& names) {
+  if (names.size() == 1) {
+    TakeFileName(names.front());
+    return;
+  }
+  std::vector<TText> files;
+  for (const TText& name : names)
+    if (FileExistsOnDisk(name)) ::AddFileNames(files, {name});
+  if (files.size() == 1) TakeFileName(files.front());
+  if (files.size() < 2) return;
+  // In the order of their names: the processes of a selection arrive in any order.
+  std::sort(files.begin(), files.end(),
+            [](const TText& a, const TText& b) { return UpperText(a) < UpperText(b); });
+  files_ = files;
+  ShowFileList();
+}
+
+void TfrmMain::AddFileNames(const std::vector<TText>& names) {
+  std::vector<TText> files = files_;
+  const TText typed = ControlText(IDC_FILENAME);
+  if (files.empty() && FileExistsOnDisk(typed)) files.push_back(typed);
+  ::AddFileNames(files, names);
+  TakeFileNames(files);
+}
+
+// The box shows the list and cannot be typed in: a file name typed there
+// would mean one file again, which Browse or a drop say more plainly.
+void TfrmMain::ShowFileList() {
+  SetControlText(IDC_FILENAME_LABEL, PickText(u"Filer:", u"Files:"));
+  SendMessageW(Control(IDC_FILENAME), EM_SETREADONLY, TRUE, 0);
+  ShowListButton(true);
+  SetControlText(IDC_FILENAME, FittedListLine());
+  focusBeforeDeactivation_ = Control(IDC_PASSWORD);
+  SetFocus(Control(IDC_PASSWORD));
+}
+
+// As many names as the box shows whole, then "…"; the list shows them all.
+TText TfrmMain::FittedListLine() const {
+  const HWND box = Control(IDC_FILENAME);
+  RECT client;
+  GetClientRect(box, &client);
+  const DWORD margins = DWORD(SendMessageW(box, EM_GETMARGINS, 0, 0));
+  const int room = int(client.right - client.left) - LOWORD(margins) - HIWORD(margins);
+  const TWindowDc dc(box);
+  const HGDIOBJ previous =
+      SelectObject(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(box, WM_GETFONT, 0, 0)));
+  TText line;
+  for (std::size_t shown = files_.size() + 1; shown-- > 0;) {
+    line = FileListLine(files_, shown);
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc.Get(), Wide(line), int(line.size()), &size);
+    if (size.cx <= room) break;
+  }
+  SelectObject(dc.Get(), previous);
+  return line;
+}
+
+void TfrmMain::ClearFileList() {
+  if (files_.empty()) return;
+  files_.clear();
+  for (const TCaption& caption : ControlCaptions)
+    if (caption.Id == IDC_FILENAME_LABEL)
+      SetWindowTextW(Control(caption.Id), Pick(IsSwedish(), caption));
+  SendMessageW(Control(IDC_FILENAME), EM_SETREADONLY, FALSE, 0);
+  ShowListButton(false);
+}
+
+void TfrmMain::ShowListButton(bool shown) {
+  const HWND button = Control(IDC_FILE_LIST);
+  const LONG style = GetWindowLongW(button, GWL_STYLE);
+  SetWindowLongW(button, GWL_STYLE, shown ? style | WS_TABSTOP : style & ~LONG(WS_TABSTOP));
+  ShowWindow(button, shown ? SW_SHOWNA : SW_HIDE);
+}
+
+// Files taken out of the list leave it; one left is the file name again.
+void TfrmMain::btnListClick() {
+  const std::vector<TText> kept = EditFileList(instance_, window_, files_);
+  if (kept.size() == files_.size()) return;
+  if (!kept.empty()) {
+    TakeFileNames(kept);
+    return;
+  }
+  ClearFileList();
+  SetControlText(IDC_FILENAME, u"");
+  focusBeforeDeactivation_ = Control(IDC_FILENAME);
+  SetFocus(Control(IDC_FILENAME));
 }
 
 // ---- Event handlers ---------------------------------------------------------
@@ -429,12 +535,12 @@ void TfrmMain::FormCreate() {
   const int stored = CipherIndexFromSetting(ReadSetting(SettingsSection, SettingsKey, current));
   SendMessageW(combo, CB_SETCURSEL, WPARAM(stored), 0);
 
-  const TText file = CommandLineFile(arguments_, FileExistsOnDisk);
-  if (!file.empty()) {
+  const std::vector<TText> files = CommandLineFiles(arguments_, FileExistsOnDisk);
+  if (!files.empty()) {
     FitClientArea();
     ShowWindow(window_, showCommand_);
     UpdateWindow(window_);
-    TakeFileName(file);
+    TakeFileNames(files);
   }
 }
 
@@ -457,15 +563,34 @@ void TfrmMain::FormPaint() {
 }
 
 void TfrmMain::SetCommandButtons(int enabledId) {
-  for (int id : {IDC_ENCRYPT, IDC_DECRYPT}) {
-    const bool enabled = id == enabledId;
-    EnableWindow(Control(id), enabled);
-    SendMessageW(Control(id), BM_SETSTYLE, enabled ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON, TRUE);
-  }
-  defaultButtonId_ = enabledId;
+  SetCommandButtons(enabledId, enabledId == IDC_ENCRYPT, enabledId == IDC_DECRYPT);
 }
 
+void TfrmMain::SetCommandButtons(int defaultId, bool encrypt, bool decrypt) {
+  for (int id : {IDC_ENCRYPT, IDC_DECRYPT}) {
+    EnableWindow(Control(id), id == IDC_ENCRYPT ? encrypt : decrypt);
+    SendMessageW(Control(id), BM_SETSTYLE, id == defaultId ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+                 TRUE);
+  }
+  defaultButtonId_ = defaultId;
+}
+
+// A list enables each button that applies to one of its files; the first
+// file's button is the default.
 void TfrmMain::txtFileNameChange() {
+  if (!files_.empty()) {
+    bool encrypt = false, decrypt = false;
+    int defaultId = 0;
+    for (const TText& file : files_) {
+      const TCommandButton button = ChooseCommandButton(SystemFileSystem(), file);
+      encrypt = encrypt || button == TCommandButton::Encrypt;
+      decrypt = decrypt || button == TCommandButton::Decrypt;
+      if (defaultId == 0 && button != TCommandButton::None)
+        defaultId = button == TCommandButton::Encrypt ? IDC_ENCRYPT : IDC_DECRYPT;
+    }
+    SetCommandButtons(defaultId, encrypt, decrypt);
+    return;
+  }
   switch (ChooseCommandButton(SystemFileSystem(), ControlText(IDC_FILENAME))) {
     case TCommandButton::Encrypt: SetCommandButtons(IDC_ENCRYPT); break;
     case TCommandButton::Decrypt: SetCommandButtons(IDC_DECRYPT); break;
@@ -476,7 +601,7 @@ void TfrmMain::txtFileNameChange() {
 // Enter presses the focused push button, else the enabled command button.
 int TfrmMain::DefaultButtonId() const {
   const HWND focus = GetFocus();
-  for (int id : {IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT})
+  for (int id : {IDC_FILE_LIST, IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT})
     if (focus == Control(id) && IsWindowEnabled(focus)) return id;
   return defaultButtonId_;
 }
@@ -499,11 +624,12 @@ void TfrmMain::btnBrowseClick() {
   dialog.lpstrFile = reinterpret_cast<wchar_t*>(&name[0]);
   dialog.nMaxFile = DWORD(NameCapacity);
   dialog.lpstrTitle = Wide(title);
-  dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER;
+  dialog.Flags = OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_EXPLORER | OFN_ALLOWMULTISELECT;
   if (!GetOpenFileNameW(&dialog)) return;
-  name.resize(name.find(u'\0'));
-  lastBrowsedName_ = name;
-  TakeFileName(name);
+  const std::vector<TText> names = OpenDialogNames(name);
+  if (names.empty()) return;
+  lastBrowsedName_ = names.front();
+  TakeFileNames(names);
 }
 
 void TfrmMain::btnEncryptClick() {
@@ -517,6 +643,7 @@ void TfrmMain::btnDecryptClick() {
 void TfrmMain::RunCommand(bool encrypt) {
   if (commandRunning_) return;
   commandRunning_ = true;
+  stopRequested_ = false;
   TCommandRequest request;
   request.FileName = ControlText(IDC_FILENAME);
   request.Password = ControlText(IDC_PASSWORD);
@@ -527,7 +654,10 @@ void TfrmMain::RunCommand(bool encrypt) {
   try {
     // The outcome was shown to the user by the command itself; the window
     // goes back to waiting for the next one whatever it was.
-    if (encrypt)
+    if (!files_.empty())
+      RunWindowBatch(*this, encrypt ? TCommandKind::Encrypt : TCommandKind::Decrypt, files_,
+                     request);
+    else if (encrypt)
       (void)EncryptCommand(ui, SystemFileSystem(), request);
     else
       (void)DecryptCommand(ui, SystemFileSystem(), request);
@@ -535,6 +665,7 @@ void TfrmMain::RunCommand(bool encrypt) {
     // The commands report their own failures; this is the last guard before
     // an exception would cross into the system's code.
     RestoreCursor();
+    SetFileCounter(u"");
     SetStatusText(u"");
     SetPercentText(u"");
     ::ErrorBox(window_, PickText(u"Ett fel uppstod.", u"An error occurred."));
@@ -583,16 +714,55 @@ void TfrmMain::ProgressMessage(WPARAM percent, LPARAM kind) {
 void TfrmMain::FilesDropped(HDROP drop) {
   // While a command runs, its file name is not to be replaced.
   if (!commandRunning_) {
-    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-    if (length > 0) {
+    std::vector<TText> names;
+    const UINT count = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+    for (UINT i = 0; i < count; ++i) {
+      const UINT length = DragQueryFileW(drop, i, nullptr, 0);
+      if (length == 0) continue;
       TText name(std::size_t(length) + 1, u'\0');
-      const UINT copied = DragQueryFileW(drop, 0, reinterpret_cast<wchar_t*>(&name[0]), length + 1);
+      const UINT copied = DragQueryFileW(drop, i, reinterpret_cast<wchar_t*>(&name[0]), length + 1);
       name.resize(copied);
+      names.push_back(name);
+    }
+    if (!names.empty()) {
       SetForegroundWindow(window_);
-      TakeFileName(name);
+      TakeFileNames(names);
     }
   }
   DragFinish(drop);
+}
+
+// A later process of the same selection (Handover.h) sends its files; they
+// are taken while no command runs, only from a process that started within
+// the moment after this one.
+bool TfrmMain::FilesHandedOver(const COPYDATASTRUCT& data) {
+  if (data.dwData != HandoverTag || commandRunning_ || data.cbData % sizeof(char16_t) != 0 ||
+      !data.lpData)
+    return false;
+  const TText message(static_cast<const char16_t*>(data.lpData), data.cbData / sizeof(char16_t));
+  uint32_t senderStart = 0;
+  std::vector<TText> names;
+  if (!DecodeHandover(message, senderStart, names) || !JoinsBurst(started_, senderStart))
+    return false;
+  AddFileNames(names);
+  SetForegroundWindow(window_);
+  return true;
+}
+
+// Asked once: a second close while the question is open, or after Yes, adds
+// nothing. The command is below on this thread's stack and waits meanwhile.
+void TfrmMain::CloseDuringCommand() {
+  if (stopQuestionOpen_ || stopRequested_) return;
+  stopQuestionOpen_ = true;
+  const bool stop = ConfirmBox(window_, StopQuestion());
+  stopQuestionOpen_ = false;
+  if (!stop) return;
+  if (!commandRunning_) {
+    DestroyWindow(window_);
+    return;
+  }
+  stopRequested_ = true;
+  closeRequested_ = true;
 }
 
 // ---- Busy state -------------------------------------------------------------
@@ -607,6 +777,7 @@ void TfrmMain::EnterBusyState() {
 
 void TfrmMain::LeaveBusyState() {
   for (int id : InputControls) EnableWindow(Control(id), !IsWindowEnabled(Control(id)));
+  ClearFileList();
   SetCommandButtons(0);
   SetControlText(IDC_FILENAME, u"");
   SetControlText(IDC_PASSWORD, u"");
@@ -630,7 +801,7 @@ bool TfrmMain::PreTranslate(MSG& message) {
 // a dialog would then give it back to its default button, and so does this.
 void TfrmMain::ShowDefaultButton() {
   const int shownId = DefaultButtonId();
-  for (int id : {IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT}) {
+  for (int id : {IDC_FILE_LIST, IDC_BROWSE, IDC_ENCRYPT, IDC_DECRYPT}) {
     const HWND button = Control(id);
     const bool isDefault = (GetWindowLongW(button, GWL_STYLE) & 0x0F) == BS_DEFPUSHBUTTON;
     if (isDefault != (id == shownId))
@@ -708,9 +879,11 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // A command half done would leave a temporary file or a broken original.
       if (commandRunning_) return FALSE;
       break;
+    case WM_COPYDATA:
+      return FilesHandedOver(*reinterpret_cast<const COPYDATASTRUCT*>(lParam)) ? TRUE : FALSE;
     case WM_CLOSE:
       if (commandRunning_)
-        closeRequested_ = true;
+        CloseDuringCommand();
       else
         DestroyWindow(window_);
       return 0;
@@ -736,6 +909,9 @@ void TfrmMain::HandleCommand(int id, int code, HWND control) {
       break;
     case IDC_BROWSE:
       if (clicked) btnBrowseClick();
+      break;
+    case IDC_FILE_LIST:
+      if (clicked) btnListClick();
       break;
     case IDC_ENCRYPT:
       if (clicked) btnEncryptClick();

@@ -20,8 +20,9 @@ constexpr UINT WM_PROGRESS = WM_USER + 10;
 
 class TfrmMain {
  public:
-  // arguments: the command line without the program path.
-  TfrmMain(HINSTANCE instance, std::vector<TText> arguments);
+  // arguments: the command line without the program path; started: when the
+  // process was made (Handover.h), which decides who joins its burst.
+  TfrmMain(HINSTANCE instance, std::vector<TText> arguments, uint32_t started);
   TfrmMain(const TfrmMain&) = delete;
   TfrmMain& operator=(const TfrmMain&) = delete;
   ~TfrmMain();
@@ -38,6 +39,10 @@ class TfrmMain {
   void LeaveBusyState();
   void SetStatusText(const TText& text);
   void SetPercentText(const TText& text);
+  // "File 2 of 3" before every percentage while a batch runs; empty for none.
+  void SetFileCounter(const TText& counter) { fileCounter_ = counter; }
+  // The user closed the window during the command and chose to stop it.
+  bool StopRequested() const { return stopRequested_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -62,7 +67,17 @@ class TfrmMain {
   TText ControlText(int id) const;
   void SetControlText(int id, const TText& text);
   void TakeFileName(const TText& name);
+  // Names from outside the box: one is taken as TakeFileName takes it, the
+  // existing files of several become the list.
+  void TakeFileNames(const std::vector<TText>& names);
+  // Files handed over by a later process of the same selection join the list.
+  void AddFileNames(const std::vector<TText>& names);
+  void ShowFileList();
+  TText FittedListLine() const;
+  void ClearFileList();
+  void ShowListButton(bool shown);
   void SetCommandButtons(int enabledId);
+  void SetCommandButtons(int defaultId, bool encrypt, bool decrypt);
   int DefaultButtonId() const;
   void ShowDefaultButton();
 
@@ -72,6 +87,7 @@ class TfrmMain {
   void FormPaint();
   void txtFileNameChange();
   void btnBrowseClick();
+  void btnListClick();
   void btnEncryptClick();
   void btnDecryptClick();
   void RunCommand(bool encrypt);
@@ -81,9 +97,15 @@ class TfrmMain {
   void mnuMainHelpAboutClick();
   void ProgressMessage(WPARAM percent, LPARAM kind);
   void FilesDropped(HDROP drop);
+  bool FilesHandedOver(const COPYDATASTRUCT& data);
+  void CloseDuringCommand();
 
   HINSTANCE instance_;
   std::vector<TText> arguments_;
+  uint32_t started_;
+  // The files of the list; empty while the box holds one file name.
+  std::vector<TText> files_;
+  TText fileCounter_;
   HWND window_ = nullptr;
   int showCommand_ = SW_SHOWNORMAL;
   HMENU menu_ = nullptr;
@@ -103,4 +125,7 @@ class TfrmMain {
   bool commandRunning_ = false;
   // The window was closed while a command ran; it goes when the command ends.
   bool closeRequested_ = false;
+  // The user chose to stop the command; asked while stopQuestionOpen_.
+  bool stopRequested_ = false;
+  bool stopQuestionOpen_ = false;
 };

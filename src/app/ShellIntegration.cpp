@@ -11,6 +11,7 @@ namespace {
 //     *                  every file type
 //       shell
 //         SWRT           (default) REG_SZ "&Sealwright..." or "&Förseglaren..."
+//                        MultiSelectModel REG_SZ "Player"
 //           command      (default) REG_SZ "<exe path>" "%1"   (both in double quotes)
 const TText kVerbKey = u"Software\\Classes\\*\\shell\\SWRT";
 const TText kCommandKey = kVerbKey + u"\\command";
@@ -20,6 +21,12 @@ const TText kCommandKey = kVerbKey + u"\\command";
 TText CommandLine(const TText& executablePath) {
   return u"\"" + executablePath + u"\" \"%1\"";
 }
+
+// Explorer hides a classic verb from a selection of more than 15 files unless
+// the verb says that it takes any number; it still starts one process per
+// file, and these hand their files to the first (Handover.h).
+const TText kMultiSelectValue = u"MultiSelectModel";
+const TText kMultiSelectModel = u"Player";
 
 TShellIntegrationResult Success(const TText& swedish, const TText& english) {
   return {true, PickText(swedish, english)};
@@ -45,6 +52,7 @@ TShellIntegrationResult AddShellIntegration(TRegistry& registry, const TText& ex
   const bool written =
       registry.CreateKey(user, kCommandKey) &&
       registry.SetString(user, kCommandKey, u"", CommandLine(executablePath)) &&
+      registry.SetString(user, kVerbKey, kMultiSelectValue, kMultiSelectModel) &&
       registry.SetString(user, kVerbKey, u"", PickText(u"&Förseglaren...", u"&Sealwright..."));
   if (written) {
     return Success(u"Integreringen med Windows har lagts till/uppdaterats.",

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "app/FormToolz_win.h"
+#include "app/Handover_win.h"
 #include "app/MainWindow_win.h"
+#include "app/WindowLogic.h"
+#include "platform/FileSystem.h"
 #include "platform/Language.h"
 #include "platform/WinOwners_win.h"
 
@@ -32,9 +35,21 @@ std::vector<TText> CommandLineArguments() {
   return arguments;
 }
 
+// When the system made this process, in milliseconds of the system clock:
+// Explorer starts the processes of a selection within a moment, however long
+// each then takes to load.
+uint32_t ProcessStartMs() {
+  FILETIME created, exited, kernel, user;
+  if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user))
+    GetSystemTimeAsFileTime(&created);
+  const uint64_t hundredNs = uint64_t(created.dwHighDateTime) << 32 | created.dwLowDateTime;
+  return uint32_t(hundredNs / 10000);
+}
+
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
+  const uint32_t started = ProcessStartMs();
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 
@@ -42,10 +57,18 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   SetLanguageArguments(arguments);
   SetLanguageLocaleId(PlatformLocaleId());
 
-  TfrmMain form(instance, arguments);
+  // One of the processes Explorer started for a selection: its files go to
+  // the window of the first, and it ends.
+  const std::vector<TText> files = CommandLineFiles(
+      arguments, [](const TText& name) { return SystemFileSystem().FileExists(name); });
+  TBurst burst(started, !files.empty());
+  if (burst.Follows() && burst.HandOver(files)) return 0;
+
+  TfrmMain form(instance, arguments, started);
   g_form = &form;
   SetMessageFilter(PreTranslateForForm);
   if (!form.Create(showCommand)) return 1;
+  burst.Publish(form.Handle());
 
   MSG message;
   int result;

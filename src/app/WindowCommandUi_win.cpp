@@ -51,3 +51,7 @@ void TWindowCommandUi::Report(int percent, int kind) {
   PostMessageW(form_.Handle(), WM_PROGRESS, WPARAM(percent), LPARAM(kind));
   ::PumpMessages();
 }
+
+bool TWindowCommandUi::StopRequested() {
+  return form_.StopRequested();
+}

@@ -21,13 +21,16 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
   void RestoreCursor() override;
   TProgress* Progress() override { return this; }
   void Report(int percent, int kind) override;
+  bool StopRequested() override;
 
   // A warning shown before the command's first question, which comes once the
   // request passed every check and before anything is touched; No to it is a
   // No to that question.
   void WarnBeforeQuestion(const TText& warning) { warning_ = warning; }
 
- private:
+ protected:
   TfrmMain& form_;
+
+ private:
   TText warning_;
 };

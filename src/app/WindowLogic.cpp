@@ -1,5 +1,7 @@
 #include "app/WindowLogic.h"
 
+#include <algorithm>
+
 #include "crypto/CipherItems.h"
 #include "engine/FileFormat.h"
 #include "platform/Language.h"
@@ -16,11 +18,41 @@ bool IsLanguageSwitch(const TText& argument) {
 
 TText CommandLineFile(const std::vector<TText>& arguments,
                       const std::function<bool(const TText&)>& fileExists) {
+  const std::vector<TText> files = CommandLineFiles(arguments, fileExists);
+  return files.empty() ? TText() : files.front();
+}
+
+std::vector<TText> CommandLineFiles(const std::vector<TText>& arguments,
+                                    const std::function<bool(const TText&)>& fileExists) {
+  std::vector<TText> files;
   for (const TText& argument : arguments) {
     if (IsLanguageSwitch(argument)) continue;
-    if (!argument.empty() && fileExists(argument)) return argument;
+    if (!argument.empty() && fileExists(argument)) AddFileNames(files, {argument});
   }
-  return TText();
+  return files;
+}
+
+void AddFileNames(std::vector<TText>& list, const std::vector<TText>& names) {
+  for (const TText& name : names) {
+    const TText key = UpperText(name);
+    bool listed = false;
+    for (const TText& present : list) listed = listed || UpperText(present) == key;
+    if (!listed) list.push_back(name);
+  }
+}
+
+std::vector<TText> OpenDialogNames(const TText& buffer) {
+  const std::size_t first = std::min(buffer.find(u'\0'), buffer.size());
+  const TText folder = buffer.substr(0, first);
+  std::vector<TText> names;
+  for (std::size_t at = first + 1; at < buffer.size() && buffer[at] != u'\0';) {
+    const std::size_t end = std::min(buffer.find(u'\0', at), buffer.size());
+    const bool separated = !folder.empty() && (folder.back() == u'\\' || folder.back() == u'/');
+    names.push_back(folder + (separated ? u"" : u"\\") + buffer.substr(at, end - at));
+    at = end + 1;
+  }
+  if (names.empty() && !folder.empty()) names.push_back(folder);
+  return names;
 }
 
 TCommandButton ChooseCommandButton(TFileSystem& fs, const TText& fileName) {

@@ -1,5 +1,5 @@
 // Decisions of the main window that need no window: which command-line
-// argument names the file to open, which command button a file enables, and
+// arguments name the files to open, which command button a file enables, and
 // which cipher item a stored setting selects.
 #pragma once
 
@@ -14,6 +14,19 @@
 // empty when there is none. arguments excludes the program path.
 TText CommandLineFile(const std::vector<TText>& arguments,
                       const std::function<bool(const TText&)>& fileExists);
+
+// Every such argument, in their order, each file once.
+std::vector<TText> CommandLineFiles(const std::vector<TText>& arguments,
+                                    const std::function<bool(const TText&)>& fileExists);
+
+// Appends the names that the list does not hold yet. Names are compared
+// case-blind, as Windows compares them: one file is never worked on twice.
+void AddFileNames(std::vector<TText>& list, const std::vector<TText>& names);
+
+// The names an open dialog with multiple selection returns in its buffer:
+// one file as its full name; several as the folder, then each name, each
+// ended by a null character, and one more at the end.
+std::vector<TText> OpenDialogNames(const TText& buffer);
 
 enum class TCommandButton { None, Encrypt, Decrypt };
 

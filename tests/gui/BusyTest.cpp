@@ -8,24 +8,41 @@
 
 using BusyTest = TGuiTest;
 
-// Closing the window while a command runs: the command finishes, then the
-// program ends.
+// Closing the window while a command runs asks whether to stop. No: the
+// command goes on to its end and the window stays. Yes: the command stops at
+// its next step, the file is as it was, and the program ends.
 TEST_F(BusyTest, CloseDuringCommand) {
-  WriteFileBytes(WinPath("busy.dat"), RandomBytes(3000000));
-  ASSERT_TRUE(Start("en_US.UTF-8"));
-  FillIn("busy.dat", "pw", 0);
-  Window().Click(IDC_ENCRYPT);
-  ASSERT_TRUE(NextBox("close during a command: question", 20, Exactly(kQuestion), IDYES));
-  Window().Close();
-  ASSERT_TRUE(NextBoxes(
-      {{"close during a command: it goes on", 180, Exactly(kFinalQuestion), IDYES},
-       {"close during a command: speed report", 180, Matching(SpeedReport("encryption")), IDOK}}));
-  EXPECT_TRUE(Program().WaitExit(10000)) << "close during a command: the program ended after it";
-  Stop();
-  EXPECT_EQ(0u, ExitCode()) << "close during a command: exit code";
-  EXPECT_EQ(kSignature, ReadFileBytes(WinPath("busy.dat")).substr(0, 8))
-      << "close during a command: the file is encrypted";
-  EXPECT_FALSE(FileExists(WinPath("busy.TMP"))) << "close during a command: no temporary file";
+  for (const bool stop : {false, true}) {
+    SCOPED_TRACE(stop ? "Yes, stop" : "No, go on");
+    const std::string original = RandomBytes(3000000);
+    WriteFileBytes(WinPath("busy.dat"), original);
+    ASSERT_TRUE(Start("en_US.UTF-8"));
+    FillIn("busy.dat", "pw", 0);
+    Window().Click(IDC_ENCRYPT);
+    ASSERT_TRUE(NextBox("close during a command: question", 20, Exactly(kQuestion), IDYES));
+    Window().Close();
+    ASSERT_TRUE(
+        NextBox("close during a command: stop?", 20, Exactly(kStopQuestion), stop ? IDYES : IDNO));
+    if (stop) {
+      ASSERT_TRUE(NextBox("close during a command: stopped", 180,
+                          Exactly("Error|Stopped. The file is unchanged."), IDOK));
+      EXPECT_TRUE(Program().WaitExit(20000)) << "close during a command: the program ended";
+    } else {
+      ASSERT_TRUE(
+          NextBoxes({{"close during a command: it goes on", 180, Exactly(kFinalQuestion), IDYES},
+                     {"close during a command: speed report", 180,
+                      Matching(SpeedReport("encryption")), IDOK}}));
+      ASSERT_TRUE(WaitCommandEnd("close during a command, No"));
+      EXPECT_FALSE(Program().WaitExit(0)) << "close during a command, No: the window stays";
+    }
+    Stop();
+    EXPECT_EQ(0u, ExitCode()) << "close during a command: exit code";
+    const std::string now = ReadFileBytes(WinPath("busy.dat"));
+    EXPECT_EQ(stop, now == original) << "close during a command: the file is as it was";
+    EXPECT_EQ(!stop, now.substr(0, 8) == kSignature)
+        << "close during a command: the file is encrypted";
+    EXPECT_FALSE(FileExists(WinPath("busy.TMP"))) << "close during a command: no temporary file";
+  }
 }
 
 namespace {

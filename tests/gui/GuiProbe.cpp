@@ -153,13 +153,16 @@ void Reply(HWND window, HWND replyTo, const std::wstring& reply) {
                reinterpret_cast<LPARAM>(&data));
 }
 
-// Posts WM_DROPFILES with the one file, as the shell does after a drop; the
-// window releases the handle with DragFinish.
+// Posts WM_DROPFILES with the files (one a line in the driver's text), as
+// the shell does after a drop; the window releases the handle with DragFinish.
 std::wstring DropFile(HWND window, HWND driver) {
   const int length = GetWindowTextLengthW(driver);
   if (length <= 0) return L"no file to drop";
   std::wstring path(size_t(length) + 1, L'\0');
   path.resize(size_t(GetWindowTextW(driver, &path[0], length + 1)));
+  // The names follow each other, each ended by a null, and a null ends the list.
+  for (wchar_t& c : path)
+    if (c == L'\n') c = L'\0';
   const size_t bytes = sizeof(DROPFILES) + (path.size() + 2) * sizeof(wchar_t);
   const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes);
   if (!memory) return L"no memory";

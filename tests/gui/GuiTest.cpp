@@ -23,6 +23,11 @@ const char kWrongPassword[] =
     "Error|An error occurred. Either the password is wrong or the file is damaged. Also make sure "
     "that the same algorithm and stength were used at encryption.";
 
+const char kStopQuestion[] =
+    "Confirm|The work is still going on. Would you like to stop it and close the window?\n\nThe "
+    "file being worked on is left as it was; a file whose original is already being destroyed "
+    "is finished first. No further file is started.";
+
 namespace {
 
 const DWORD kStartTimeoutMs = 60000;
@@ -139,6 +144,30 @@ testing::AssertionResult TGuiTest::Start(const std::string& locale,
   return testing::AssertionSuccess();
 }
 
+testing::AssertionResult TGuiTest::StartEach(const std::string& locale,
+                                             const std::vector<std::string>& files, DWORD gapMs) {
+  Stop();
+  if (!TProgramUnderTest::Windows(SW_MAIN_WINDOW_CLASS).empty())
+    return testing::AssertionFailure() << "a window of the program is there already";
+  try {
+    for (size_t i = 0; i < files.size(); ++i) {
+      if (i > 0) Sleep(gapMs);
+      TProgramUnderTest::Launch({GuiPaths().Program,
+                                 GuiPaths().ProgramFolder,
+                                 locale,
+                                 {files[i]},
+                                 GuiPaths().Work + L"\\app.log"});
+    }
+    program_.Attach(SW_MAIN_WINDOW_CLASS, kStartTimeoutMs);
+  } catch (const std::exception& error) {
+    return testing::AssertionFailure()
+           << "start of each file under " << locale << ": " << error.what();
+  }
+  window_ = std::make_unique<TWindowDriver>(program_.Window(), Probe());
+  exitCode_ = STILL_ACTIVE;
+  return testing::AssertionSuccess();
+}
+
 TWindowDriver& TGuiTest::Window() {
   if (!window_) throw std::runtime_error("the program is not running");
   return *window_;
@@ -224,8 +253,12 @@ testing::AssertionResult TGuiTest::WaitCommandEnd(const std::string& what) {
 }
 
 void TGuiTest::FillIn(const std::string& file, const std::string& password, int item) {
+  Window().SetText(IDC_FILENAME, Win(file));
+  FillInPassword(password, item);
+}
+
+void TGuiTest::FillInPassword(const std::string& password, int item) {
   TWindowDriver& window = Window();
-  window.SetText(IDC_FILENAME, Win(file));
   window.SetText(IDC_PASSWORD, password);
   window.SetText(IDC_REPEAT, password);
   window.Select(IDC_ENCRYPTION, item);

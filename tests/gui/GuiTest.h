@@ -47,6 +47,8 @@ extern const char kEnglishCaption[];
 extern const char kQuestion[];
 extern const char kFinalQuestion[];
 extern const char kWrongPassword[];
+// Closing the window while a command runs.
+extern const char kStopQuestion[];
 // The report after a command ("encryption" or "decryption"): a regular expression.
 std::string SpeedReport(const std::string& command);
 // The warning before encrypting with a Blowfish item, in English.
@@ -72,6 +74,10 @@ class TGuiTest : public testing::Test {
   // Starts the program with LC_ALL set to `locale`.
   testing::AssertionResult Start(const std::string& locale,
                                  const std::vector<std::string>& arguments = {});
+  // Starts the program once per file, `gapMs` apart, as Explorer starts it
+  // for a selection, and takes the window that shows.
+  testing::AssertionResult StartEach(const std::string& locale,
+                                     const std::vector<std::string>& files, DWORD gapMs);
   // Closes the window (after any box a failed check left open) and waits for
   // the program to end; one that does not end is a failure and is killed.
   void Stop();
@@ -105,6 +111,8 @@ class TGuiTest : public testing::Test {
   testing::AssertionResult WaitCommandEnd(const std::string& what);
 
   void FillIn(const std::string& file, const std::string& password, int item);
+  // The password twice and the item, for the files the window holds.
+  void FillInPassword(const std::string& password, int item);
   // The state after a command that passed its question: empty fields and
   // lines, both buttons off, the focus in the file name.
   void ExpectIdle(const std::string& what);
@@ -114,9 +122,10 @@ class TGuiTest : public testing::Test {
                                        const std::string& password, int item,
                                        const TExpectedBox& result);
 
- private:
+  // One for the test program: its hook library and its reply window.
   TProbe& Probe();
 
+ private:
   TProgramUnderTest program_;
   std::unique_ptr<TWindowDriver> window_;
   DWORD exitCode_ = STILL_ACTIVE;

@@ -73,10 +73,14 @@ class TDesktopDpi {
 class LayoutTest : public TGuiTest {
  protected:
   // Checks the separator lines on the screen and keeps the window's picture
-  // as window-TAG.bmp in the work folder.
-  void Screenshot(const std::string& tag, int dpi) {
+  // as window-TAG.bmp in the work folder; `list`: the window holds files
+  // already.
+  void Screenshot(const std::string& tag, int dpi, bool list = false) {
     SCOPED_TRACE(tag);
-    FillIn("report.docx", "correct horse", 1);
+    if (list)
+      FillInPassword("correct horse", 1);
+    else
+      FillIn("report.docx", "correct horse", 1);
     Sleep(500);
     TWindowDriver& w = Window();
     const POINT origin = w.ClientOrigin();
@@ -185,6 +189,63 @@ INSTANTIATE_TEST_SUITE_P(Layout, HighDpiTest,
                          [](const testing::TestParamInfo<TDpiCase>& param) {
                            return std::to_string(param.param.Dpi);
                          });
+
+// The window holding several files, at each DPI in both languages: the
+// design stays, the list's button stands beside Browse with its text inside
+// it, the box shows the count and the names.
+struct TListCase {
+  int Dpi;
+  const char* Locale;
+  const char* Line;
+  const char* Tag;  // list-96 and list-144dpi are the documentation's
+};
+
+class ListLayoutTest : public LayoutTest, public testing::WithParamInterface<TListCase> {};
+
+TEST_P(ListLayoutTest, ListInTheDesign) {
+  const TListCase& c = GetParam();
+  for (const char* name : {"budget.xlsx", "notes.txt"}) WriteFileBytes(WinPath(name), "x");
+  const TDesktopDpi dpi(DWORD(c.Dpi));
+  ASSERT_TRUE(Start(c.Locale, {Win("report.docx"), Win("budget.xlsx"), Win("notes.txt")}));
+  ExpectLayout(std::string("list, ") + c.Tag, c.Dpi);
+  TWindowDriver& w = Window();
+  const TRect button = w.Rect(IDC_FILE_LIST);
+  EXPECT_EQ(Scaled(TRect{24, 72, 105, 33}, c.Dpi), button) << "the list's button";
+  const std::vector<int> extent = Numbers(w.Extent(IDC_FILE_LIST));
+  ASSERT_EQ(6u, extent.size());
+  EXPECT_TRUE(extent[4] > 0 && extent[4] <= button[2] && extent[5] <= button[3])
+      << "the list's button fits its text (" << extent[4] << " x " << extent[5] << ")";
+  // As many names as fit whole, then "…".
+  const std::string line = w.Text(IDC_FILENAME);
+  const std::string full = c.Line;
+  const std::string cut = line.size() > 3 ? line.substr(0, line.size() - 3) : line;
+  EXPECT_TRUE(line == full || (line.size() > 5 && line.substr(line.size() - 3) == "…" &&
+                               full.rfind(cut, 0) == 0 && cut.back() == ' '))
+      << "the box: " << line;
+  const std::vector<int> shown = Numbers(w.Extent(IDC_FILENAME));
+  ASSERT_EQ(6u, shown.size());
+  EXPECT_LE(shown[0], w.Rect(IDC_FILENAME)[2]) << "the box's line fits it: " << line;
+  Screenshot(c.Tag, c.Dpi, true);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, ListLayoutTest,
+    testing::Values(
+        TListCase{96, "en_US.UTF-8", "3 files: budget.xlsx, notes.txt, report.docx", "list-96"},
+        TListCase{96, "sv_SE.UTF-8", "3 filer: budget.xlsx, notes.txt, report.docx", "list-96-sv"},
+        TListCase{120, "en_US.UTF-8", "3 files: budget.xlsx, notes.txt, report.docx", "list-120"},
+        TListCase{120, "sv_SE.UTF-8", "3 filer: budget.xlsx, notes.txt, report.docx",
+                  "list-120-sv"},
+        TListCase{144, "en_US.UTF-8", "3 files: budget.xlsx, notes.txt, report.docx",
+                  "list-144dpi"},
+        TListCase{144, "sv_SE.UTF-8", "3 filer: budget.xlsx, notes.txt, report.docx",
+                  "list-144-sv"},
+        TListCase{192, "en_US.UTF-8", "3 files: budget.xlsx, notes.txt, report.docx", "list-192"},
+        TListCase{192, "sv_SE.UTF-8", "3 filer: budget.xlsx, notes.txt, report.docx",
+                  "list-192-sv"}),
+    [](const testing::TestParamInfo<TListCase>& param) {
+      return std::to_string(param.param.Dpi) + "_" + std::string(param.param.Locale).substr(0, 2);
+    });
 
 // A move to a monitor of another DPI, there and back: the layout follows and
 // the window stays where the system put it.

@@ -86,8 +86,8 @@ std::string TProbe::BoxIcon(HWND box) {
   return Utf8(Ask(box, kQueryBoxIcon));
 }
 
-void TProbe::Drop(HWND window, const std::wstring& path) {
-  const std::wstring result = Ask(window, kQueryDrop, path);
+void TProbe::Drop(HWND window, const std::wstring& paths) {
+  const std::wstring result = Ask(window, kQueryDrop, paths);
   if (result != L"dropped") throw std::runtime_error("drop: " + Utf8(result));
 }
 

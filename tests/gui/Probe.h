@@ -26,8 +26,8 @@ class TProbe {
   std::string Extent(HWND control);
   // warning, question, error, information, other or none.
   std::string BoxIcon(HWND box);
-  // WM_DROPFILES with the one file, as the shell posts it after a drop.
-  void Drop(HWND window, const std::wstring& path);
+  // WM_DROPFILES with the files (one a line), as the shell posts it after a drop.
+  void Drop(HWND window, const std::wstring& paths);
   // WM_DPICHANGED as after a move to a monitor of that DPI.
   void ChangeDpi(HWND window, int dpi);
 

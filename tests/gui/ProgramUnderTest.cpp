@@ -30,13 +30,38 @@ void TProgramUnderTest::Start(const TStart& start, const std::wstring& windowCla
   Release();
   if (FindWindowW(windowClass.c_str(), nullptr))
     throw std::runtime_error("a window of class " + Utf8(windowClass) + " is there already");
+  Launch(start);
+  Attach(windowClass, timeoutMs);
+}
+
+void TProgramUnderTest::Launch(const TStart& start) {
   // A shell sends the output to the log, then becomes the loader.
   const char* const logged = "exec \"$@\" >>\"$SW_LOG\" 2>&1";
   std::vector<std::string> argv = {"/bin/sh", "-c",         logged,
                                    "sh",      WineLoader(), Utf8(start.Program)};
   argv.insert(argv.end(), start.Arguments.begin(), start.Arguments.end());
   StartUnix(argv, {"LC_ALL=" + start.Locale, "SW_LOG=" + UnixPath(start.Log)}, start.Folder);
+}
 
+std::vector<HWND> TProgramUnderTest::Windows(const std::wstring& windowClass) {
+  struct TSearch {
+    const std::wstring* Class;
+    std::vector<HWND> Found;
+  } search{&windowClass, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<TSearch*>(data);
+        wchar_t name[64] = L"";
+        GetClassNameW(window, name, 64);
+        if (*s->Class == name && IsWindowVisible(window)) s->Found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.Found;
+}
+
+void TProgramUnderTest::Attach(const std::wstring& windowClass, DWORD timeoutMs) {
+  Release();
   const DWORD begun = GetTickCount();
   while (!(window_ = VisibleWindow(windowClass))) {
     if (GetTickCount() - begun > timeoutMs)

@@ -32,6 +32,14 @@ class TProgramUnderTest {
   // input (it takes a file named on its command line after it shows). Throws
   // when a window of the class is there before, or none comes in time.
   void Start(const TStart& start, const std::wstring& windowClass, DWORD timeoutMs);
+  // Starts another process of the program without waiting for anything; it
+  // is not this object's to wait for or to end.
+  static void Launch(const TStart& start);
+  // Takes the program whose window of the class shows within the time, as
+  // Start does after its start.
+  void Attach(const std::wstring& windowClass, DWORD timeoutMs);
+  // The visible top-level windows of the class, of any process.
+  static std::vector<HWND> Windows(const std::wstring& windowClass);
 
   bool Running() const { return process_ != nullptr; }
   HWND Window() const { return window_; }

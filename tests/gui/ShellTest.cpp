@@ -22,12 +22,14 @@ TEST_F(ShellTest, ExplorerCommand) {
   ASSERT_TRUE(Start("en_US.UTF-8"));
   ASSERT_TRUE(
       integration("add", IDM_ADD_INTEGRATION, "Integration with Windows has been added/updated."));
-  EXPECT_EQ("&Sealwright...|" + command, values()) << "add: caption and command";
+  // Player: the command stays in the menu for selections of more than 15 files.
+  EXPECT_EQ("&Sealwright...|Player|" + command, values())
+      << "add: caption, multiple selection and command";
   Stop();
   ASSERT_TRUE(Start("sv_SE.UTF-8"));
   ASSERT_TRUE(integration("add in Swedish", IDM_ADD_INTEGRATION,
                           "Integreringen med Windows har lagts till/uppdaterats."));
-  EXPECT_EQ("&Förseglaren...|" + command, values()) << "add in Swedish: caption replaced";
+  EXPECT_EQ("&Förseglaren...|Player|" + command, values()) << "add in Swedish: caption replaced";
   Stop();
   ASSERT_TRUE(Start("en_US.UTF-8"));
   ASSERT_TRUE(

@@ -171,6 +171,8 @@ bool TWindowDriver::WaitText(int id, const std::string& text, DWORD timeoutMs) {
   return true;
 }
 
-void TWindowDriver::Drop(const std::string& path) {
-  probe_.Drop(main_, Wide(path));
+void TWindowDriver::Drop(const std::vector<std::string>& paths) {
+  std::string lines;
+  for (const std::string& path : paths) lines += (lines.empty() ? "" : "\n") + path;
+  probe_.Drop(main_, Wide(lines));
 }

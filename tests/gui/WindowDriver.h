@@ -61,7 +61,8 @@ class TWindowDriver {
   std::string Menu() { return probe_.Menu(main_); }
   std::string Font(int id) { return probe_.Font(Control(id)); }
   std::string Extent(int id) { return probe_.Extent(Control(id)); }
-  void Drop(const std::string& path);
+  void Drop(const std::string& path) { Drop(std::vector<std::string>{path}); }
+  void Drop(const std::vector<std::string>& paths);
   void ChangeDpi(int dpi) { probe_.ChangeDpi(main_, dpi); }
 
   // Message boxes (and the file dialog): visible dialogs owned by the main

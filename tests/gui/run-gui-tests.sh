@@ -3,8 +3,10 @@
 # display, in a Wine prefix of its own; the tests start and drive the program.
 #
 # usage: run-gui-tests.sh GUI_TESTS_EXE SEALWRIGHT_EXE WORK_DIR [GoogleTest options]
-#   SW_SAVE_SCREENSHOTS=1  also writes docs/screenshot-en.png, docs/screenshot-sv.png and
-#                          docs/screenshot-144dpi.png (needs ImageMagick)
+#   SW_SAVE_SCREENSHOTS=1  also writes docs/screenshot-en.png, docs/screenshot-sv.png,
+#                          docs/screenshot-144dpi.png and the window holding several files,
+#                          docs/screenshot-list-96.png and docs/screenshot-list-144dpi.png
+#                          (needs ImageMagick)
 # Exit: 0 passed, 1 failures, 77 skipped (no Xvfb or Wine; a 32-bit build).
 set -u
 [ $# -ge 3 ] || { echo "usage: $0 GUI_TESTS_EXE SEALWRIGHT_EXE WORK_DIR [options]" >&2; exit 2; }
@@ -69,7 +71,7 @@ LC_ALL=C.UTF-8 SW_WINE_LOADER=$wine "$wine" "$tests" --gtest_color=no "$@" "$(wi
   "$(windows "$work")"
 status=$?
 if [ $status = 0 ] && [ "$save" = 1 ]; then
-  for tag in en sv 144dpi; do
+  for tag in en sv 144dpi list-96 list-144dpi; do
     convert "$work/window-$tag.bmp" -strip "$root/docs/screenshot-$tag.png" || status=1
   done
 fi

@@ -167,6 +167,8 @@ TEST(ShellIntegrationTest, AddWritesTheCommandFirstThenTheCaptionForTheUserOnly)
   EXPECT_EQ(result.Message, kAdded);
   EXPECT_EQ(registry.Value(kUser, kCommand), kExeCommandLine);
   EXPECT_EQ(registry.Value(kUser, kVerb), u"&Sealwright...");
+  // Explorer shows the command for selections of more than 15 files too.
+  EXPECT_EQ(registry.Keys["HKCU\\" + Utf8FromText(kVerb)][u"MultiSelectModel"], u"Player");
   EXPECT_LT(registry.IndexOf(kSetCommand), registry.IndexOf(kSetCaption));
   EXPECT_LT(registry.IndexOf(kSetCaption), registry.Calls.size());
   EXPECT_FALSE(registry.CaptionWithoutCommandSeen);

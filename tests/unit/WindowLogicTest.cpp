@@ -1,6 +1,8 @@
 // The main window's decisions that need no window: separator colours, the
-// file taken from the command line, the command button for a file, the stored
-// cipher index, and the captions and styles of the message boxes.
+// files taken from the command line and from the open dialog, the list's
+// line and a batch's summary, the command button for a file, the stored
+// cipher index, the captions and styles of the message boxes, and the message
+// that hands a selection's files over.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -9,9 +11,12 @@
 #include <vector>
 
 #include "MemoryStreams.h"
+#include "app/BatchTexts.h"
 #include "app/FormToolz.h"
+#include "app/Handover.h"
 #include "app/MessageBoxes.h"
 #include "app/WindowLogic.h"
+#include "base/Utf8.h"
 #include "platform/Language.h"
 
 namespace {
@@ -92,6 +97,123 @@ TEST(CommandLineFileTest, TakesTheFirstExistingFileThatIsNoSwitch) {
     for (const TText& argument : c.Arguments) shown += " " + Ascii(argument);
     EXPECT_EQ(Ascii(chosen), Ascii(c.Expected)) << "arguments:" << shown;
   }
+}
+
+std::string Shown(const std::vector<TText>& names) {
+  std::string shown;
+  for (const TText& name : names) shown += (shown.empty() ? "" : "|") + Ascii(name);
+  return shown;
+}
+
+// Every existing file once, whatever its letter case; switches and missing
+// names are left out.
+TEST(CommandLineFileTest, TakesEveryExistingFileOnce) {
+  const std::set<TText> existing = {u"C:\\a.txt", u"C:\\A.TXT", u"C:\\b.txt"};
+  const auto exists = [&](const TText& name) { return existing.count(name) != 0; };
+  const std::vector<TText> arguments = {u"C:\\b.txt", u"/ENGLISH",  u"C:\\missing.txt",
+                                        u"C:\\a.txt", u"C:\\A.TXT", u"C:\\b.txt"};
+  EXPECT_EQ(Shown(CommandLineFiles(arguments, exists)), "C:\\b.txt|C:\\a.txt");
+}
+
+// The names without their folders, as many as fit, in both languages.
+TEST(FileListLineTest, CountThenTheNamesThatFit) {
+  // The folders as the system at hand writes them.
+#ifdef _WIN32
+  const std::vector<TText> files = {u"D:\\x\\a.txt", u"D:\\y\\b.txt", u"c.txt"};
+#else
+  const std::vector<TText> files = {u"/x/a.txt", u"/y/b.txt", u"c.txt"};
+#endif
+  LanguageGuard english(false);
+  EXPECT_EQ(Ascii(FileListLine(files, 3)), "3 files: a.txt, b.txt, c.txt");
+  EXPECT_EQ(FileListLine(files, 1), u"3 files: a.txt, …");
+  EXPECT_EQ(FileListLine(files, 0), u"3 files: …");
+  LanguageGuard swedish(true);
+  EXPECT_EQ(Ascii(FileListLine(files, 3)), "3 filer: a.txt, b.txt, c.txt");
+}
+
+// Every kind of outcome in its place; the files left alone for one reason
+// share a line.
+const std::vector<TBatchFileReport> kBatchFiles = {
+    {u"a", true, TCommandOutcome::Done, u""},
+    {u"b", true, TCommandOutcome::Done, u"Flush warning."},
+    {u"c", true, TCommandOutcome::Failed, u"In use."},
+    {u"d", false, TCommandOutcome::NotStarted, u""},
+    {u"e", true, TCommandOutcome::Refused, u"A .TMP is there."},
+    {u"f", true, TCommandOutcome::Stopped, u"Stopped."},
+    {u"g", true, TCommandOutcome::NotStarted, u""},
+    {u"h", false, TCommandOutcome::NotStarted, u""},
+    {u"i", true, TCommandOutcome::NotStarted, u""},
+};
+
+TEST(BatchSummaryTest, EachOutcomeInItsPlace) {
+  struct Case {
+    bool Swedish;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {false,
+       "Encrypted: 2 of 9 files. Skipped: 6. Failed: 1.\nStopped at your request.\n\n"
+       "Failed:\nc: In use.\n\n"
+       "Skipped:\ne: A .TMP is there.\nf: Stopped.\nAlready encrypted: d, h\n"
+       "Not started, left as they were: g, i\n\n"
+       "Done, with a note:\nb: Flush warning."},
+      {true,
+       "Krypterade: 2 av 9 filer. Överhoppade: 6. Misslyckade: 1.\nAvbrutet på din begäran.\n\n"
+       "Misslyckade:\nc: In use.\n\n"
+       "Överhoppade:\ne: A .TMP is there.\nf: Stopped.\nRedan krypterade: d, h\n"
+       "Inte påbörjade, lämnade som de var: g, i\n\n"
+       "Klara, med en anmärkning:\nb: Flush warning."},
+  };
+  for (const Case& c : cases) {
+    LanguageGuard language(c.Swedish);
+    const TBatchSummary summary =
+        BatchSummary(TCommandKind::Encrypt, kBatchFiles, TBatchEnd::Stopped);
+    EXPECT_EQ(Utf8FromText(summary.Text), c.Expected);
+    EXPECT_TRUE(summary.AnyFailed);
+  }
+}
+
+TEST(OpenDialogNamesTest, OneFullNameOrTheFolderAndEachName) {
+  using namespace std::string_literals;
+  struct Case {
+    TText Buffer;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {u"C:\\docs\\a.txt\0\0"s, "C:\\docs\\a.txt"},
+      {u"C:\\docs\0a.txt\0b.txt\0\0"s, "C:\\docs\\a.txt|C:\\docs\\b.txt"},
+      // A drive's root already ends with its separator.
+      {u"C:\\\0a.txt\0b.txt\0\0"s, "C:\\a.txt|C:\\b.txt"},
+      {u"\0\0"s, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Shown(OpenDialogNames(c.Buffer)), c.Expected);
+}
+
+TEST(HandoverTest, NamesAndStartTimeComeThrough) {
+  const std::vector<TText> names = {u"D:\\a.txt", u"D:\\Ωμέγα\\b.txt"};
+  uint32_t start = 0;
+  std::vector<TText> received;
+  ASSERT_TRUE(DecodeHandover(EncodeHandover(0xFEDC1234u, names), start, received));
+  EXPECT_EQ(start, 0xFEDC1234u);
+  EXPECT_TRUE(received == names);
+}
+
+TEST(HandoverTest, OtherMessagesAreRefused) {
+  using namespace std::string_literals;
+  uint32_t start = 0;
+  std::vector<TText> names;
+  for (const TText& message : {TText(), u"\1\2"s, u"\1\2a.txt"s, u"\1\2a.txt\0\0"s})
+    EXPECT_FALSE(DecodeHandover(message, start, names)) << message.size() << " units";
+}
+
+// Within the moment after the leader's start, also across the wrap of the
+// tick count; a process started before the leader is not its follower.
+TEST(HandoverTest, BurstIsTheMomentAfterTheLeader) {
+  EXPECT_TRUE(JoinsBurst(1000, 1000));
+  EXPECT_TRUE(JoinsBurst(1000, 1000 + BurstMs));
+  EXPECT_FALSE(JoinsBurst(1000, 1001 + BurstMs));
+  EXPECT_TRUE(JoinsBurst(0xFFFFFF00u, 0x100u));
+  EXPECT_FALSE(JoinsBurst(1000, 999));
 }
 
 TEST(CommandButtonTest, FileSignatureChoosesTheButton) {

@@ -1,0 +1,130 @@
+#include "app/BatchTexts.h"
+
+#include "platform/FileSystem.h"
+#include "platform/Language.h"
+#include "platform/Toolz.h"
+
+namespace {
+
+TText Count(std::size_t n) {
+  return IntText(int32_t(n));
+}
+
+// "1 file" / "3 files" in the interface language.
+TText Files(std::size_t n) {
+  return Count(n) + (n == 1 ? PickText(u" fil", u" file") : PickText(u" filer", u" files"));
+}
+
+// A file stopped at the user's request is skipped, not failed: it is as it was.
+bool IsFailure(TCommandOutcome outcome) {
+  return outcome == TCommandOutcome::Rejected || outcome == TCommandOutcome::Failed;
+}
+
+// Names one after the other on a line of their own, after `title`.
+void AddGroup(TText& text, const TText& title, const TText& names) {
+  if (!names.empty()) text += u"\n" + title + u" " + names;
+}
+
+void AddName(TText& names, const TText& name) {
+  names += (names.empty() ? TText() : TText(u", ")) + name;
+}
+
+}  // namespace
+
+TText FileListLine(const std::vector<TText>& files, std::size_t shown) {
+  TText line = Files(files.size()) + u":";
+  for (std::size_t i = 0; i < files.size() && i < shown; ++i)
+    line += (i == 0 ? u" " : u", ") + SplitPath(files[i]).Name;
+  if (shown < files.size()) line += shown == 0 ? u" …" : u", …";
+  return line;
+}
+
+TText FileCounterText(std::size_t number, std::size_t count) {
+  return PickText(u"Fil ", u"File ") + Count(number) + PickText(u" av ", u" of ") + Count(count);
+}
+
+TText BatchQuestion(TCommandKind kind, std::size_t count, std::size_t skipped) {
+  TText text = kind == TCommandKind::Encrypt ? PickText(Files(count) + u" kommer att krypteras.",
+                                                        Files(count) + u" will be encrypted.")
+                                             : PickText(Files(count) + u" kommer att dekrypteras.",
+                                                        Files(count) + u" will be decrypted.");
+  if (skipped > 0)
+    text += PickText(u" " + Files(skipped) + u" i listan hoppas över.",
+                     u" " + Files(skipped) + u" of the list will be skipped.");
+  return text + PickText(u"\n\nFortsätta?", u"\n\nContinue?");
+}
+
+TText BatchFinalQuestion(std::size_t count) {
+  return PickText(
+      u"Den första filen är nu krypterad till en temporär fil; de andra följer en i "
+      u"taget. Vill du fullfölja krypteringen av " +
+          Files(count) +
+          u" och förstöra varje originalfil och ersätta den med dess krypterade "
+          u"temporära fil?",
+      u"The first file is now encrypted to a temporary file; the others follow one "
+      u"after the other. Would you like to complete the encryption of " +
+          Files(count) +
+          u" and destroy each original file and replace it with its encrypted "
+          u"temporary file?");
+}
+
+TText StopQuestion() {
+  return PickText(
+      u"Arbetet pågår fortfarande. Vill du avbryta det och stänga fönstret?\n\nFilen som "
+      u"bearbetas lämnas som den var; en fil vars original redan håller på att förstöras görs "
+      u"klar först. Inga fler filer påbörjas.",
+      u"The work is still going on. Would you like to stop it and close the window?\n\nThe file "
+      u"being worked on is left as it was; a file whose original is already being destroyed is "
+      u"finished first. No further file is started.");
+}
+
+TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport>& files,
+                           TBatchEnd end) {
+  std::size_t done = 0, failed = 0;
+  // Files with a message each get a line; those left alone for one reason
+  // share one, so a long list stays a short box.
+  TText failures, skips, notes, unfit, notStarted;
+  for (const TBatchFileReport& file : files) {
+    if (!file.Fits) {
+      AddName(unfit, file.Name);
+    } else if (file.Outcome == TCommandOutcome::Done) {
+      ++done;
+      if (!file.Messages.empty()) notes += u"\n" + file.Name + u": " + file.Messages;
+    } else if (IsFailure(file.Outcome)) {
+      ++failed;
+      failures += u"\n" + file.Name + u": " + file.Messages;
+    } else if (file.Messages.empty()) {
+      AddName(notStarted, file.Name);
+    } else {
+      skips += u"\n" + file.Name + u": " + file.Messages;
+    }
+  }
+  AddGroup(skips,
+           kind == TCommandKind::Encrypt ? PickText(u"Redan krypterade:", u"Already encrypted:")
+                                         : PickText(u"Inte krypterade:", u"Not encrypted:"),
+           unfit);
+  AddGroup(skips,
+           PickText(u"Inte påbörjade, lämnade som de var:", u"Not started, left as they were:"),
+           notStarted);
+  const std::size_t skipped = files.size() - done - failed;
+  TBatchSummary summary;
+  summary.AnyFailed = failed > 0;
+  summary.Text = (kind == TCommandKind::Encrypt ? PickText(u"Krypterade: ", u"Encrypted: ")
+                                                : PickText(u"Dekrypterade: ", u"Decrypted: ")) +
+                 Count(done) + PickText(u" av ", u" of ") + Files(files.size()) + u". " +
+                 PickText(u"Överhoppade: ", u"Skipped: ") + Count(skipped) + u". " +
+                 PickText(u"Misslyckade: ", u"Failed: ") + Count(failed) + u".";
+  if (end == TBatchEnd::Stopped)
+    summary.Text += PickText(u"\nAvbrutet på din begäran.", u"\nStopped at your request.");
+  else if (end == TBatchEnd::FirstRejected)
+    summary.Text += PickText(
+        u"\nDen första filen gick inte att öppna med detta lösenord och denna inställning, så "
+        u"inga fler filer prövades.",
+        u"\nThe first file did not open with this password and setting, so no other file was "
+        u"tried.");
+  if (!failures.empty()) summary.Text += PickText(u"\n\nMisslyckade:", u"\n\nFailed:") + failures;
+  if (!skips.empty()) summary.Text += PickText(u"\n\nÖverhoppade:", u"\n\nSkipped:") + skips;
+  if (!notes.empty())
+    summary.Text += PickText(u"\n\nKlara, med en anmärkning:", u"\n\nDone, with a note:") + notes;
+  return summary;
+}

@@ -1,0 +1,373 @@
+// Several files in one window: how they arrive (arguments, a drop, one
+// process per file as Explorer starts them), the button rule per file, one
+// password and one pair of questions for all, and the summary that says
+// what happened to each file: in use, a wrong password, stopped by closing.
+#include <gtest/gtest.h>
+
+#include "GuiTest.h"
+#include "TestFiles.h"
+#include "Utf8.h"
+#include "platform/WinOwners_win.h"
+
+namespace {
+
+// "3 files" as the window counts them.
+std::string Files(size_t n) {
+  return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+std::string BatchQuestion(const std::string& done, size_t count, size_t skipped = 0) {
+  return "Confirm|" + Files(count) + " will be " + done + "." +
+         (skipped ? " " + Files(skipped) + " of the list will be skipped." : "") + "\n\nContinue?";
+}
+
+std::string BatchFinalQuestion(size_t count) {
+  return "Confirm|The first file is now encrypted to a temporary file; the others follow one "
+         "after the other. Would you like to complete the encryption of " +
+         Files(count) +
+         " and destroy each original file and replace it with its encrypted temporary file?";
+}
+
+// The first line of the summary.
+std::string Counts(const std::string& done, size_t ok, size_t total, size_t skipped,
+                   size_t failed) {
+  return done + ": " + std::to_string(ok) + " of " + Files(total) +
+         ". Skipped: " + std::to_string(skipped) + ". Failed: " + std::to_string(failed) + ".";
+}
+
+std::string InUse(const std::string& file) {
+  return "The file \"" + Win(file) +
+         "\" is in use by another program. Close that program and try again. ";
+}
+
+// The files a test works on, each with its content.
+struct TFileSet {
+  std::vector<std::string> Names;  // below D:, "/" between folders
+  std::vector<std::string> Contents;
+
+  TFileSet(const std::string& folder, const std::vector<std::string>& names, size_t size) {
+    MakeFolders(WinPath(folder));
+    for (const std::string& name : names) {
+      Names.push_back(folder + "/" + name);
+      Contents.push_back(RandomBytes(size));
+      WriteFileBytes(WinPath(Names.back()), Contents.back());
+    }
+  }
+  std::vector<std::string> Paths() const {
+    std::vector<std::string> paths;
+    for (const std::string& name : Names) paths.push_back(Win(name));
+    return paths;
+  }
+  bool Unchanged(size_t i) const { return ReadFileBytes(WinPath(Names[i])) == Contents[i]; }
+  bool Encrypted(size_t i) const {
+    return ReadFileBytes(WinPath(Names[i])).substr(0, 8) == kSignature;
+  }
+  // The folder holds the files and nothing else: no temporary file stayed.
+  bool Alone() const {
+    const std::string& first = Names.front();
+    const std::wstring folder = WinPath(first.substr(0, first.rfind('/')));
+    return FolderEntries(folder).size() == Names.size();
+  }
+};
+
+}  // namespace
+
+class BatchTest : public TGuiTest {
+ protected:
+  // The list line, whether the box can be typed in, the buttons, the focus.
+  std::string ListState() {
+    TWindowDriver& w = Window();
+    const std::string line = w.Text(IDC_FILENAME);
+    return Joined(line, Flag((w.Style(IDC_FILENAME) & ES_READONLY) != 0),
+                  Flag(w.Enabled(IDC_ENCRYPT)), Flag(w.Enabled(IDC_DECRYPT)), w.DefaultButton(),
+                  w.Focus());
+  }
+
+  // The whole encryption of the files the window holds.
+  testing::AssertionResult EncryptAll(const std::string& what, size_t count) {
+    FillInPassword("pw-batch", 1);
+    Window().Click(IDC_ENCRYPT);
+    testing::AssertionResult boxes =
+        NextBoxes({{what + ": question", 20, Exactly(BatchQuestion("encrypted", count)), IDYES},
+                   {what + ": last question", 180, Exactly(BatchFinalQuestion(count)), IDYES},
+                   {what + ": summary", 180,
+                    Exactly("Information|" + Counts("Encrypted", count, count, 0, 0)), IDOK}});
+    return boxes ? WaitCommandEnd(what) : boxes;
+  }
+};
+
+enum class TArrival { Arguments, Drop, Explorer };
+
+struct TArrivalCase {
+  const char* Name;
+  TArrival Way;
+};
+
+class BatchArrivalTest : public BatchTest, public testing::WithParamInterface<TArrivalCase> {};
+
+// However three files arrive, one window holds them, and one batch encrypts
+// all three.
+TEST_P(BatchArrivalTest, ThreeFilesOneWindow) {
+  const TFileSet files("arrive", {"c.txt", "a.txt", "b.txt"}, 5000);
+  const std::string line = "3 files: a.txt, b.txt, c.txt";
+  switch (GetParam().Way) {
+    case TArrival::Arguments: ASSERT_TRUE(Start("en_US.UTF-8", files.Paths())); break;
+    case TArrival::Drop:
+      ASSERT_TRUE(Start("en_US.UTF-8"));
+      Window().Drop(files.Paths());
+      break;
+    case TArrival::Explorer: ASSERT_TRUE(StartEach("en_US.UTF-8", files.Paths(), 150)); break;
+  }
+  ASSERT_TRUE(Window().WaitText(IDC_FILENAME, line, 20000))
+      << "the list did not show; the box reads: " << Window().Text(IDC_FILENAME);
+  ASSERT_TRUE(Window().Responds(10000));
+  EXPECT_EQ(Joined(line, "1", "1", "0", std::to_string(IDC_ENCRYPT), std::to_string(IDC_PASSWORD)),
+            ListState())
+      << "list|read-only|Encrypt|Decrypt|default button|focus";
+  EXPECT_EQ(1u, TProgramUnderTest::Windows(SW_MAIN_WINDOW_CLASS).size()) << "one window";
+
+  ASSERT_TRUE(EncryptAll("three files", 3));
+  ExpectIdle("after the batch");
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(files.Encrypted(i)) << files.Names[i];
+  EXPECT_TRUE(files.Alone()) << "no temporary file stayed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Batch, BatchArrivalTest,
+                         testing::Values(TArrivalCase{"Arguments", TArrival::Arguments},
+                                         TArrivalCase{"Drop", TArrival::Drop},
+                                         TArrivalCase{"Explorer", TArrival::Explorer}),
+                         [](const testing::TestParamInfo<TArrivalCase>& param) {
+                           return std::string(param.param.Name);
+                         });
+
+// A program started after the moment of a selection opens its own window.
+TEST_F(BatchTest, LaterProgramOpensItsOwnWindow) {
+  const TFileSet files("later", {"a.txt", "b.txt", "c.txt"}, 100);
+  ASSERT_TRUE(StartEach("en_US.UTF-8", {files.Paths()[0], files.Paths()[1]}, 150));
+  ASSERT_TRUE(Window().WaitText(IDC_FILENAME, "2 files: a.txt, b.txt", 20000))
+      << "the box reads: " << Window().Text(IDC_FILENAME);
+  Sleep(2500);
+  TProgramUnderTest::Launch({GuiPaths().Program,
+                             GuiPaths().ProgramFolder,
+                             "en_US.UTF-8",
+                             {files.Paths()[2]},
+                             GuiPaths().Work + L"\\app.log"});
+  HWND second = nullptr;
+  for (DWORD begun = GetTickCount(); !second && GetTickCount() - begun < 30000; Sleep(50))
+    for (HWND window : TProgramUnderTest::Windows(SW_MAIN_WINDOW_CLASS))
+      if (window != Window().Main()) second = window;
+  ASSERT_TRUE(second) << "the later program opened no window of its own";
+  TWindowDriver later(second, Probe());
+  ASSERT_TRUE(later.WaitText(IDC_FILENAME, Win(files.Names[2]), 20000))
+      << "the later window reads: " << later.Text(IDC_FILENAME);
+  EXPECT_EQ("2 files: a.txt, b.txt", Window().Text(IDC_FILENAME))
+      << "the first window kept its list";
+  DWORD processId = 0;
+  GetWindowThreadProcessId(second, &processId);
+  const HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+  later.Close();
+  EXPECT_EQ(WAIT_OBJECT_0, WaitForSingleObject(process, 40000)) << "the later program ended";
+  CloseHandle(process);
+}
+
+// Files picked in Browse, typed in the dialog's name box as a user types
+// them there: one full name is the file name as before; then, in the folder
+// the dialog opens in, several names quoted one after the other.
+TEST_F(BatchTest, BrowseForSeveral) {
+  const TFileSet files("browse", {"a.txt", "b.txt"}, 100);
+  ASSERT_TRUE(Start("en_US.UTF-8"));
+  TWindowDriver& w = Window();
+  const auto browse = [&](const std::string& names) {
+    w.Click(IDC_BROWSE);
+    if (w.WaitBox(30000) != "Browse...|") throw std::runtime_error("no file dialog: " + w.Box());
+    const HWND dialog = w.FindBox();
+    HWND name = nullptr;
+    for (int id : {1152, 1148})  // edt1, or cmb13 where the box is a combo box
+      if (!name) name = GetDlgItem(dialog, id);
+    if (!name) throw std::runtime_error("no name box in the file dialog");
+    const std::wstring wide = Wide(names);
+    SendMessageW(name, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(wide.c_str()));
+    w.AnswerBox(IDOK);
+  };
+  browse(Win(files.Names[1]));
+  ASSERT_TRUE(w.WaitText(IDC_FILENAME, Win(files.Names[1]), 20000))
+      << "one file: the box reads " << w.Text(IDC_FILENAME);
+  EXPECT_EQ(Joined(Win(files.Names[1]), "0", "1", "0", std::to_string(IDC_ENCRYPT),
+                   std::to_string(IDC_PASSWORD)),
+            ListState())
+      << "one file: as before";
+  browse("\"b.txt\" \"a.txt\"");
+  ASSERT_TRUE(w.WaitText(IDC_FILENAME, "2 files: a.txt, b.txt", 20000))
+      << "two files: the box reads " << w.Text(IDC_FILENAME);
+}
+
+// The list shows every file with its folder; files taken out of it leave
+// the batch, and the last one left is the file name again, as one file.
+TEST_F(BatchTest, TakeFilesOutOfTheList) {
+  const TFileSet files("list", {"a.txt", "b.txt", "c.txt"}, 100);
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  TWindowDriver& w = Window();
+  // Removes the entries at the positions from the list's dialog, closes it,
+  // and tells what the dialog listed before.
+  const auto remove = [&](const std::vector<int>& positions) {
+    w.Click(IDC_FILE_LIST);
+    if (w.WaitBox(20000) != "Files|") throw std::runtime_error("not the list: " + w.Box());
+    const HWND list = GetDlgItem(w.FindBox(), IDC_LIST_FILES);
+    std::string listed;
+    const LRESULT count = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+      wchar_t item[MAX_PATH] = L"";
+      SendMessageW(list, LB_GETTEXT, WPARAM(i), reinterpret_cast<LPARAM>(item));
+      listed += (i ? "|" : "") + Utf8(item);
+    }
+    for (int position : positions) SendMessageW(list, LB_SETSEL, TRUE, position);
+    SendMessageW(w.FindBox(), WM_COMMAND, MAKEWPARAM(IDC_LIST_FILES, LBN_SELCHANGE),
+                 reinterpret_cast<LPARAM>(list));
+    PostMessageW(GetDlgItem(w.FindBox(), IDC_LIST_REMOVE), BM_CLICK, 0, 0);
+    const DWORD begun = GetTickCount();
+    while (SendMessageW(list, LB_GETCOUNT, 0, 0) != count - LRESULT(positions.size())) {
+      if (GetTickCount() - begun > 10000) throw std::runtime_error("Remove took nothing out");
+      Sleep(10);
+    }
+    return listed;
+  };
+  const auto done = [&] {
+    w.AnswerBox(IDOK);
+    return w.Responds(10000);
+  };
+  EXPECT_EQ(Joined(files.Paths()[0], files.Paths()[1], files.Paths()[2]), remove({1}));
+  ASSERT_TRUE(done());
+  EXPECT_EQ(Joined("2 files: a.txt, c.txt", "1", "1", "0", std::to_string(IDC_ENCRYPT),
+                   std::to_string(IDC_PASSWORD)),
+            ListState())
+      << "b.txt taken out";
+  EXPECT_EQ(Joined(files.Paths()[0], files.Paths()[2]), remove({0}));
+  ASSERT_TRUE(done());
+  EXPECT_EQ(Joined(files.Paths()[2], "0", "1", "0", std::to_string(IDC_ENCRYPT),
+                   std::to_string(IDC_PASSWORD)),
+            ListState())
+      << "one file left: the file name, as typed";
+  EXPECT_FALSE(IsWindowVisible(w.Control(IDC_FILE_LIST))) << "no list's button for one file";
+}
+
+// A mixed list: each button works on the files it applies to and names the
+// others as skipped.
+TEST_F(BatchTest, MixedList) {
+  const TFileSet files("mixed", {"a.txt", "b.txt", "c.txt"}, 3000);
+  ASSERT_TRUE(Start("en_US.UTF-8"));
+  ASSERT_TRUE(EncryptFile("the encrypted one", files.Names[1], "pw-mixed", 1));
+  Window().Drop(files.Paths());
+  const std::string line = "3 files: a.txt, b.txt, c.txt";
+  ASSERT_TRUE(Window().WaitText(IDC_FILENAME, line, 10000));
+  EXPECT_EQ(Joined(line, "1", "1", "1", std::to_string(IDC_ENCRYPT), std::to_string(IDC_PASSWORD)),
+            ListState())
+      << "both buttons; the first file's is the default";
+
+  FillInPassword("pw-mixed", 1);
+  Window().Click(IDC_DECRYPT);
+  ASSERT_TRUE(NextBoxes(
+      {{"decrypt the mixed list: question", 20, Exactly(BatchQuestion("decrypted", 1, 2)), IDYES},
+       {"decrypt the mixed list: summary", 180,
+        Exactly("Information|" + Counts("Decrypted", 1, 3, 2, 0) +
+                "\n\nSkipped:\nNot encrypted: " + Win(files.Names[0]) + ", " + Win(files.Names[2])),
+        IDOK}}));
+  ASSERT_TRUE(WaitCommandEnd("decrypt the mixed list"));
+  ExpectIdle("after the mixed list");
+  for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(files.Unchanged(i)) << files.Names[i];
+  EXPECT_TRUE(files.Alone());
+}
+
+// A file that another program holds in the middle of the list fails alone;
+// the summary says what happened to it and that it is unchanged.
+TEST_F(BatchTest, FileInUseInTheMiddle) {
+  const TFileSet files("held", {"a.dat", "b.dat", "c.dat"}, 20000);
+  TFileHandle holder(CreateFileW(WinPath(files.Names[1]).c_str(), GENERIC_READ, 0, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(holder) << "cannot hold the file open";
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  FillInPassword("pw-held", 1);
+  Window().Click(IDC_ENCRYPT);
+  ASSERT_TRUE(NextBoxes(
+      {{"file in use: question", 20, Exactly(BatchQuestion("encrypted", 3)), IDYES},
+       {"file in use: last question", 180, Exactly(BatchFinalQuestion(3)), IDYES},
+       {"file in use: summary", 180,
+        Exactly("Error|" + Counts("Encrypted", 2, 3, 0, 1) + "\n\nFailed:\n" + Win(files.Names[1]) +
+                ": " + InUse(files.Names[1]) + "Nothing was changed."),
+        IDOK}}));
+  ASSERT_TRUE(WaitCommandEnd("file in use"));
+  holder.Reset();
+  EXPECT_EQ("1|1|1",
+            Joined(Flag(files.Encrypted(0)), Flag(files.Unchanged(1)), Flag(files.Encrypted(2))))
+      << "first encrypted|held one unchanged|last encrypted";
+  EXPECT_TRUE(files.Alone());
+}
+
+// A wrong password stops at the first file; the others are not even read.
+// The right one then opens them all.
+TEST_F(BatchTest, WrongPassword) {
+  const TFileSet files("wrong", {"a.dat", "b.dat"}, 4000);
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  ASSERT_TRUE(EncryptAll("encrypt both", 2));
+  std::vector<std::string> sealed;
+  for (const std::string& name : files.Names) sealed.push_back(ReadFileBytes(WinPath(name)));
+
+  Window().Drop(files.Paths());
+  FillInPassword("not-the-password", 1);
+  Window().Click(IDC_DECRYPT);
+  ASSERT_TRUE(NextBoxes(
+      {{"wrong password: question", 20, Exactly(BatchQuestion("decrypted", 2)), IDYES},
+       {"wrong password: summary", 180,
+        Exactly("Error|" + Counts("Decrypted", 0, 2, 1, 1) +
+                "\nThe first file did not open with this password and setting, so no other file "
+                "was tried.\n\nFailed:\n" +
+                Win(files.Names[0]) + ": " + std::string(kWrongPassword).substr(6) +
+                "\n\nSkipped:\nNot started, left as they were: " + Win(files.Names[1])),
+        IDOK}}));
+  ASSERT_TRUE(WaitCommandEnd("wrong password"));
+  for (size_t i = 0; i < 2; ++i)
+    EXPECT_EQ(sealed[i], ReadFileBytes(WinPath(files.Names[i]))) << "unchanged: " << files.Names[i];
+  EXPECT_TRUE(files.Alone());
+
+  Window().Drop(files.Paths());
+  FillInPassword("pw-batch", 1);
+  Window().Click(IDC_DECRYPT);
+  ASSERT_TRUE(
+      NextBoxes({{"right password: question", 20, Exactly(BatchQuestion("decrypted", 2)), IDYES},
+                 {"right password: summary", 180,
+                  Exactly("Information|" + Counts("Decrypted", 2, 2, 0, 0)), IDOK}}));
+  ASSERT_TRUE(WaitCommandEnd("right password"));
+  for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(files.Unchanged(i)) << files.Names[i];
+}
+
+// Closing the window during the second file: Yes stops that file at its next
+// step, starts no other, says which file was done, and the window closes.
+TEST_F(BatchTest, CloseDuringBatch) {
+  const TFileSet files("stop", {"a.dat", "b.dat", "c.dat"}, 3000000);
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  FillInPassword("pw-stop", 1);
+  Window().Click(IDC_ENCRYPT);
+  ASSERT_TRUE(NextBoxes(
+      {{"close during a batch: question", 20, Exactly(BatchQuestion("encrypted", 3)), IDYES},
+       {"close during a batch: last question", 180, Exactly(BatchFinalQuestion(3)), IDYES}}));
+  const DWORD begun = GetTickCount();
+  while (Window().Text(IDC_PERCENT).rfind("File 2 of 3", 0) != 0) {
+    ASSERT_LT(GetTickCount() - begun, 180000u) << "the second file did not begin";
+    Sleep(5);
+  }
+  Window().Close();
+  ASSERT_TRUE(
+      NextBoxes({{"close during a batch: stop?", 20, Exactly(kStopQuestion), IDYES},
+                 {"close during a batch: summary", 180,
+                  Exactly("Information|" + Counts("Encrypted", 1, 3, 2, 0) +
+                          "\nStopped at your request.\n\nSkipped:\n" + Win(files.Names[1]) +
+                          ": Stopped. The file is unchanged.\nNot started, left as they were: " +
+                          Win(files.Names[2])),
+                  IDOK}}));
+  EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed after the summary";
+  Stop();
+  EXPECT_EQ(0u, ExitCode());
+  EXPECT_EQ("1|1|1",
+            Joined(Flag(files.Encrypted(0)), Flag(files.Unchanged(1)), Flag(files.Unchanged(2))))
+      << "first encrypted|second unchanged|third unchanged";
+  EXPECT_TRUE(files.Alone()) << "the stopped file's temporary file was removed";
+}
