@@ -24,8 +24,10 @@ class TBatchFileUi : public TWindowCommandUi {
 
   bool Confirm(const TText& text) override;
   void ErrorBox(const TText& text, const std::string& detail) override;
-  // A file's speed says little among many; the summary counts it as done.
+  // A file's speed says little among many; the summary counts it as done, and
+  // shows what its result could not be given.
   void InfoBox(const TText&) override {}
+  void DoneBox(const TText&, const TText& note) override;
   void EnterBusyState() override;
   void LeaveBusyState() override {}
   void RestoreCursor() override {}
@@ -109,6 +111,11 @@ bool TBatchFileUi::Confirm(const TText& text) {
 
 void TBatchFileUi::ErrorBox(const TText& text, const std::string&) {
   batch_.Keep(text);
+}
+
+void TBatchFileUi::DoneBox(const TText&, const TText& note) {
+  const std::size_t start = note.find_first_not_of(u' ');
+  if (start != TText::npos) batch_.Keep(note.substr(start));
 }
 
 void TBatchFileUi::EnterBusyState() {

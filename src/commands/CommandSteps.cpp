@@ -218,12 +218,12 @@ void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t
       milliseconds == 0 ? 0.0 : double(bytes) / 1024 / 1024 / (double(milliseconds) / 1000);
   const TText number = FormatTwoDecimals(speed);
   if (kind == TCommandKind::Encrypt)
-    ui.InfoBox(PickText(u"Klart! Hastighet för krypteringen: " + number + u" MB / sekund.",
-                        u"Done! Speed for the encryption: " + number + u" MB / second.") +
+    ui.DoneBox(PickText(u"Klart! Hastighet för krypteringen: " + number + u" MB / sekund.",
+                        u"Done! Speed for the encryption: " + number + u" MB / second."),
                note);
   else
-    ui.InfoBox(PickText(u"Klart! Hastighet för dekrypteringen: " + number + u" MB / sekund.",
-                        u"Done! Speed for the decryption: " + number + u" MB / second.") +
+    ui.DoneBox(PickText(u"Klart! Hastighet för dekrypteringen: " + number + u" MB / sekund.",
+                        u"Done! Speed for the decryption: " + number + u" MB / second."),
                note);
 }
 

@@ -19,6 +19,10 @@ class TCommandUi {
   // detail: the technical cause, in English, for those who can show it.
   virtual void ErrorBox(const TText& text, const std::string& detail) = 0;
   virtual void InfoBox(const TText& text) = 0;
+  // The report of a command that was done, and a note of what the result could
+  // not be given (empty when everything was kept): one message, unless a front
+  // end keeps the note apart (a batch keeps notes and drops the speed).
+  virtual void DoneBox(const TText& report, const TText& note) { InfoBox(report + note); }
   virtual void EnterBusyState() = 0;
   virtual void LeaveBusyState() = 0;
   virtual void RestoreCursor() = 0;

@@ -79,6 +79,29 @@ TEST_F(CommandBatchTest, AWrongPasswordEndsADecryptAtTheFirstCheckedFile) {
   }
 }
 
+// What a result could not be given reaches the front end apart from the speed
+// report, so a batch that shows no speed still shows it; one message otherwise.
+TEST_F(CommandBatchTest, EachFileSaysWhatItsResultCouldNotBeGiven) {
+  Prepare(true);
+  TFaultyFileSystem losing(SystemFileSystem());
+  losing.ProtectionLost = ProtectionOwner;
+  std::vector<TCommandRequest> requests = Requests();
+  TRecordingBatchUi ui(3);
+  const TBatchResult result = RunBatch(TCommandKind::Encrypt, requests, ui, losing, 2);
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(result.Outcomes[i], TCommandOutcome::Done);
+    ASSERT_EQ(ui.Files[i]->Notes.size(), 1u) << kNames[i];
+    const std::string note = Utf8FromText(ui.Files[i]->Notes[0]);
+    EXPECT_NE(note.find(std::string(kNames[i]) + " could not be given the original's owner"),
+              std::string::npos)
+        << note;
+    ASSERT_EQ(ui.Files[i]->Infos.size(), 1u);
+    EXPECT_EQ(ui.Files[i]->Infos[0].find(ui.Files[i]->Notes[0]),
+              ui.Files[i]->Infos[0].size() - ui.Files[i]->Notes[0].size())
+        << "the single message ends with the note";
+  }
+}
+
 TEST_F(CommandBatchTest, AStopBeginsNoFurtherFile) {
   for (const unsigned parallel : {1u, 2u}) {
     Prepare(true);

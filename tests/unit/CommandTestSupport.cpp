@@ -76,7 +76,8 @@ class TFaultyFile : public TFile {
   }
   unsigned CopyProtectionFrom(TFile& source) override {
     Before("protect");
-    return inner_->CopyProtectionFrom(*dynamic_cast<TFaultyFile&>(source).inner_);
+    return inner_->CopyProtectionFrom(*dynamic_cast<TFaultyFile&>(source).inner_) |
+           fs_.ProtectionLost;
   }
   void Write(const void* data, std::size_t size) override {
     Before("write");

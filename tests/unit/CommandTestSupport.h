@@ -20,6 +20,7 @@ class TScriptedUi : public TCommandUi, public TProgress {
  public:
   std::deque<bool> Answers;  // for Confirm; an empty queue answers No
   std::vector<TText> Questions, Errors, Infos, Statuses;
+  std::vector<TText> Notes;  // what a done command's result could not be given
   std::vector<std::string> Details;
   std::vector<int> Percentages;
   int BusyDepth = 0;
@@ -42,6 +43,10 @@ class TScriptedUi : public TCommandUi, public TProgress {
     Details.push_back(detail);
   }
   void InfoBox(const TText& text) override { Infos.push_back(text); }
+  void DoneBox(const TText& report, const TText& note) override {
+    if (!note.empty()) Notes.push_back(note);
+    TCommandUi::DoneBox(report, note);
+  }
   void EnterBusyState() override { ++BusyDepth; }
   void LeaveBusyState() override { --BusyDepth; }
   void RestoreCursor() override {}
@@ -84,6 +89,8 @@ class TFaultyFileSystem : public TFileSystem {
   // The process dies before this call: it and every later call fail and reach
   // nothing, as if the program had been killed there. 0: never.
   int CrashBeforeCall = 0;
+  // Parts of the protection that every copy reports as not given (Protection*).
+  unsigned ProtectionLost = 0;
   // Flushes are counted, but only passed on when set: they matter only for a
   // power cut, which no test makes, and they cost a sweep most of its time.
   bool ForwardFlushes = true;
