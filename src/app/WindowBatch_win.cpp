@@ -28,9 +28,9 @@ class TBatchFileUi : public TWindowCommandUi {
   // shows what its result could not be given.
   void InfoBox(const TText&) override {}
   void DoneBox(const TText&, const TText& note) override;
-  void EnterBusyState() override;
-  void LeaveBusyState() override {}
-  void RestoreCursor() override {}
+  void BeginWork() override;
+  void WorkEnded() override {}
+  void CommandEnded() override {}
   bool StopRequested() override;
 
   // The window's question, after the warning given to this file's ui.
@@ -118,7 +118,7 @@ void TBatchFileUi::DoneBox(const TText&, const TText& note) {
   if (start != TText::npos) batch_.Keep(note.substr(start));
 }
 
-void TBatchFileUi::EnterBusyState() {
+void TBatchFileUi::BeginWork() {
   batch_.EnterBusy();
 }
 

@@ -2,16 +2,15 @@
 
 #include "app/FormToolz.h"
 #include "app/MessageBoxes.h"
+#include "platform/Toolz.h"
 
-void TWindowCommandUi::SetStatus(const TText& text) {
-  form_.SetStatusText(text);
+void TWindowCommandUi::ShowPhase(TCommandPhase phase) {
+  form_.SetStatusText(PhaseText(phase));
+  form_.SetPercentText(PhaseWaitText(phase));
+  ::PumpMessages();
 }
 
-void TWindowCommandUi::SetPercentText(const TText& text) {
-  form_.SetPercentText(text);
-}
-
-void TWindowCommandUi::PumpMessages() {
+void TWindowCommandUi::StillWorking() {
   ::PumpMessages();
 }
 
@@ -34,20 +33,28 @@ void TWindowCommandUi::InfoBox(const TText& text) {
   ::InfoBox(form_.Handle(), text);
 }
 
-void TWindowCommandUi::EnterBusyState() {
+void TWindowCommandUi::BeginWork() {
   form_.EnterBusyState();
 }
 
-void TWindowCommandUi::LeaveBusyState() {
-  form_.LeaveBusyState();
-}
-
-void TWindowCommandUi::RestoreCursor() {
+// The messages that follow the work are read with the ordinary cursor.
+void TWindowCommandUi::WorkEnded() {
   ::RestoreCursor();
 }
 
-// A failed post is ignored: the work goes on without that report.
+void TWindowCommandUi::CommandEnded() {
+  form_.LeaveBusyState();
+}
+
+// The overwrite pass shows its percentage itself, as it goes; the digest's and
+// the cipher's reach the window's progress handler. A failed post is ignored:
+// the work goes on without that report.
 void TWindowCommandUi::Report(int percent, int kind) {
+  if (kind == ProgressOverwrite) {
+    form_.SetPercentText(IntText(int32_t(percent)) + u" %");
+    ::PumpMessages();
+    return;
+  }
   PostMessageW(form_.Handle(), WM_PROGRESS, WPARAM(percent), LPARAM(kind));
   ::PumpMessages();
 }

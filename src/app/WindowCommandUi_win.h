@@ -1,6 +1,8 @@
-// The commands' user interface in the main window: status lines, message
-// boxes owned by the window, the busy state, and progress as WM_PROGRESS
-// messages posted to the window, each followed by processing the queue.
+// The commands' user interface in the main window: the phase and its
+// percentage on the status lines, message boxes owned by the window, the busy
+// state with its cursor from the start of the work to the end of the command,
+// and progress as WM_PROGRESS messages posted to the window, each followed by
+// processing the queue, as is every change of phase.
 #pragma once
 
 #include "app/MainWindow_win.h"
@@ -10,15 +12,14 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
  public:
   explicit TWindowCommandUi(TfrmMain& form) : form_(form) {}
 
-  void SetStatus(const TText& text) override;
-  void SetPercentText(const TText& text) override;
-  void PumpMessages() override;
+  void ShowPhase(TCommandPhase phase) override;
+  void StillWorking() override;
   bool Confirm(const TText& text) override;
   void ErrorBox(const TText& text, const std::string& detail) override;
   void InfoBox(const TText& text) override;
-  void EnterBusyState() override;
-  void LeaveBusyState() override;
-  void RestoreCursor() override;
+  void BeginWork() override;
+  void WorkEnded() override;
+  void CommandEnded() override;
   TProgress* Progress() override { return this; }
   void Report(int percent, int kind) override;
   bool StopRequested() override;

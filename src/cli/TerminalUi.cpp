@@ -12,22 +12,12 @@ TTerminalUi::TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err,
                          TTerminalSetup setup)
     : in_(in), out_(out), err_(err), setup_(std::move(setup)) {}
 
-void TTerminalUi::SetStatus(const TText& text) {
-  status_ = text;
+// Each phase on a line of its own, its progress as a bar below it.
+void TTerminalUi::ShowPhase(TCommandPhase phase) {
   if (!setup_.ShowProgress) return;
   EndProgressLine();
+  const TText text = PhaseText(phase);
   if (!text.empty()) err_ << Utf8FromText(text) << "\n";
-}
-
-// The overwrite pass shows its percentage as text ("41 %"); it gets the bar too.
-void TTerminalUi::SetPercentText(const TText& text) {
-  if (text.size() < 3 || text.compare(text.size() - 2, 2, u" %") != 0) return;
-  int percent = 0;
-  for (std::size_t i = 0; i + 2 < text.size(); ++i) {
-    if (text[i] < u'0' || text[i] > u'9') return;
-    percent = percent * 10 + (text[i] - u'0');
-  }
-  if (percent <= 100) Report(percent, 0);
 }
 
 void TTerminalUi::Report(int percent, int) {

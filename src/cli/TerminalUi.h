@@ -26,15 +26,14 @@ struct TTerminalSetup {
 class TTerminalUi : public TCommandUi, public TProgress {
  public:
   TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err, TTerminalSetup setup);
-  void SetStatus(const TText& text) override;
-  void SetPercentText(const TText& text) override;
-  void PumpMessages() override {}
+  void ShowPhase(TCommandPhase phase) override;
+  void StillWorking() override {}
   bool Confirm(const TText& text) override;
   void ErrorBox(const TText& text, const std::string& detail) override;
   void InfoBox(const TText& text) override;
-  void EnterBusyState() override {}
-  void LeaveBusyState() override {}
-  void RestoreCursor() override {}
+  void BeginWork() override {}
+  void WorkEnded() override {}
+  void CommandEnded() override {}
   TProgress* Progress() override { return this; }
   bool StopRequested() override;
   void Report(int percent, int kind) override;
@@ -51,6 +50,5 @@ class TTerminalUi : public TCommandUi, public TProgress {
   std::ostream& err_;
   TTerminalSetup setup_;
   bool progressLineOpen_ = false;
-  TText status_;
   TCliReport report_;
 };

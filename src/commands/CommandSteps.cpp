@@ -36,23 +36,13 @@ void SetCommandKeyDeriver(TKeyDeriver deriver) {
 }
 
 void ClearLines(TCommandUi& ui) {
-  ui.SetStatus(u"");
-  ui.SetPercentText(u"");
-  ui.PumpMessages();
-}
-
-void ShowPhase(TCommandUi& ui, const TText& swedish, const TText& english) {
-  ui.SetStatus(PickText(swedish, english));
-  ui.SetPercentText(u"");
-  ui.PumpMessages();
+  ui.ShowPhase(TCommandPhase::Idle);
 }
 
 namespace {
 
 void DeriveKeyOfRequest(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
-  ui.SetStatus(PickText(u"Skapar nyckel...", u"Creating key..."));
-  ui.SetPercentText(PickText(u"Var god vänta...", u"Please wait..."));
-  ui.PumpMessages();
+  ui.ShowPhase(TCommandPhase::CreatingKey);
   key.SetItem(CipherItems[request.CipherIndex]);
   TByteString password = ToByteString(request.Password);
   // The derivation takes a second or more; it runs on a thread of its own so
@@ -65,7 +55,7 @@ void DeriveKeyOfRequest(TCommandUi& ui, const TCommandRequest& request, TCommand
   try {
     std::thread worker([task] { (*task)(); });
     while (done.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
-      ui.PumpMessages();
+      ui.StillWorking();
     worker.join();
   } catch (const std::system_error&) {
     // No thread to be had: the window waits.

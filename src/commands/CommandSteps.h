@@ -50,8 +50,8 @@ void SetCommandKeyDeriver(TKeyDeriver deriver);
 // "Creating key..." phase, or the batch's key when the request shares one.
 void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
 
+// The phase is over; nothing is shown until the next.
 void ClearLines(TCommandUi& ui);
-void ShowPhase(TCommandUi& ui, const TText& swedish, const TText& english);
 
 // Thrown between steps once the user asked to stop.
 class TStopRequested : public std::runtime_error {

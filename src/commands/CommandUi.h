@@ -1,6 +1,9 @@
 // What a command needs from whoever started it: the window (message boxes,
-// status lines, message pump), the command-line tool (a terminal) or a test
-// (a script of answers). The commands themselves are the same code for all.
+// status lines, its busy state), the command-line tool (a terminal) or a test
+// (a script of answers). The commands speak of what they do: the phase they
+// are in, how far it is, a question, a message, the start and end of their
+// work; each front end decides how that looks. The commands themselves are the
+// same code for all.
 #pragma once
 
 #include <string>
@@ -8,12 +11,30 @@
 #include "base/Types.h"
 #include "engine/Progress.h"
 
+// What a command is doing.
+enum class TCommandPhase {
+  Idle,  // between phases, and after the last one
+  CreatingKey,
+  Calculating,  // the plain file's digest
+  Encrypting,
+  Decrypting,
+  Verifying,
+  Destroying,  // overwriting the original, then removing it
+};
+
+// The phase's line in the interface language ("Encrypting..."); empty for Idle.
+TText PhaseText(TCommandPhase phase);
+// The line under it until the phase reports a percentage: "Please wait..." while
+// the key is made (which reports none), empty otherwise.
+TText PhaseWaitText(TCommandPhase phase);
+
 class TCommandUi {
  public:
   virtual ~TCommandUi() = default;
-  virtual void SetStatus(const TText& text) = 0;
-  virtual void SetPercentText(const TText& text) = 0;
-  virtual void PumpMessages() = 0;
+  virtual void ShowPhase(TCommandPhase phase) = 0;
+  // The command waits on work of its own or is between two pieces of it, and
+  // calls again shortly: the window keeps itself painted and movable here.
+  virtual void StillWorking() = 0;
   // Yes/No question; an empty text asks the default question "Continue?".
   [[nodiscard]] virtual bool Confirm(const TText& text) = 0;
   // detail: the technical cause, in English, for those who can show it.
@@ -23,13 +44,16 @@ class TCommandUi {
   // not be given (empty when everything was kept): one message, unless a front
   // end keeps the note apart (a batch keeps notes and drops the speed).
   virtual void DoneBox(const TText& report, const TText& note) { InfoBox(report + note); }
-  virtual void EnterBusyState() = 0;
-  virtual void LeaveBusyState() = 0;
-  virtual void RestoreCursor() = 0;
-  // Where the engine and the file digest report percentages; null for none.
+  // The work begins (after the question); it has ended and only its messages
+  // follow; the command is over. The window is busy from the first to the last.
+  virtual void BeginWork() = 0;
+  virtual void WorkEnded() = 0;
+  virtual void CommandEnded() = 0;
+  // Where the digest, the cipher and the overwrite pass report how far their
+  // phase is (TProgressKind); null for nowhere.
   virtual TProgress* Progress() = 0;
-  // The user asked to stop (Ctrl+C, a termination request). Commands look at it
-  // between their steps and stop while the user's file is still whole; once
-  // destroying has begun they finish first.
+  // The user asked to stop (Ctrl+C, a termination request, closing the window).
+  // Commands look at it between their steps and stop while the user's file is
+  // still whole; once destroying has begun they finish first.
   virtual bool StopRequested() { return false; }
 };

@@ -53,7 +53,7 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TComma
     }
     TByteSink& sink = writeAndDigest ? static_cast<TByteSink&>(*writeAndDigest) : destination;
 
-    ShowPhase(ui, u"Dekrypterar...", u"Decrypting...");
+    ui.ShowPhase(TCommandPhase::Decrypting);
     result.StartTick = SystemTickCount();
     bool wellFormed = false;
     if (complete) wellFormed = RunEngine(ui, key, TDirection::Decrypt, *source, sink, HeaderSize);
@@ -65,7 +65,7 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TComma
   }
 
   if (!job.Request().OverlapWork) {
-    ShowPhase(ui, u"Beräknar...", u"Calculating...");
+    ui.ShowPhase(TCommandPhase::Calculating);
     TStoppableProgress progress(ui);
     const std::unique_ptr<TFile> written = job.Work().Reader();
     MD5OfOpenFile(&progress, *written, job.WorkName(), digest);
@@ -93,7 +93,7 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   if (RefuseInvalidRequest(ui, job, TCommandKind::Decrypt, refused)) return refused;
   if (!ui.Confirm(u"")) return TCommandOutcome::Cancelled;
 
-  ui.EnterBusyState();
+  ui.BeginWork();
   TWorkFile& work = job.Work();
   TCommandOutcome outcome = TCommandOutcome::Done;
   TDecryptResult decrypted;
@@ -146,12 +146,12 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   }
 
   ClearLines(ui);
-  ui.RestoreCursor();
+  ui.WorkEnded();
   if (outcome == TCommandOutcome::Done)
     ShowSpeedReport(ui, decrypted.EncryptedSize - HeaderSize, decrypted.StartTick,
                     decrypted.EndTick, TCommandKind::Decrypt,
                     ProtectionLossText(protectionLost, job.ResultName()));
-  ui.LeaveBusyState();
+  ui.CommandEnded();
   return outcome;
 }
 
@@ -159,14 +159,14 @@ TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandReq
   TCommandJob job(fs, request, TWorkContent::Encrypted);
   TCommandOutcome refused;
   if (RefuseInvalidRequest(ui, job, TCommandKind::Verify, refused)) return refused;
-  ui.EnterBusyState();
+  ui.BeginWork();
   TCommandOutcome outcome;
   try {
     job.HoldInput(TOpenMode::Hold);
     TCommandKey key;
     DeriveCommandKey(ui, request, key);
     StopIfRequested(ui);
-    ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
+    ui.ShowPhase(TCommandPhase::Verifying);
     bool matches;
     {
       const std::unique_ptr<TFile> reader = job.Input().Reader();
@@ -182,7 +182,7 @@ TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandReq
                                       u"The file is unchanged.");
   }
   ClearLines(ui);
-  ui.RestoreCursor();
-  ui.LeaveBusyState();
+  ui.WorkEnded();
+  ui.CommandEnded();
   return outcome;
 }

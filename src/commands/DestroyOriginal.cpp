@@ -30,8 +30,7 @@ void OverwritePass(TCommandUi& ui, TFile& file, int64_t size) {
     const int64_t percent = CalcPercent(100, size, position);
     if (percent != lastPercent) {
       lastPercent = percent;
-      ui.SetPercentText(IntText(int32_t(percent)) + u" %");
-      ui.PumpMessages();
+      if (TProgress* progress = ui.Progress()) progress->Report(int(percent), ProgressOverwrite);
     }
   } while (position < size);
   file.Flush();
@@ -41,9 +40,7 @@ void OverwritePass(TCommandUi& ui, TFile& file, int64_t size) {
 
 TDestroyResult DestroyAndReplace(TCommandUi& ui, TCommandJob& job) {
   TDestroyResult result;
-  ui.SetStatus(PickText(u"Förstör...", u"Destroying..."));
-  ui.SetPercentText(u"");
-  ui.PumpMessages();
+  ui.ShowPhase(TCommandPhase::Destroying);
 
   THeldInput& original = job.Input();
   TDestroyStage stage = TDestroyStage::NotStarted;

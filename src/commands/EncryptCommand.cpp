@@ -36,7 +36,7 @@ TWriteResult WriteHeaderAndBody(TCommandUi& ui, TCommandJob& job, const TCommand
   destination.Write(EncryptedSignature, SignatureSize);
   destination.Write(checkBlock, 16);
 
-  ShowPhase(ui, u"Krypterar...", u"Encrypting...");
+  ui.ShowPhase(TCommandPhase::Encrypting);
   result.StartTick = SystemTickCount();
   // Every body the encryption writes is well formed.
   static_cast<void>(RunEngine(ui, key, TDirection::Encrypt, *source, destination, 0));
@@ -57,7 +57,7 @@ TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TCommandJob& job, const TCom
   const uint8_t notYetKnown[16] = {};
   const TWriteResult result = WriteHeaderAndBody(ui, job, key, notYetKnown, false);
 
-  ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
+  ui.ShowPhase(TCommandPhase::Verifying);
   uint64_t compared = 0, digested = 0;
   bool bodyMatches;
   {
@@ -84,7 +84,7 @@ TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TCommandJob& job, const TCom
 
 // The window's order: the digest, then the file with its check block in place.
 TWriteResult WriteEncryptedFile(TCommandUi& ui, TCommandJob& job, const TCommandKey& key) {
-  ShowPhase(ui, u"Beräknar...", u"Calculating...");
+  ui.ShowPhase(TCommandPhase::Calculating);
   uint8_t digest[16], checkBlock[16];
   {
     TStoppableProgress progress(ui);
@@ -199,7 +199,7 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   if (RefuseInvalidRequest(ui, job, TCommandKind::Encrypt, refused)) return refused;
   if (!ui.Confirm(u"")) return TCommandOutcome::Cancelled;
 
-  ui.EnterBusyState();
+  ui.BeginWork();
   TWorkFile& work = job.Work();
   TCommandOutcome outcome = TCommandOutcome::Done;
   TWriteResult written;
@@ -231,7 +231,7 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
       written = WriteAndCheckInOverlap(ui, job, key, *plainDigest, verified);
     } else {
       written = WriteEncryptedFile(ui, job, key);
-      ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
+      ui.ShowPhase(TCommandPhase::Verifying);
       const std::unique_ptr<TFile> reader = work.Reader();
       verified = EncryptedFileMatches(ui, *reader, key);
       ClearLines(ui);
@@ -290,10 +290,10 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   }
 
   ClearLines(ui);
-  ui.RestoreCursor();
+  ui.WorkEnded();
   if (outcome == TCommandOutcome::Done)
     ShowSpeedReport(ui, written.PlainSize, written.StartTick, written.EndTick,
                     TCommandKind::Encrypt, ProtectionLossText(protectionLost, job.ResultName()));
-  ui.LeaveBusyState();
+  ui.CommandEnded();
   return outcome;
 }

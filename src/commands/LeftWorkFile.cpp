@@ -68,7 +68,7 @@ TLeftContent Examine(TCommandUi& ui, TCommandJob& job, bool passwordUsable, TTex
   TCommandKey key;
   DeriveCommandKey(ui, job.Request(), key);
   try {
-    ShowPhase(ui, u"Kontrollerar...", u"Verifying...");
+    ui.ShowPhase(TCommandPhase::Verifying);
     TLeftContent content;
     if (encrypted) {
       content = EncryptedFileMatches(ui, *work, key) ? TLeftContent::EncryptedMatching
@@ -97,11 +97,11 @@ TLeftContent Examine(TCommandUi& ui, TCommandJob& job, bool passwordUsable, TTex
 void DescribeLeftWorkFile(TCommandUi& ui, TCommandJob& job, bool passwordUsable) {
   const TText work = job.WorkName();
   const TText file = job.InputName();
-  ui.EnterBusyState();
+  ui.BeginWork();
   TText problem;
   const TLeftContent content = Examine(ui, job, passwordUsable, problem);
-  ui.RestoreCursor();
-  ui.LeaveBusyState();
+  ui.WorkEnded();
+  ui.CommandEnded();
 
   TText sv = u"Den temporära filen (.TMP) som kommer användas finns redan: " + work + u". ";
   TText en = u"The temporary file (.TMP) that will be used already exists: " + work + u". ";

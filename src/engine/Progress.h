@@ -1,8 +1,14 @@
 // How the engine and the file digest tell their caller how far they are.
 #pragma once
 
-// Kinds of work a progress report belongs to.
-enum TProgressKind : int { ProgressDigest = 0, ProgressEncrypt = 1, ProgressDecrypt = 2 };
+// Kinds of work a progress report belongs to; the overwrite pass of a destroyed
+// original is the commands' own.
+enum TProgressKind : int {
+  ProgressDigest = 0,
+  ProgressEncrypt = 1,
+  ProgressDecrypt = 2,
+  ProgressOverwrite = 3,
+};
 
 // Receives percentages (0..100); whoever shows them (a window, a terminal)
 // decides what to do with them. A null pointer means no reporting.

@@ -24,15 +24,14 @@ class TYesUi : public TCommandUi, public TProgress {
   int Errors = 0, BusyDepth = 0;
   bool ProgressOutOfRange = false;
 
-  void SetStatus(const TText&) override {}
-  void SetPercentText(const TText&) override {}
-  void PumpMessages() override {}
+  void ShowPhase(TCommandPhase) override {}
+  void StillWorking() override {}
   bool Confirm(const TText&) override { return true; }
   void ErrorBox(const TText&, const std::string&) override { ++Errors; }
   void InfoBox(const TText&) override {}
-  void EnterBusyState() override { ++BusyDepth; }
-  void LeaveBusyState() override { --BusyDepth; }
-  void RestoreCursor() override {}
+  void BeginWork() override { ++BusyDepth; }
+  void WorkEnded() override {}
+  void CommandEnded() override { --BusyDepth; }
   TProgress* Progress() override { return this; }
   void Report(int percent, int) override {
     if (percent < 0 || percent > 100) ProgressOutOfRange = true;

@@ -26,11 +26,10 @@ class TScriptedUi : public TCommandUi, public TProgress {
   int BusyDepth = 0;
   int Pumps = 0;
 
-  void SetStatus(const TText& text) override {
-    if (!text.empty()) Statuses.push_back(text);
+  void ShowPhase(TCommandPhase phase) override {
+    if (phase != TCommandPhase::Idle) Statuses.push_back(PhaseText(phase));
   }
-  void SetPercentText(const TText&) override {}
-  void PumpMessages() override { ++Pumps; }
+  void StillWorking() override { ++Pumps; }
   bool Confirm(const TText& text) override {
     Questions.push_back(text);
     if (Answers.empty()) return false;
@@ -47,9 +46,9 @@ class TScriptedUi : public TCommandUi, public TProgress {
     if (!note.empty()) Notes.push_back(note);
     TCommandUi::DoneBox(report, note);
   }
-  void EnterBusyState() override { ++BusyDepth; }
-  void LeaveBusyState() override { --BusyDepth; }
-  void RestoreCursor() override {}
+  void BeginWork() override { ++BusyDepth; }
+  void WorkEnded() override {}
+  void CommandEnded() override { --BusyDepth; }
   TProgress* Progress() override { return this; }
   void Report(int percent, int) override { Percentages.push_back(percent); }
 };
