@@ -10,14 +10,25 @@
 
 #include "base/Types.h"
 
-// A process started this long after the leader, or sooner, joins its burst;
-// one started later opens a window of its own.
+// A process made within this long of the latest process of a burst joins it;
+// one made later opens a window of its own. The burst is a chain, not a fixed
+// moment after its first process: where making a process is slow (under load,
+// or under Wine, where a start takes a large part of a second), a selection of
+// many files is made over more than a moment. The processes do not always
+// reach the leader in the order they were made, so one made a little before
+// the latest joins too.
 constexpr uint32_t BurstMs = 2000;
 
 // Both are the times the processes were made, in milliseconds of the system
 // clock (its low 32 bits, which wrap after 49 days).
-inline bool JoinsBurst(uint32_t leaderStart, uint32_t processStart) {
-  return uint32_t(processStart - leaderStart) <= BurstMs;
+inline bool JoinsBurst(uint32_t latestStart, uint32_t processStart) {
+  return uint32_t(processStart - latestStart) <= BurstMs ||
+         uint32_t(latestStart - processStart) <= BurstMs;
+}
+
+// The later of two such times.
+inline uint32_t LaterStart(uint32_t a, uint32_t b) {
+  return uint32_t(b - a) <= uint32_t(a - b) ? b : a;
 }
 
 // The sender's start time (two units, low first), then each name followed by

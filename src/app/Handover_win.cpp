@@ -8,7 +8,7 @@
 
 struct TBurst::TRecord {
   DWORD LeaderProcess;
-  DWORD LeaderStart;
+  DWORD LatestStart;  // when the latest process of the burst was made
   // The leader's window once it shows; 0 until then.
   uint64_t LeaderWindow;
 };
@@ -63,8 +63,9 @@ TBurst::TBurst(uint32_t started, bool namesFiles) : started_(started) {
   // A leader whose moment has passed, or that is gone, leads no more: this
   // process leads the next burst.
   (void)WithRecord([this](TRecord& record) {
-    if (record.LeaderProcess != 0 && JoinsBurst(record.LeaderStart, started_)) {
+    if (record.LeaderProcess != 0 && JoinsBurst(record.LatestStart, started_)) {
       follows_ = true;
+      record.LatestStart = LaterStart(record.LatestStart, started_);
       return;
     }
     record = {GetCurrentProcessId(), DWORD(started_), 0};

@@ -191,7 +191,10 @@ void DrawCipherItem(const DRAWITEMSTRUCT& draw, int indent) {
 }  // namespace
 
 TfrmMain::TfrmMain(HINSTANCE instance, std::vector<TText> arguments, uint32_t started)
-    : instance_(instance), arguments_(std::move(arguments)), started_(started) {}
+    : instance_(instance),
+      arguments_(std::move(arguments)),
+      started_(started),
+      latestStart_(started) {}
 
 // The window goes first: its controls use the fonts until then.
 TfrmMain::~TfrmMain() {
@@ -742,8 +745,9 @@ bool TfrmMain::FilesHandedOver(const COPYDATASTRUCT& data) {
   const TText message(static_cast<const char16_t*>(data.lpData), data.cbData / sizeof(char16_t));
   uint32_t senderStart = 0;
   std::vector<TText> names;
-  if (!DecodeHandover(message, senderStart, names) || !JoinsBurst(started_, senderStart))
+  if (!DecodeHandover(message, senderStart, names) || !JoinsBurst(latestStart_, senderStart))
     return false;
+  latestStart_ = LaterStart(latestStart_, senderStart);
   AddFileNames(names);
   SetForegroundWindow(window_);
   return true;

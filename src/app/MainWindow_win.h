@@ -103,6 +103,8 @@ class TfrmMain {
   HINSTANCE instance_;
   std::vector<TText> arguments_;
   uint32_t started_;
+  // When the latest process of this window's burst was made.
+  uint32_t latestStart_;
   // The files of the list; empty while the box holds one file name.
   std::vector<TText> files_;
   TText fileCounter_;

@@ -171,6 +171,15 @@ bool TWindowDriver::WaitText(int id, const std::string& text, DWORD timeoutMs) {
   return true;
 }
 
+bool TWindowDriver::WaitTextPrefix(int id, const std::string& prefix, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  while (Text(id).rfind(prefix, 0) != 0) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(5);
+  }
+  return true;
+}
+
 void TWindowDriver::Drop(const std::vector<std::string>& paths) {
   std::string lines;
   for (const std::string& path : paths) lines += (lines.empty() ? "" : "\n") + path;

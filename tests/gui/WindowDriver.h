@@ -54,8 +54,10 @@ class TWindowDriver {
   void Close();
   // Whether the window handles a message within the time given.
   bool Responds(DWORD timeoutMs);
-  // Waits until the control shows the text; false when the time ran out.
+  // Waits until the control shows the text, or a text that begins with
+  // `prefix`; false when the time ran out.
   bool WaitText(int id, const std::string& text, DWORD timeoutMs);
+  bool WaitTextPrefix(int id, const std::string& prefix, DWORD timeoutMs);
 
   // Through the probe, inside the program.
   std::string Menu() { return probe_.Menu(main_); }

@@ -206,14 +206,26 @@ TEST(HandoverTest, OtherMessagesAreRefused) {
     EXPECT_FALSE(DecodeHandover(message, start, names)) << message.size() << " units";
 }
 
-// Within the moment after the leader's start, also across the wrap of the
-// tick count; a process started before the leader is not its follower.
-TEST(HandoverTest, BurstIsTheMomentAfterTheLeader) {
+// Within the moment around the latest process of the burst, also across the
+// wrap of the tick count; the burst's latest time moves with each process.
+TEST(HandoverTest, BurstIsAChainOfMoments) {
   EXPECT_TRUE(JoinsBurst(1000, 1000));
   EXPECT_TRUE(JoinsBurst(1000, 1000 + BurstMs));
   EXPECT_FALSE(JoinsBurst(1000, 1001 + BurstMs));
   EXPECT_TRUE(JoinsBurst(0xFFFFFF00u, 0x100u));
-  EXPECT_FALSE(JoinsBurst(1000, 999));
+  EXPECT_TRUE(JoinsBurst(1000 + BurstMs, 1000)) << "made a little before, arrived after";
+  EXPECT_FALSE(JoinsBurst(1001 + BurstMs, 1000));
+
+  // Thirty processes made 300 ms apart: each joins, as the latest time moves on.
+  uint32_t latest = 0xFFFFF000u;
+  for (uint32_t i = 1; i < 30; ++i) {
+    const uint32_t start = 0xFFFFF000u + 300 * i;
+    EXPECT_TRUE(JoinsBurst(latest, start)) << i;
+    latest = LaterStart(latest, start);
+    EXPECT_EQ(latest, start);
+  }
+  EXPECT_EQ(LaterStart(latest, latest - 5), latest);
+  EXPECT_FALSE(JoinsBurst(latest, latest + BurstMs + 1));
 }
 
 TEST(CommandButtonTest, FileSignatureChoosesTheButton) {
