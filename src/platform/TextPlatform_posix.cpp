@@ -67,8 +67,9 @@ bool DecodeUtf8(const std::string& bytes, TText& text) {
 // ISO-8859-1, whose thousands separator is the byte 0xA0) is not valid UTF-8 and
 // is read as Latin-1 instead.
 TText NumericSetting(nl_item item, const char16_t* fallback) {
-  // The user's number format, read once: the system snapshot formats numbers
-  // with it for every file a command encrypts.
+  // The user's number format, made once and shared: the system snapshot
+  // formats numbers with it for every file a command encrypts, on two threads
+  // at once in a batch.
   static const LocaleHandle numeric(LC_NUMERIC_MASK, "");
   if (!numeric.valid()) return fallback;
   const char* raw = nl_langinfo_l(item, numeric.get());
