@@ -141,19 +141,36 @@ INSTANTIATE_TEST_SUITE_P(Batch, BatchArrivalTest,
                          });
 
 // An Explorer selection of 30 files: 30 processes in a burst give one window
-// with the 30 files, and one password and two answers encrypt them all.
+// with the 30 files; one password and two answers encrypt them all, and a
+// second selection of them decrypts them all with one answer.
 TEST_F(BatchTest, ThirtyProcessesInABurstGiveOneWindow) {
   std::vector<std::string> names;
   for (int i = 10; i < 40; ++i) names.push_back("f" + std::to_string(i) + ".txt");
   const TFileSet files("burst", names, 300);
-  ASSERT_TRUE(StartEach("en_US.UTF-8", files.Paths(), 0));
-  ASSERT_TRUE(Window().WaitTextPrefix(IDC_FILENAME, "30 files: f10.txt, f11.txt", 60000))
-      << "the box reads: " << Window().Text(IDC_FILENAME);
-  ASSERT_TRUE(Window().Responds(10000));
-  EXPECT_EQ(1u, TProgramUnderTest::Windows(SW_MAIN_WINDOW_CLASS).size()) << "one window";
-  ASSERT_TRUE(EncryptAll("thirty files", 30));
-  for (size_t i = 0; i < files.Names.size(); ++i) EXPECT_TRUE(files.Encrypted(i)) << files.Names[i];
-  EXPECT_TRUE(files.Alone()) << "no temporary file stayed";
+  for (const bool encrypt : {true, false}) {
+    const std::string what = encrypt ? "encrypt thirty files" : "decrypt thirty files";
+    ASSERT_TRUE(StartEach("en_US.UTF-8", files.Paths(), 0)) << what;
+    ASSERT_TRUE(Window().WaitTextPrefix(IDC_FILENAME, "30 files: f10.txt, f11.txt", 60000))
+        << what << ": the box reads: " << Window().Text(IDC_FILENAME);
+    ASSERT_TRUE(Window().Responds(10000));
+    EXPECT_EQ(1u, TProgramUnderTest::Windows(SW_MAIN_WINDOW_CLASS).size())
+        << what << ": one window";
+    if (encrypt) {
+      ASSERT_TRUE(EncryptAll(what, 30));
+    } else {
+      FillInPassword("pw-batch", 1);
+      Window().Click(IDC_DECRYPT);
+      ASSERT_TRUE(
+          NextBoxes({{what + ": question", 20, Exactly(BatchQuestion("decrypted", 30)), IDYES},
+                     {what + ": summary", 180,
+                      Exactly("Information|" + Counts("Decrypted", 30, 30, 0, 0)), IDOK}}));
+      ASSERT_TRUE(WaitCommandEnd(what));
+    }
+    for (size_t i = 0; i < files.Names.size(); ++i)
+      EXPECT_TRUE(encrypt ? files.Encrypted(i) : files.Unchanged(i))
+          << what << ", " << files.Names[i];
+    EXPECT_TRUE(files.Alone()) << what << ": no temporary file stayed";
+  }
 }
 
 // A program started after the moment of a selection opens its own window.
