@@ -17,7 +17,6 @@
 #include "app/WindowBatch_win.h"
 #include "app/WindowCommandUi_win.h"
 #include "app/WindowLogic.h"
-#include "base/Wipe.h"
 #include "commands/Commands.h"
 #include "crypto/CipherItems.h"
 #include "platform/FileSystem.h"
@@ -145,12 +144,6 @@ TAcceleratorTable BuiltInAccelerators() {
 HFONT MakeFont(const wchar_t* face, int height, BYTE charset) {
   return CreateFontW(-height, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, charset, OUT_DEFAULT_PRECIS,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
-}
-
-// Wipes the characters of a text that held a password.
-void WipeText(TText& text) {
-  if (!text.empty()) SecureWipe(&text[0], text.size() * sizeof(char16_t));
-  text.clear();
 }
 
 bool FileExistsOnDisk(const TText& name) {
@@ -674,8 +667,6 @@ void TfrmMain::RunCommand(bool encrypt) {
     ::ErrorBox(window_, PickText(u"Ett fel uppstod.", u"An error occurred."));
     if (!IsWindowEnabled(Control(IDC_FILENAME))) LeaveBusyState();
   }
-  WipeText(request.Password);
-  WipeText(request.RepeatPassword);
   commandRunning_ = false;
   if (closeRequested_) DestroyWindow(window_);
 }

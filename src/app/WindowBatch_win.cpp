@@ -126,20 +126,6 @@ bool TBatchFileUi::StopRequested() {
   return batch_.StopRequested();
 }
 
-// Each request holds the password; every copy is wiped on the way out.
-struct TRequests {
-  std::vector<TCommandRequest> List;
-  TRequests() = default;
-  TRequests(const TRequests&) = delete;
-  TRequests& operator=(const TRequests&) = delete;
-  ~TRequests() {
-    for (TCommandRequest& request : List) {
-      request.Password.assign(request.Password.size(), u'\0');
-      request.RepeatPassword.assign(request.RepeatPassword.size(), u'\0');
-    }
-  }
-};
-
 // Every file refused for one reason before any question (the passwords do
 // not match, say): the reason, once, as a single file would give it.
 bool RefusedForOneReason(const std::vector<TBatchFileReport>& files) {
@@ -161,7 +147,7 @@ void RunWindowBatch(TfrmMain& form, TCommandKind kind, const std::vector<TText>&
       kind == TCommandKind::Encrypt ? TCommandButton::Encrypt : TCommandButton::Decrypt;
   std::vector<TBatchFileReport> reports;
   std::vector<std::size_t> reportOf;
-  TRequests requests;
+  std::vector<TCommandRequest> requests;
   for (const TText& file : files) {
     TBatchFileReport report;
     report.Name = file;
@@ -169,17 +155,17 @@ void RunWindowBatch(TfrmMain& form, TCommandKind kind, const std::vector<TText>&
     if (report.Fits) {
       TCommandRequest request = common;
       request.FileName = file;
-      requests.List.push_back(std::move(request));
+      requests.push_back(std::move(request));
       reportOf.push_back(reports.size());
     }
     reports.push_back(report);
   }
 
   TWindowBatch batch(
-      form, kind, requests.List.size(), files.size() - requests.List.size(),
+      form, kind, requests.size(), files.size() - requests.size(),
       kind == TCommandKind::Encrypt ? WeakCipherWarning(common.CipherIndex) : TText());
   TBatchResult result;
-  if (!requests.List.empty()) result = RunBatch(kind, requests.List, batch, SystemFileSystem(), 1);
+  if (!requests.empty()) result = RunBatch(kind, requests, batch, SystemFileSystem(), 1);
   for (std::size_t i = 0; i < reportOf.size(); ++i) {
     reports[reportOf[i]].Outcome = result.Outcomes[i];
     reports[reportOf[i]].Messages = batch.Messages(i);

@@ -20,8 +20,14 @@
 
 namespace {
 
-std::string Count(std::size_t n) {
-  return std::to_string(n);
+TText Number(std::size_t n) {
+  return TextFromUtf8(std::to_string(n));
+}
+
+// "2 of 3 files"
+std::string FilesOf(std::size_t count, std::size_t total) {
+  return PickUtf8(Number(count) + u" av " + Number(total) + u" filer",
+                  Number(count) + u" of " + Number(total) + u" files");
 }
 
 TCommandKind KindOf(TFileCommand command) {
@@ -49,8 +55,8 @@ TText ResultInFolder(const std::string& folder, const std::string& file) {
   for (std::size_t i = 0; i < requests.size(); ++i) {
     if (!inputs.insert(UpperText(requests[i].FileName)).second)
       return Fail(err, ExitUsage,
-                  PickUtf8(u"'" + TextFromUtf8(options.files[i]) + u"' är angiven två gånger",
-                           u"'" + TextFromUtf8(options.files[i]) + u"' is named twice"),
+                  PickUtf8(Quoted(options.files[i]) + u" är angiven två gånger",
+                           Quoted(options.files[i]) + u" is named twice"),
                   NothingWasChanged());
     if (!requests[i].OutputName.empty() &&
         !results.insert(UpperText(requests[i].OutputName)).second)
@@ -101,7 +107,7 @@ class TBatchTerminal : public TBatchUi {
       if (command_ == TFileCommand::Verify)
         out_ << MatchesPasswordAndSetting(file) << "\n";
       else
-        out_ << "'" << file << "': " << said << "\n";
+        out_ << Utf8FromText(Quoted(file)) << ": " << said << "\n";
     } else if (outcome == TCommandOutcome::Refused || outcome == TCommandOutcome::Cancelled) {
       ++skipped_;
     } else {
@@ -137,7 +143,7 @@ class TBatchTerminal : public TBatchUi {
       }
       std::string names;
       for (const std::string& file : notStarted)
-        names += (names.empty() ? "'" : ", '") + file + "'";
+        names += (names.empty() ? "" : ", ") + Utf8FromText(Quoted(file));
       report.Data =
           PickUtf8(u"inte påbörjade, som de var: ", u"not started, left as they were: ") + names;
       status_ = MoreSeriousStatus(status_, Report(err_, status, report));
@@ -163,14 +169,13 @@ class TBatchTerminal : public TBatchUi {
       case TFileCommand::Decrypt: line = PickUtf8(u"dekrypterade: ", u"decrypted: "); break;
       case TFileCommand::Verify: line = PickUtf8(u"stämmer: ", u"matching: "); break;
     }
-    line += PickUtf8(TextFromUtf8(Count(done_)) + u" av " + TextFromUtf8(Count(total)) + u" filer",
-                     TextFromUtf8(Count(done_)) + u" of " + TextFromUtf8(Count(total)) + u" files");
+    line += FilesOf(done_, total);
     if (failed_ > 0)
-      line += PickUtf8(u", " + TextFromUtf8(Count(failed_)) + u" misslyckades",
-                       u", " + TextFromUtf8(Count(failed_)) + u" failed");
+      line += PickUtf8(u", " + Number(failed_) + u" misslyckades",
+                       u", " + Number(failed_) + u" failed");
     if (skipped_ > 0)
-      line += PickUtf8(u", " + TextFromUtf8(Count(skipped_)) + u" överhoppade",
-                       u", " + TextFromUtf8(Count(skipped_)) + u" skipped");
+      line += PickUtf8(u", " + Number(skipped_) + u" överhoppade",
+                       u", " + Number(skipped_) + u" skipped");
     return line;
   }
 
@@ -179,9 +184,7 @@ class TBatchTerminal : public TBatchUi {
     const std::size_t total = slots_.size();
     const std::size_t width = 40, filled = total == 0 ? width : ended_ * width / total;
     err_ << "\r  [" << std::string(filled, '#') << std::string(width - filled, ' ') << "] "
-         << PickUtf8(TextFromUtf8(Count(ended_)) + u" av " + TextFromUtf8(Count(total)) + u" filer",
-                     TextFromUtf8(Count(ended_)) + u" of " + TextFromUtf8(Count(total)) + u" files")
-         << std::flush;
+         << FilesOf(ended_, total) << std::flush;
     lineOpen_ = true;
   }
 
@@ -210,7 +213,7 @@ bool AskForBatch(TFileCommand command, const TFileOptions& options, std::istream
   setup.AssumeYes = options.yes;
   setup.InputIsTerminal = StdinIsTerminal();
   TTerminalUi ui(in, out, err, setup);
-  const TText count = TextFromUtf8(Count(options.files.size()));
+  const TText count = Number(options.files.size());
   const TText question =
       command == TFileCommand::Encrypt
           ? PickText(u"Kryptera " + count +
@@ -236,27 +239,16 @@ bool AskForBatch(TFileCommand command, const TFileOptions& options, std::istream
 
 int RunFileBatch(TFileCommand command, const TFileOptions& options, const TCommandRequest& common,
                  std::istream& in, std::ostream& out, std::ostream& err) {
-  // Each request holds the password; every copy is wiped on the way out.
-  struct TRequests {
-    std::vector<TCommandRequest> List;
-    ~TRequests() {
-      for (TCommandRequest& request : List) {
-        request.Password.assign(request.Password.size(), u'\0');
-        request.RepeatPassword.assign(request.RepeatPassword.size(), u'\0');
-      }
-    }
-  } requests;
-  for (const std::string& file : options.files) {
-    TCommandRequest request = common;
-    request.FileName = TextFromUtf8(file);
-    if (!options.outputDir.empty()) request.OutputName = ResultInFolder(options.outputDir, file);
-    requests.List.push_back(std::move(request));
+  std::vector<TCommandRequest> requests(options.files.size(), common);
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    requests[i].FileName = TextFromUtf8(options.files[i]);
+    if (!options.outputDir.empty())
+      requests[i].OutputName = ResultInFolder(options.outputDir, options.files[i]);
   }
-  int status = RefuseClashes(requests.List, options, err);
+  int status = RefuseClashes(requests, options, err);
   if (status != ExitSuccess || !AskForBatch(command, options, in, out, err, status)) return status;
 
   TBatchTerminal terminal(command, options, out, err);
-  const TBatchResult result =
-      RunBatch(KindOf(command), requests.List, terminal, SystemFileSystem());
+  const TBatchResult result = RunBatch(KindOf(command), requests, terminal, SystemFileSystem());
   return terminal.Finish(result);
 }

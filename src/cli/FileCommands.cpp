@@ -224,12 +224,8 @@ namespace {
                                         request.Password, request.RepeatPassword))
     return status;
   if (StopRequested()) return ReportStoppedUnchanged(options, err);
-  if (options.files.size() > 1 || !options.outputDir.empty()) {
-    const int status = RunFileBatch(command, options, request, in, out, err);
-    request.Password.assign(request.Password.size(), u'\0');
-    request.RepeatPassword.assign(request.RepeatPassword.size(), u'\0');
-    return status;
-  }
+  if (options.files.size() > 1 || !options.outputDir.empty())
+    return RunFileBatch(command, options, request, in, out, err);
   const std::string& file = options.files[0];
   request.FileName = TextFromUtf8(file);
   request.OutputName = TextFromUtf8(options.output);
@@ -253,8 +249,6 @@ namespace {
       if (outcome == TCommandOutcome::Done) out << MatchesPasswordAndSetting(file) << "\n";
       break;
   }
-  request.Password.assign(request.Password.size(), u'\0');
-  request.RepeatPassword.assign(request.RepeatPassword.size(), u'\0');
   return ReportOutcome(outcome, file, command, ui, err);
 }
 

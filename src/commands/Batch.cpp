@@ -1,6 +1,5 @@
 #include "commands/Batch.h"
 
-#include <atomic>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -70,17 +69,20 @@ class TBatchRun {
   }
 
   std::size_t Next() const { return next_; }
+  TCommandOutcome Outcome(std::size_t index) const { return result_.Outcomes[index]; }
 
-  TBatchResult Finish(int derivations) {
-    if (result_.End == TBatchEnd::Finished && next_ < requests_.size())
+  // Files not begun were stopped, unless the batch ends at a rejected file.
+  TBatchResult Finish(int derivations, bool atRejectedFile = false) {
+    if (atRejectedFile)
+      result_.End = TBatchEnd::FirstRejected;
+    else if (next_ < requests_.size())
       result_.End = TBatchEnd::Stopped;
     result_.KeyDerivations = derivations;
     return result_;
   }
 
-  TBatchResult result_;
-
  private:
+  TBatchResult result_;
   TCommandKind kind_;
   std::vector<TCommandRequest>& requests_;
   TBatchUi& ui_;
@@ -110,11 +112,8 @@ TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests,
       const std::size_t index = run.Next();
       run.Work(index + 1);
       if (run.Next() == index) break;  // stopped
-      const TCommandOutcome outcome = run.result_.Outcomes[index];
-      if (outcome == TCommandOutcome::Rejected) {
-        run.result_.End = TBatchEnd::FirstRejected;
-        return run.Finish(key.Derivations());
-      }
+      const TCommandOutcome outcome = run.Outcome(index);
+      if (outcome == TCommandOutcome::Rejected) return run.Finish(key.Derivations(), true);
       if (outcome == TCommandOutcome::Done) break;
     }
   }

@@ -19,6 +19,11 @@
 #include "platform/Language.h"
 #include "platform/Toolz.h"
 
+TCommandRequest::~TCommandRequest() {
+  for (TText* text : {&Password, &RepeatPassword})
+    if (!text->empty()) SecureWipe(&(*text)[0], text->size() * sizeof(char16_t));
+}
+
 void TCommandKey::SetItem(const TCipherItem& item) {
   Item = &item;
   Cipher = item.Cipher;

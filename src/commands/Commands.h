@@ -25,6 +25,9 @@ struct TCommandRequest {
   // the first file that needs it, copied by the others. Null: the command
   // derives its own.
   TSharedKey* SharedKey = nullptr;
+
+  // Every copy of a request wipes its copy of the password when it goes.
+  ~TCommandRequest();
 };
 
 enum class TCommandOutcome {
