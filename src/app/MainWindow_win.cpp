@@ -645,6 +645,7 @@ void TfrmMain::RunCommand(bool encrypt) {
   request.Password = ControlText(IDC_PASSWORD);
   request.RepeatPassword = ControlText(IDC_REPEAT);
   request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
+  request.OverlapWork = true;
   TWindowCommandUi ui(*this);
   if (encrypt) ui.WarnBeforeQuestion(WeakCipherWarning(request.CipherIndex));
   try {

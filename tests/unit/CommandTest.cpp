@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "CommandTestSupport.h"
@@ -339,19 +340,28 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
-// The overlapped check decrypts against the plain file as it stands: a plain file
-// changed after it was encrypted makes the new file fail, and nothing is replaced.
-// On Windows the held file refuses the change, and the command goes through.
-TEST_F(CommandFaultTest, APlainFileChangedBeforeTheOverlappedCheckFailsIt) {
+// The new body is checked, once decrypted, against the bytes the digest read: a
+// plain file changed between the digest's read and the cipher's makes the new
+// file fail, and nothing is replaced. On Windows the held file refuses the
+// change, and the command goes through.
+TEST_F(CommandFaultTest, APlainFileChangedBetweenItsTwoReadsFailsTheCheck) {
   folder.Put("a.txt", Sample(9000));
-  // The check reads the new file, then the plain one; only the command's own thread
-  // changes the file (the digest's thread opens it too).
+  // The digest's threads have read the file to its end (all of it, then
+  // nothing) when the command's own thread opens it for the cipher, its
+  // second reader.
   const std::thread::id commandThread = std::this_thread::get_id();
-  bool checking = false, changed = false;
+  std::atomic<int> digestReads{0};
+  int commandReaders = 0;
+  bool changed = false;
   faulty.BeforeCall = [&](int, const TFileCall& call) {
-    if (std::this_thread::get_id() != commandThread) return;
-    if (call.Operation == "reopen" && call.Path == folder.Path("a.TMP")) checking = true;
-    if (call.Operation == "reopen" && call.Path == folder.Path("a.txt") && checking) {
+    if (call.Path != folder.Path("a.txt")) return;
+    if (std::this_thread::get_id() != commandThread) {
+      if (call.Operation == "read") ++digestReads;
+      return;
+    }
+    if (call.Operation == "reopen" && ++commandReaders == 2) {
+      for (int i = 0; i < 1000 && digestReads < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       folder.Put("a.txt", Sample(9001));
       changed = folder.Get("a.txt") == Sample(9001);
     }
