@@ -17,6 +17,7 @@
 #include "engine/BackgroundDigest.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
+#include "engine/ReadBackCheck.h"
 #include "platform/Language.h"
 
 namespace {
@@ -29,10 +30,13 @@ struct TWriteResult {
 
 // Writes the header holding `checkBlock`, and the body, to the work file.
 // `flush` puts the file on the disk afterwards. `shown` shows the engine's
-// phase and reports; without it the phase is "Encrypting...".
+// phase and reports; without it the phase is "Encrypting...". With `readBack`
+// the body is checked as it is written, by a read-back check made here
+// (engine/ReadBackCheck.h), unless no thread can be had for it.
 TWriteResult WriteHeaderAndBody(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
                                 const uint8_t checkBlock[16], bool flush,
-                                TProgress* shown = nullptr) {
+                                TProgress* shown = nullptr,
+                                std::optional<TReadBackCheck>* readBack = nullptr) {
   TWriteResult result;
   const std::unique_ptr<TFile> source = job.Input().Reader();
   TFile& destination = job.Work().File();
@@ -40,12 +44,24 @@ TWriteResult WriteHeaderAndBody(TCommandUi& ui, TCommandJob& job, const TCommand
   destination.Seek(0);
   destination.Write(EncryptedSignature, SignatureSize);
   destination.Write(checkBlock, 16);
+  TByteSink* body = &destination;
+  if (readBack != nullptr) {
+    const int blockSize = key.Cipher == TBlockCipher::AES ? 16 : 8;
+    try {
+      readBack->emplace(key, destination, job.Work().Reader(), HeaderSize,
+                        EncryptedFileSize(result.PlainSize, blockSize) - HeaderSize);
+      body = &**readBack;
+    } catch (const std::system_error&) {
+      // No thread for it: the body is checked after it is written.
+    }
+  }
 
   if (shown == nullptr) ui.ShowPhase(TCommandPhase::Encrypting);
   result.StartTick = SystemTickCount();
   // Every body the encryption writes is well formed.
-  static_cast<void>(RunEngine(ui, key, TDirection::Encrypt, *source, destination, 0, shown));
+  static_cast<void>(RunEngine(ui, key, TDirection::Encrypt, *source, *body, 0, shown));
   result.EndTick = SystemTickCount();
+  if (readBack != nullptr && readBack->has_value()) (*readBack)->Close();
   if (shown == nullptr) ClearLines(ui);
   if (flush) destination.Flush();
   source->Close();
@@ -56,6 +72,7 @@ TWriteResult WriteHeaderAndBody(TCommandUi& ui, TCommandJob& job, const TCommand
 template <typename Ready>
 void WaitForOtherCore(TCommandUi& ui, Ready ready) {
   while (!ready()) {
+    StopIfRequested(ui);
     ui.StillWorking();
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
@@ -112,20 +129,33 @@ class TDigestThenCipherProgress final : public TProgress {
   bool cipherShown_ = false;
 };
 
-// Both cores at work: the plain file's digest is made on the other core from the
+// "Verifying..." while the read-back check of the body finishes, with its share.
+bool FinishReadBack(TCommandUi& ui, TReadBackCheck& readBack, uint64_t& fingerprint) {
+  int shown = -1;
+  WaitForOtherCore(ui, [&] {
+    const int percent = readBack.Percent();
+    if (percent != shown)
+      if (TProgress* progress = ui.Progress()) progress->Report(shown = percent, ProgressDecrypt);
+    return readBack.Done();
+  });
+  return readBack.Result(fingerprint);
+}
+
+// Every core at work: the plain file's digest is made on another core from the
 // start, and its check block as soon as it is known, while the body is written
-// and then checked, once decrypted, against the bytes the digest saw (their
-// fingerprints agree): a plain file that changed between the two reads would
-// leave a check block that does not fit the body. The check block then takes its
-// place in the header.
+// and read back as it is written. The body, decrypted, must give the bytes the
+// digest saw (their fingerprints agree): a plain file that changed between the
+// two reads would leave a check block that does not fit the body. The check
+// block then takes its place in the header.
 TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
                                     TBackgroundFileDigest& plainDigest, bool& verified) {
   TBackgroundCheckBlock checkBlock(plainDigest, key);
+  std::optional<TReadBackCheck> readBack;
   const uint8_t notYetKnown[16] = {};
   TWriteResult result;
   {
     TDigestThenCipherProgress phases(ui, plainDigest);
-    result = WriteHeaderAndBody(ui, job, key, notYetKnown, false, &phases);
+    result = WriteHeaderAndBody(ui, job, key, notYetKnown, false, &phases, &readBack);
     phases.Finish();
   }
   ClearLines(ui);
@@ -134,7 +164,9 @@ TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TCommandJob& job, const TCom
   ui.ShowPhase(TCommandPhase::Verifying);
   uint64_t decrypted = 0, digested = 0;
   bool wellFormed;
-  {
+  if (readBack) {
+    wellFormed = FinishReadBack(ui, *readBack, decrypted);
+  } else {
     const std::unique_ptr<TFile> encrypted = job.Work().Reader();
     wellFormed = DecryptedBodyFingerprint(ui, *encrypted, key, decrypted);
   }
