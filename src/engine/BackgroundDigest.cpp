@@ -23,16 +23,6 @@ class TStoppableFingerprintSink : public TFingerprintSink {
   const std::atomic<bool>& stopping_;
 };
 
-// Keeps the digest's last percentage for other threads to read.
-class TPercentKept : public TProgress {
- public:
-  explicit TPercentKept(std::atomic<int>& percent) : percent_(percent) {}
-  void Report(int percent, int) override { percent_.store(percent, std::memory_order_relaxed); }
-
- private:
-  std::atomic<int>& percent_;
-};
-
 }  // namespace
 
 TBackgroundFileDigest::TBackgroundFileDigest(TFileSystem& fs, const TText& fileName)

@@ -26,19 +26,6 @@ class TReadBackCheck::TFollowingSource final : public TByteSource {
   int64_t position_;
 };
 
-namespace {
-
-class TPercentKept final : public TProgress {
- public:
-  explicit TPercentKept(std::atomic<int>& percent) : percent_(percent) {}
-  void Report(int percent, int) override { percent_.store(percent, std::memory_order_relaxed); }
-
- private:
-  std::atomic<int>& percent_;
-};
-
-}  // namespace
-
 TReadBackCheck::TReadBackCheck(const TCipherKey& key, TByteSink& file,
                                std::unique_ptr<TFile> reader, int64_t bodyStart, int64_t bodyLength)
     : key_(key),
