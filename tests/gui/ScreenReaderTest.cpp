@@ -25,25 +25,35 @@ namespace {
 struct TNameCase {
   const char* Locale;
   const char* CipherList;
+  const char* FileList;  // the list of the dialog for several files
 };
 
 const TNameCase kNameCases[] = {
-    {"en_US", "Encryption"},
-    {"sv_SE", "Kryptering"},
+    {"en_US", "Encryption", "Files"},
+    {"sv_SE", "Kryptering", "Filer"},
 };
 
 class ScreenReaderNames : public TGuiTest, public testing::WithParamInterface<TNameCase> {};
 
+// Every control that Tab visits has a name; the two with no label before them
+// have theirs in the window's language. The names are read as a reader reads
+// them, which needs a system whose accessibility library shows annotations.
 TEST_P(ScreenReaderNames, EveryTabStop) {
   std::string why;
   if (!AnnotatedNamesShow(why))
     GTEST_SKIP() << "names given by annotation cannot be read back on this system: " << why;
   const TNameCase& c = GetParam();
-  ASSERT_TRUE(Start(std::string(c.Locale) + ".UTF-8"));
+  for (const char* name : {"named-a.txt", "named-b.txt"}) WriteFileBytes(WinPath(name), "text");
+  ASSERT_TRUE(Start(std::string(c.Locale) + ".UTF-8", {Win("named-a.txt"), Win("named-b.txt")}));
   TWindowDriver& w = Window();
   EXPECT_EQ(c.CipherList, AccessibleName(w.Control(IDC_ENCRYPTION))) << "the cipher list";
   for (int id : w.TabOrder())
     EXPECT_NE("none", AccessibleName(w.Control(id))) << "the name of control " << id;
+  w.Click(IDC_FILE_LIST);
+  ASSERT_EQ(std::string(c.FileList) + "|", w.WaitBox(20000)) << "the list's dialog";
+  EXPECT_EQ(c.FileList, AccessibleName(GetDlgItem(w.FindBox(), IDC_LIST_FILES)))
+      << "the dialog's list";
+  w.AnswerBox(IDOK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Window, ScreenReaderNames, testing::ValuesIn(kNameCases),
