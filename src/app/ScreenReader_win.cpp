@@ -19,23 +19,38 @@ constexpr LONG PoliteLiveSetting = 1;
 
 }  // namespace
 
-// The window's thread is a single-threaded apartment, as the file dialog
-// wants it too. Where COM was started there already in another mode it still
-// serves; it is only ours to stop when this started it.
-TScreenReaderAnnotations::TScreenReaderAnnotations() {
-  const HRESULT started = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+// COM's library is loaded here rather than linked, so that the window starts
+// where it is missing. The window's thread becomes a single-threaded
+// apartment, as the file dialog wants it too; where COM was started there
+// already in another mode it still serves, and is only ours to stop when
+// this started it.
+TScreenReaderAnnotations::TScreenReaderAnnotations()
+    : com_(LoadLibraryExW(L"ole32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+  if (!com_) return;
+  const auto initialize = ComCall<decltype(&CoInitializeEx)>("CoInitializeEx");
+  const auto create = ComCall<decltype(&CoCreateInstance)>("CoCreateInstance");
+  if (!initialize || !create) return;
+  const HRESULT started = initialize(nullptr, COINIT_APARTMENTTHREADED);
   comStarted_ = SUCCEEDED(started);
   if (!comStarted_ && started != RPC_E_CHANGED_MODE) return;
   void* services = nullptr;
-  if (SUCCEEDED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                 IID_IAccPropServices, &services)))
+  if (SUCCEEDED(create(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                       &services)))
     services_ = static_cast<IAccPropServices*>(services);
 }
 
 TScreenReaderAnnotations::~TScreenReaderAnnotations() {
   Clear();
   if (services_) services_->Release();
-  if (comStarted_) CoUninitialize();
+  if (comStarted_) {
+    const auto uninitialize = ComCall<decltype(&CoUninitialize)>("CoUninitialize");
+    if (uninitialize) uninitialize();
+  }
+}
+
+template <typename TCall>
+TCall TScreenReaderAnnotations::ComCall(const char* name) const {
+  return reinterpret_cast<TCall>(reinterpret_cast<void*>(GetProcAddress(com_.Get(), name)));
 }
 
 void TScreenReaderAnnotations::SetName(HWND control, const TText& name) {

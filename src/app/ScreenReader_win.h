@@ -11,6 +11,7 @@
 
 #include "base/Types.h"
 #include "platform/WinApi_win.h"
+#include "platform/WinOwners_win.h"
 
 struct IAccPropServices;
 
@@ -42,6 +43,11 @@ class TScreenReaderAnnotations {
     bool Announced;
   };
 
+  // A function of COM's library; null when it has none of the name.
+  template <typename TCall>
+  TCall ComCall(const char* name) const;
+
+  TLibrary com_;
   IAccPropServices* services_ = nullptr;
   bool comStarted_ = false;
   std::vector<HWND> annotated_;
