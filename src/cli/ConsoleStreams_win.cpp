@@ -51,7 +51,11 @@ class TConsoleWriter : public std::streambuf {
 
   bool WriteAll(const TText& text) const {
     for (std::size_t done = 0; done < text.size();) {
-      const DWORD units = DWORD(std::min(text.size() - done, kMostUnitsPerWrite));
+      DWORD units = DWORD(std::min(text.size() - done, kMostUnitsPerWrite));
+      // Both halves of a surrogate pair go in one call.
+      if (done + units < text.size() && text[done + units - 1] >= 0xD800 &&
+          text[done + units - 1] <= 0xDBFF)
+        --units;
       DWORD written = 0;
       if (!WriteConsoleW(console_, Wide(text) + done, units, &written, nullptr) || written == 0)
         return false;
