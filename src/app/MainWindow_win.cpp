@@ -24,6 +24,7 @@
 #include "platform/Language.h"
 #include "platform/SystemFacts.h"
 #include "platform/Toolz.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -358,7 +359,7 @@ void TfrmMain::FitClientArea(const RECT* place) {
 }
 
 void TfrmMain::ApplyCaptions(bool swedish) {
-  title_ = swedish ? u"Förseglaren 3.50" : u"Sealwright 3.50";
+  title_ = swedish ? u"Förseglaren " SW_VERSION_TEXT : u"Sealwright " SW_VERSION_TEXT;
   SetWindowTextW(window_, Wide(title_));
 
   const HMENU menu = CreateMenu();

@@ -34,6 +34,15 @@ void AppendUtf16(TText& out, uint32_t cp) {
   }
 }
 
+// The length of the sequence a lead byte starts; 0 for a byte that starts none.
+int Utf8SequenceLength(uint8_t lead) {
+  return lead < 0x80             ? 1
+         : (lead & 0xE0) == 0xC0 ? 2
+         : (lead & 0xF0) == 0xE0 ? 3
+         : (lead & 0xF8) == 0xF0 ? 4
+                                 : 0;
+}
+
 }  // namespace
 
 std::string Utf8FromText(const TText& text) {
@@ -55,11 +64,7 @@ std::string Utf8FromText(const TText& text) {
 
 bool DecodeUtf8At(const std::string& utf8, std::size_t& pos, uint32_t& cp) {
   const uint8_t lead = uint8_t(utf8[pos]);
-  const int extra = lead < 0x80             ? 0
-                    : (lead & 0xE0) == 0xC0 ? 1
-                    : (lead & 0xF0) == 0xE0 ? 2
-                    : (lead & 0xF8) == 0xF0 ? 3
-                                            : -1;
+  const int extra = Utf8SequenceLength(lead) - 1;
   if (extra < 0 || pos + extra >= utf8.size()) return false;
   cp = extra == 0 ? lead : lead & (0x3Fu >> extra);
   for (int k = 1; k <= extra; ++k) {
@@ -86,4 +91,15 @@ TText TextFromUtf8(const std::string& utf8) {
     }
   }
   return out;
+}
+
+std::size_t WholeUtf8Length(const std::string& utf8) {
+  // Only the last three bytes can belong to a sequence that is not complete.
+  const std::size_t size = utf8.size();
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const uint8_t byte = uint8_t(utf8[size - back]);
+    if ((byte & 0xC0) == 0x80) continue;
+    return std::size_t(Utf8SequenceLength(byte)) > back ? size - back : size;
+  }
+  return size;
 }

@@ -11,6 +11,7 @@
 #include "crypto/CipherItems.h"
 #include "platform/Language.h"
 #include "platform/Toolz.h"
+#include "version/Version.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ const char16_t kUsageSwedish[] =
     u"  --swedish, --english    meddelandenas språk (även /SWEDISH, /ENGLISH); som\n"
     u"                          standard systemets språk\n"
     u"  --help                  visa denna hjälp\n"
+    u"  --version               visa versionen\n"
     u"\n"
     u"Lösenord tas aldrig emot som argument på kommandoraden, där andra användare och\n"
     u"skalets historik kan läsa dem.\n"
@@ -125,6 +127,7 @@ const char16_t kUsageEnglish[] =
     u"  --swedish, --english  the language of the messages (also /SWEDISH, /ENGLISH);\n"
     u"                        by default the language of the system\n"
     u"  --help                show this help\n"
+    u"  --version             show the version\n"
     u"\n"
     u"Passwords are never taken as command-line arguments, where other users and the\n"
     u"shell history could read them.\n"
@@ -220,6 +223,10 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   for (const auto& arg : rest) {
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       out << PickUtf8(kUsageSwedish, kUsageEnglish);
+      return ExitSuccess;
+    }
+    if (arg == "--version") {
+      out << "sealwright " SW_VERSION_TEXT "\n";
       return ExitSuccess;
     }
   }

@@ -7,19 +7,9 @@
 #include <iostream>
 
 #include "base/Utf8.h"
+#include "cli/ConsoleRead_win.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
-
-namespace {
-
-// Ctrl+C ends a console read with nothing read, while its handler runs on a
-// thread of its own: the stop flag may come a moment after the read returns.
-void AwaitStopAfterAbortedRead() {
-  if (GetLastError() != ERROR_OPERATION_ABORTED) return;
-  for (int i = 0; i < 50 && !StopRequested(); ++i) Sleep(10);
-}
-
-}  // namespace
 
 bool StdinIsTerminal() {
   return _isatty(_fileno(stdin)) != 0;
@@ -56,8 +46,4 @@ bool ReadHiddenLine(const std::string& prompt, std::string& line) {
   std::cerr << "\n";
   line = Utf8FromText(text);
   return ok;
-}
-
-void PrepareConsole() {
-  SetConsoleOutputCP(CP_UTF8);
 }

@@ -75,8 +75,18 @@ TEST(Cli, HelpExplainsEveryOption) {
     EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << c.args[0] << ":\n" << run.out;
     for (const char* word : {"key", "--cipher", "--password-file", "-o", "--output-dir", "--yes",
                              "--progress", "--legacy-blowfish", "aes128", "aes256", "blowfish128",
-                             "blowfish256", "blowfish384", "standard in"})
+                             "blowfish256", "blowfish384", "standard in", "--version"})
       EXPECT_NE(run.out.find(word), std::string::npos) << c.args[0] << ": " << word;
+  }
+}
+
+// The number the build gives the project, wherever the switch stands.
+TEST(Cli, VersionIsTheProjects) {
+  for (const auto& args : {std::vector<std::string>{"--version"}, {"--swedish", "--version"}}) {
+    const CliRun run = RunTool(args);
+    EXPECT_EQ(run.status, ExitSuccess);
+    EXPECT_EQ(run.out, "sealwright " SW_PROJECT_VERSION "\n");
+    EXPECT_TRUE(run.err.empty()) << run.err;
   }
 }
 
