@@ -148,7 +148,7 @@ class TChunkedBody {
     if (lender_) {
       got = lender_->Lend(chunk_, size_);
       if (got == size_) return;
-      std::memcpy(buffer_, chunk_, got);
+      if (got > 0) std::memcpy(buffer_, chunk_, got);
     }
     chunk_ = buffer_;
     ReadExactly(source_, buffer_ + got, size_ - got);
