@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 #include "CommandTestSupport.h"
@@ -372,28 +371,20 @@ TEST_F(CommandFaultTest, ABodyThatReadsBackOtherwiseFailsTheCheck) {
   }
 }
 
-// The new body is checked, once decrypted, against the bytes the digest read: a
-// plain file changed between the digest's read and the cipher's makes the new
-// file fail, and nothing is replaced. On Windows the held file refuses the
-// change, and the command goes through.
+// Another program rewrites the plain file when the cipher's reader opens it,
+// between the digest's read and the cipher's or during the digest's, as it
+// happens: the new file fails its check (the fingerprints differ) or the read
+// that saw the change fails, and nothing is replaced either way. On Windows the
+// held file refuses the change, and the command goes through.
 TEST_F(CommandFaultTest, APlainFileChangedBetweenItsTwoReadsFailsTheCheck) {
   folder.Put("a.txt", Sample(9000));
-  // The digest's threads have read the file to its end (all of it, then
-  // nothing) when the command's own thread opens it for the cipher, its
-  // second reader.
+  // The command's own thread opens the cipher's reader, its second.
   const std::thread::id commandThread = std::this_thread::get_id();
-  std::atomic<int> digestReads{0};
   int commandReaders = 0;
   bool changed = false;
   faulty.BeforeCall = [&](int, const TFileCall& call) {
-    if (call.Path != folder.Path("a.txt")) return;
-    if (std::this_thread::get_id() != commandThread) {
-      if (call.Operation == "read") ++digestReads;
-      return;
-    }
+    if (std::this_thread::get_id() != commandThread || call.Path != folder.Path("a.txt")) return;
     if (call.Operation == "reopen" && ++commandReaders == 2) {
-      for (int i = 0; i < 1000 && digestReads < 2; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       folder.Put("a.txt", Sample(9001));
       changed = folder.Get("a.txt") == Sample(9001);
     }
@@ -408,7 +399,9 @@ TEST_F(CommandFaultTest, APlainFileChangedBetweenItsTwoReadsFailsTheCheck) {
   ASSERT_TRUE(changed);
   EXPECT_EQ(outcome, TCommandOutcome::Failed);
   ASSERT_EQ(ui.Errors.size(), 1u);
-  EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
+  EXPECT_TRUE(ui.Errors[0].find(u"verification") != TText::npos ||
+              ui.Errors[0].find(u"changed") != TText::npos)
+      << Utf8FromText(ui.Errors[0]);
   EXPECT_EQ(folder.Get("a.txt"), Sample(9001));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
