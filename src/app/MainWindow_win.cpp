@@ -540,6 +540,10 @@ void TfrmMain::FormCreate() {
   }
 }
 
+void TfrmMain::SelectCipher(int index) {
+  SendMessageW(Control(IDC_ENCRYPTION), CB_SETCURSEL, WPARAM(index), 0);
+}
+
 void TfrmMain::FormDestroy() {
   const int selected = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
   WriteSetting(SettingsSection, SettingsKey, CipherIndexFromSetting(selected));
@@ -645,6 +649,9 @@ void TfrmMain::RunCommand(bool encrypt) {
   request.Password = ControlText(IDC_PASSWORD);
   request.RepeatPassword = ControlText(IDC_REPEAT);
   request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
+  // One file that does not open with the chosen setting is tried with the
+  // others before the error, and the one that opens it is offered.
+  request.OfferOtherSettings = !encrypt && files_.empty();
   TWindowCommandUi ui(*this);
   if (encrypt) ui.WarnBeforeQuestion(WeakCipherWarning(request.CipherIndex));
   try {
