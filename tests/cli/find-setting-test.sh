@@ -12,7 +12,6 @@ trap 'rm -rf "$work" "$said"' EXIT
 . "$(dirname "$0")/tool-run.sh"
 cd "$work" || exit 1
 exec 3>&1
-only_files() { [ "$(ls -A | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]; }
 says() { grep -qF -- "$1" "$2"; }
 says_not() { ! says "$@"; }
 
