@@ -1,7 +1,9 @@
 #include "commands/FindSetting.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 #include "commands/CommandSteps.h"
 #include "engine/FileFormat.h"
@@ -29,23 +31,33 @@ bool ReadLastTwoBlocks(TFile& encrypted, int64_t size, int block, uint8_t* lastT
 std::vector<const TCipherItem*> RankSettings(TFile& encrypted, const TSettingKeys& keys,
                                              const TCipherItem* tried) {
   const int64_t size = encrypted.Size();
-  std::vector<const TCipherItem*> exact, countOnly;
+  std::vector<std::pair<const TCipherItem*, TFinalBlockReading>> candidates;
   for (const TCipherItem& item : CipherItems) {
     if (&item == tried || HasImpossibleBodySize(size, item)) continue;
-    if (size == HeaderSize) {
-      exact.push_back(&item);
-      continue;
-    }
     uint8_t lastTwo[32];
-    if (!ReadLastTwoBlocks(encrypted, size, CipherBlockSize(item.Cipher), lastTwo)) continue;
-    switch (FitOfFinalBlock(keys.Of(item), lastTwo)) {
-      case TFinalBlockFit::Exact: exact.push_back(&item); break;
-      case TFinalBlockFit::Count: countOnly.push_back(&item); break;
+    if (size == HeaderSize)
+      candidates.push_back({&item, {TFinalBlockFit::Exact, 0}});
+    else if (ReadLastTwoBlocks(encrypted, size, CipherBlockSize(item.Cipher), lastTwo))
+      candidates.push_back({&item, ReadFinalBlock(keys.Of(item), lastTwo)});
+  }
+  // Exact fits first, the one a wrong key was least likely to give first
+  // among them: a wrong key's count is as often 0 as b - 1, and only the
+  // writer's is followed by all the zeros it asks for. Then the count-only
+  // fits; a tie keeps the order of the list.
+  const auto rank = [](const TFinalBlockReading& reading) {
+    switch (reading.Fit) {
+      case TFinalBlockFit::Exact: return 100 + reading.Matched;
+      case TFinalBlockFit::Count: return 1;
       case TFinalBlockFit::None: break;
     }
-  }
-  exact.insert(exact.end(), countOnly.begin(), countOnly.end());
-  return exact;
+    return 0;
+  };
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [&](const auto& a, const auto& b) { return rank(a.second) > rank(b.second); });
+  std::vector<const TCipherItem*> ranked;
+  for (const auto& candidate : candidates)
+    if (candidate.second.Fit != TFinalBlockFit::None) ranked.push_back(candidate.first);
+  return ranked;
 }
 
 const TCipherItem* FirstMatchingSetting(TCommandUi& ui, TCommandPhase phase, TFile& encrypted,

@@ -22,9 +22,10 @@
 void DeriveSettingKeys(TCommandUi& ui, const TCommandRequest& request, TSettingKeys& keys);
 
 // The settings that could have written `encrypted`, to be tried in this order:
-// those whose final block is exactly as the writer makes it, then those whose
-// final block has a possible count but padding that is not zero; each group
-// in the order of the list. A setting whose block size does not divide the
+// those whose final block is exactly as the writer makes it (those with more
+// bytes to match first: a lower count, more zeros), then those whose final
+// block has a possible count but padding that is not zero; ties in the order
+// of the list. A setting whose block size does not divide the
 // body is left out without a key, and so is `tried` (the one already checked).
 // An empty body has no final block: every setting is left in.
 [[nodiscard]] std::vector<const TCipherItem*> RankSettings(TFile& encrypted,

@@ -30,18 +30,19 @@ void DecipherFinalBlock(const TCipherKey& key, const uint8_t* lastTwo, uint8_t* 
 
 }  // namespace
 
-TFinalBlockFit FitOfFinalBlock(const TCipherKey& key, const uint8_t* lastTwo) {
+TFinalBlockReading ReadFinalBlock(const TCipherKey& key, const uint8_t* lastTwo) {
   const int b = CipherBlockSize(key.Cipher);
   uint8_t f[AESBlockSize];
   DecipherFinalBlock(key, lastTwo, f);
   const int count = f[b - 1];
-  TFinalBlockFit fit = TFinalBlockFit::None;
+  TFinalBlockReading reading;
   if (count < b) {
-    fit = TFinalBlockFit::Exact;
+    reading.Fit = TFinalBlockFit::Exact;
+    reading.Matched = b - count;
     for (int i = count; i < b - 1; ++i)
-      if (f[i] != 0) fit = TFinalBlockFit::Count;
+      if (f[i] != 0) reading = {TFinalBlockFit::Count, 0};
   }
   // The block holds the end of the plain text.
   SecureWipe(f, sizeof f);
-  return fit;
+  return reading;
 }

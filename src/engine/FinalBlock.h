@@ -20,6 +20,14 @@ enum class TFinalBlockFit {
 // 16 for AES, 8 for Blowfish.
 int CipherBlockSize(TBlockCipher cipher);
 
+struct TFinalBlockReading {
+  TFinalBlockFit Fit = TFinalBlockFit::None;
+  // For an exact fit, how many bytes were as the writer makes them (the count
+  // and the zeros): b - count. A wrong key matches n of them by a chance of
+  // 2^-8n, so the more, the likelier the key is the writer's.
+  int Matched = 0;
+};
+
 // `lastTwo` is the last two blocks of a body (the block before the final one,
 // C0 for a body of two blocks, then the final block): 2 * CipherBlockSize bytes.
-[[nodiscard]] TFinalBlockFit FitOfFinalBlock(const TCipherKey& key, const uint8_t* lastTwo);
+[[nodiscard]] TFinalBlockReading ReadFinalBlock(const TCipherKey& key, const uint8_t* lastTwo);

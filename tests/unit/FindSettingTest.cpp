@@ -138,11 +138,14 @@ TEST_F(FindSettingTest, FinalBlockFitsWhatTheWriterMade) {
       const std::string file = EncryptedFile(Sample(std::size_t(size)), key);
       std::string lastTwo = file.substr(file.size() - 2 * std::size_t(b));
       const auto fit = [&] {
-        return FitOfFinalBlock(key, reinterpret_cast<const uint8_t*>(lastTwo.data()));
+        return ReadFinalBlock(key, reinterpret_cast<const uint8_t*>(lastTwo.data())).Fit;
       };
-      EXPECT_EQ(fit(), TFinalBlockFit::Exact);
-      // F = D(final) xor the block before it: a byte of that block changes F's.
       const int r = size % b;
+      const TFinalBlockReading reading =
+          ReadFinalBlock(key, reinterpret_cast<const uint8_t*>(lastTwo.data()));
+      EXPECT_EQ(reading.Fit, TFinalBlockFit::Exact);
+      EXPECT_EQ(reading.Matched, b - r) << "the count and the zeros";
+      // F = D(final) xor the block before it: a byte of that block changes F's.
       if (r < b - 1) {
         lastTwo[std::size_t(r)] ^= 0x01;
         EXPECT_EQ(fit(), TFinalBlockFit::Count);
@@ -165,22 +168,45 @@ TEST_F(FindSettingTest, BodySizeRulesOutTheOtherBlockSize) {
   for (const TCipherItem* item : ranked) EXPECT_EQ(item->Cipher, TBlockCipher::Blowfish);
 }
 
-// The settings whose final block is exactly as written are tried first; a
-// file whose padding is not zero still opens, after them. Here a 3-byte AES
-// file has a padding byte of C0 changed (which reaches no output), and its
-// first block is chosen so that a wrong Blowfish key reads the last 16 bytes
-// as an exact final block: that setting is tried first, fails its full check
-// and leaves nothing, and the AES one opens the file.
-TEST_F(FindSettingTest, ExactFitsAreTriedBeforeCountOnlyFits) {
-  const std::string plain = "abc";
-  std::string file;
+// A file of `plain` made with the setting `right`, whose first block is
+// chosen so that the wrong setting's key reads its final block as an exact
+// fit too (about 1 first block in 256 gives that).
+std::string FileThatAlsoFits(const TSettingKeys& keys, const std::string& plain, int right,
+                             int wrong) {
+  const TCommandKey& wrongKey = keys.Of(CipherItems[wrong]);
+  const std::size_t lastTwo = 2 * std::size_t(CipherBlockSize(wrongKey.Cipher));
   uint8_t first[16] = {};
   for (uint32_t seed = 0; seed < 1u << 20; ++seed) {
     std::memcpy(first, &seed, sizeof seed);
-    file = EncryptedFile(plain, Key(kAes128), first);
-    const auto* lastTwo = reinterpret_cast<const uint8_t*>(file.data() + file.size() - 16);
-    if (FitOfFinalBlock(Key(kBlowfish384), lastTwo) == TFinalBlockFit::Exact) break;
+    const std::string file = EncryptedFile(plain, keys.Of(CipherItems[right]), first);
+    const auto* end = reinterpret_cast<const uint8_t*>(file.data() + file.size() - lastTwo);
+    if (ReadFinalBlock(wrongKey, end).Fit == TFinalBlockFit::Exact) return file;
   }
+  ADD_FAILURE() << "no first block found";
+  return std::string();
+}
+
+// Of two exact fits, the one with more bytes to match is tried first, ahead
+// of the order of the list: a wrong key's fit nearly always rests on a count
+// of b - 1 alone. (17 bytes under Blowfish: a body of 32, which AES could
+// have written too.)
+TEST_F(FindSettingTest, TheStrongerExactFitIsTriedFirst) {
+  folder.Put("short.enc", FileThatAlsoFits(keys, Sample(17), kBlowfish384, kAes128));
+  const std::vector<const TCipherItem*> ranked = Ranked("short.enc");
+  ASSERT_GE(ranked.size(), 2u);
+  EXPECT_EQ(ranked[0], &CipherItems[kBlowfish384]);
+  EXPECT_EQ(ranked[1], &CipherItems[kAes128]);
+}
+
+// The settings whose final block is exactly as written are tried first; a
+// file whose padding is not zero still opens, after them. Here a 3-byte AES
+// file has a padding byte of C0 changed (which reaches no output), and a
+// wrong Blowfish key reads its last 16 bytes as an exact final block: that
+// setting is tried first, fails its full check and leaves nothing, and the
+// AES one opens the file.
+TEST_F(FindSettingTest, ExactFitsAreTriedBeforeCountOnlyFits) {
+  const std::string plain = "abc";
+  std::string file = FileThatAlsoFits(keys, plain, kAes128, kBlowfish384);
   file[HeaderSize + 5] ^= 0x40;  // C0 at a padding position of F
   folder.Put("report.enc", file);
   const std::vector<const TCipherItem*> ranked = Ranked("report.enc");
