@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/ControlIds.h"
+#include "app/ScreenReader_win.h"
 #include "platform/Language.h"
 #include "platform/WinOwners_win.h"
 
@@ -10,6 +11,8 @@ namespace {
 
 struct TListState {
   std::vector<TText> Files;
+  // The list is the dialog's first control, with no label before it.
+  TScreenReaderAnnotations ScreenReader{};
 };
 
 // Long paths stay readable: the list scrolls sideways to its widest line.
@@ -58,8 +61,12 @@ INT_PTR CALLBACK ListProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
       state = reinterpret_cast<TListState*>(lParam);
       SetWindowTextW(dialog, Wide(PickText(u"Filer", u"Files")));
       SetDlgItemTextW(dialog, IDC_LIST_REMOVE, Wide(PickText(u"&Ta bort", u"&Remove")));
+      state->ScreenReader.SetName(GetDlgItem(dialog, IDC_LIST_FILES), PickText(u"Filer", u"Files"));
       Fill(dialog, *state);
       return TRUE;
+    case WM_DESTROY:
+      if (state) state->ScreenReader.Clear();
+      return FALSE;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
         case IDC_LIST_FILES:

@@ -81,6 +81,9 @@ static const TControlDesign ControlDesigns[] = {
 static const int SeparatorTops[] = {112, 168, 224, 264, 328};
 constexpr int SeparatorLeft = 24, SeparatorRight = 240, SeparatorAmount = 40;
 
+// A percentage changes faster than a screen reader can say it.
+constexpr DWORD PercentQuietMs = 2000;
+
 const TText SettingsSection = u"Main";
 const TText SettingsKey = u"Encryption";
 
@@ -99,6 +102,12 @@ static const TCaption ControlCaptions[] = {
     {IDC_REPEAT_LABEL, u"Upprepa lösenordet:", u"Repeat password:"},
     {IDC_ENCRYPT, u"&Kryptera!", u"&Encrypt!"},
     {IDC_DECRYPT, u"&Dekryptera!", u"&Decrypt!"},
+};
+
+// What a screen reader says for a control that has no label before it: the
+// cipher list follows the box of the repeated password.
+static const TCaption AccessibleNames[] = {
+    {IDC_ENCRYPTION, u"Kryptering", u"Encryption"},
 };
 
 // The menu; a shortcut is shown after a tab, as menus show it.
@@ -369,6 +378,8 @@ void TfrmMain::ApplyCaptions(bool swedish) {
   for (const TCaption& caption : ControlCaptions)
     SetWindowTextW(Control(caption.Id), Pick(swedish, caption));
   for (int id : {IDC_FILENAME_LABEL, IDC_PASSWORD_LABEL, IDC_REPEAT_LABEL}) WidenToText(id);
+  for (const TCaption& name : AccessibleNames)
+    screenReader_.SetName(Control(name.Id), swedish ? name.Swedish : name.English);
 }
 
 // A label grows to its text when the font is wider than the designed one (a
@@ -405,8 +416,14 @@ void TfrmMain::SetControlText(int id, const TText& text) {
   SetWindowTextW(Control(id), Wide(text));
 }
 
+void TfrmMain::SetLineText(int id, const TText& text) {
+  if (ControlText(id) == text) return;
+  SetControlText(id, text);
+  screenReader_.TextChanged(Control(id));
+}
+
 void TfrmMain::SetStatusText(const TText& text) {
-  SetControlText(IDC_STATUS, text);
+  SetLineText(IDC_STATUS, text);
 }
 
 void TfrmMain::SetPercentText(const TText& text) {
@@ -417,9 +434,9 @@ void TfrmMain::SetPercentText(const TText& text) {
     }
   }
   if (fileCounter_.empty())
-    SetControlText(IDC_PERCENT, text);
+    SetLineText(IDC_PERCENT, text);
   else
-    SetControlText(IDC_PERCENT, text.empty() ? fileCounter_ : fileCounter_ + u": " + text);
+    SetLineText(IDC_PERCENT, text.empty() ? fileCounter_ : fileCounter_ + u": " + text);
 }
 
 // A file chosen from outside the box (command line, Browse, a drop): its name
@@ -524,6 +541,9 @@ void TfrmMain::btnListClick() {
 // ---- Event handlers ---------------------------------------------------------
 
 void TfrmMain::FormCreate() {
+  // Each phase is read out; the percentage at most every few seconds.
+  screenReader_.MarkLive(Control(IDC_STATUS), 0);
+  screenReader_.MarkLive(Control(IDC_PERCENT), PercentQuietMs);
   ApplyCaptions(IsSwedish());
 
   const HWND combo = Control(IDC_ENCRYPTION);
@@ -545,6 +565,7 @@ void TfrmMain::SelectCipher(int index) {
 }
 
 void TfrmMain::FormDestroy() {
+  screenReader_.Clear();
   const int selected = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
   WriteSetting(SettingsSection, SettingsKey, CipherIndexFromSetting(selected));
 }
@@ -649,6 +670,7 @@ void TfrmMain::RunCommand(bool encrypt) {
   request.Password = ControlText(IDC_PASSWORD);
   request.RepeatPassword = ControlText(IDC_REPEAT);
   request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
+  request.OverlapWork = true;
   // One file that does not open with the chosen setting is tried with the
   // others before the error, and the one that opens it is offered.
   request.OfferOtherSettings = !encrypt && files_.empty();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ButtonPictures_win.h"
+#include "app/ScreenReader_win.h"
 #include "base/Types.h"
 #include "platform/WinOwners_win.h"
 
@@ -69,6 +70,8 @@ class TfrmMain {
   HWND Control(int id) const { return GetDlgItem(window_, id); }
   TText ControlText(int id) const;
   void SetControlText(int id, const TText& text);
+  // The status and percentage lines: a new text is told to screen readers.
+  void SetLineText(int id, const TText& text);
   void TakeFileName(const TText& name);
   // Names from outside the box: one is taken as TakeFileName takes it, the
   // existing files of several become the list.
@@ -122,6 +125,7 @@ class TfrmMain {
   TGdiObject<HFONT> defaultFont_;
   TGdiObject<HFONT> fixedFont_;
   TButtonPicture browsePicture_, encryptPicture_, decryptPicture_;
+  TScreenReaderAnnotations screenReader_;
   TText title_;
   TText lastBrowsedName_;
   HWND focusBeforeDeactivation_ = nullptr;

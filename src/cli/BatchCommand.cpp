@@ -82,7 +82,7 @@ class TBatchTerminal : public TBatchUi {
         options_(options),
         out_(out),
         err_(err),
-        showProgress_(StderrIsTerminal()) {
+        showProgress_(options.progress || StderrIsTerminal()) {
     slots_.resize(options.files.size());
     DrawProgress();
   }

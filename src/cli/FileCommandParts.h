@@ -22,6 +22,7 @@ struct TFileOptions {
   std::vector<std::string> files;
   bool yes = false;
   bool legacyBlowfish = false;
+  bool progress = false;  // the phases and the bar even on an error stream that is no terminal
 };
 
 // "nothing was changed ('FILE')"

@@ -46,6 +46,8 @@ const char* CommandName(TFileCommand command) {
       options.cipherNamed = options.cipherNamed || arg == "--cipher";
     } else if (arg == "--yes" && writes) {
       options.yes = true;
+    } else if (arg == "--progress") {
+      options.progress = true;
     } else if (arg == "--legacy-blowfish" && command == TFileCommand::Encrypt) {
       options.legacyBlowfish = true;
     } else if (arg == "--password") {
@@ -239,7 +241,7 @@ namespace {
   TTerminalSetup setup;
   setup.AssumeYes = options.yes || !options.output.empty();
   setup.InputIsTerminal = StdinIsTerminal();
-  setup.ShowProgress = StderrIsTerminal();
+  setup.ShowProgress = options.progress || StderrIsTerminal();
   setup.Action = command == TFileCommand::Encrypt   ? TAskedAction::Encrypt
                  : command == TFileCommand::Decrypt ? TAskedAction::Decrypt
                                                     : TAskedAction::None;

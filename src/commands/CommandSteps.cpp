@@ -109,13 +109,13 @@ void StopIfRequested(TCommandUi& ui) {
 }
 
 void TStoppableProgress::Report(int percent, int kind) {
-  if (TProgress* progress = ui_.Progress()) progress->Report(percent, kind);
+  if (shown_ != nullptr) shown_->Report(percent, kind);
   StopIfRequested(ui_);
 }
 
 bool RunEngine(TCommandUi& ui, const TCommandKey& key, TDirection direction, TByteSource& source,
-               TByteSink& sink, int32_t startOffset) {
-  TStoppableProgress progress(ui);
+               TByteSink& sink, int32_t startOffset, TProgress* shown) {
+  TStoppableProgress progress(ui, shown);
   return TransformFile(key, direction, &progress, source, sink, startOffset);
 }
 
@@ -140,16 +140,13 @@ bool EncryptedFileMatches(TCommandUi& ui, TFile& encrypted, const TCommandKey& k
   return wellFormed && CheckBlockText(computed) == CheckBlockText(stored);
 }
 
-bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFile& encrypted, const TCommandKey& key, TFile& plain,
-                             uint64_t& plainFingerprint) {
+bool DecryptedBodyFingerprint(TCommandUi& ui, TFile& encrypted, const TCommandKey& key,
+                              uint64_t& fingerprint) {
   encrypted.Seek(HeaderSize);
-  plain.Seek(0);
-  TComparingSink comparison(plain);
-  const bool wellFormed =
-      RunEngine(ui, key, TDirection::Decrypt, encrypted, comparison, HeaderSize);
-  const bool matches = wellFormed && comparison.MatchesAll();
-  plainFingerprint = comparison.ExpectedFingerprint();
-  return matches;
+  TFingerprintSink print;
+  const bool wellFormed = RunEngine(ui, key, TDirection::Decrypt, encrypted, print, HeaderSize);
+  fingerprint = print.Value();
+  return wellFormed;
 }
 
 bool StoredCheckBlockIs(TFile& file, const uint8_t checkBlock[16]) {

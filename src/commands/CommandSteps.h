@@ -63,20 +63,25 @@ void StopIfRequested(TCommandUi& ui);
 
 // The ui's progress, which also ends the work (TStopRequested) at the next
 // report once the user asked to stop.
+// `shown` shows the reports in place of the ui's progress.
 class TStoppableProgress : public TProgress {
  public:
-  explicit TStoppableProgress(TCommandUi& ui) : ui_(ui) {}
+  explicit TStoppableProgress(TCommandUi& ui, TProgress* shown = nullptr)
+      : ui_(ui), shown_(shown != nullptr ? shown : ui.Progress()) {}
   void Report(int percent, int kind) override;
 
  private:
   TCommandUi& ui_;
+  TProgress* shown_;
 };
 
 // Runs the engine of the key's cipher item (engine/FileTransform.h: buffered
 // streams, and a fresh first block when encrypting); false for a body that no
 // encryption can have written (see TransformStreamAES).
+// `shown`: as for TStoppableProgress.
 [[nodiscard]] bool RunEngine(TCommandUi& ui, const TCommandKey& key, TDirection direction,
-                             TByteSource& source, TByteSink& sink, int32_t startOffset);
+                             TByteSource& source, TByteSink& sink, int32_t startOffset,
+                             TProgress* shown = nullptr);
 
 // An encrypted file of this size cannot have been written with this block
 // size: its body is not C0, whole blocks and the final block.
@@ -86,11 +91,11 @@ class TStoppableProgress : public TProgress {
 // anything and tells whether its content matches its check block under this key.
 [[nodiscard]] bool EncryptedFileMatches(TCommandUi& ui, TFile& encrypted, const TCommandKey& key);
 
-// The body of a new encrypted file decrypts to exactly the bytes of the plain
-// file; `plainFingerprint` receives the fingerprint of the plain bytes compared.
-// Both are readers of their own.
-[[nodiscard]] bool EncryptedBodyDecryptsTo(TCommandUi& ui, TFile& encrypted, const TCommandKey& key,
-                                           TFile& plain, uint64_t& plainFingerprint);
+// The fingerprint (engine/Fingerprint.h) of what the body of an encrypted file
+// decrypts to under this key, read from a reader of its own; false for a body
+// that no encryption can have written.
+[[nodiscard]] bool DecryptedBodyFingerprint(TCommandUi& ui, TFile& encrypted,
+                                            const TCommandKey& key, uint64_t& fingerprint);
 
 // The file holds `checkBlock` in its place.
 [[nodiscard]] bool StoredCheckBlockIs(TFile& file, const uint8_t checkBlock[16]);

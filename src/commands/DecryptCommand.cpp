@@ -33,7 +33,7 @@ struct TDecryptResult {
 // Decrypts the held file into the work file, puts it on the disk, and checks the
 // digest of what is on the disk against the stored check block. With
 // OverlapWork the digest is made on a second core from the bytes as they are
-// written.
+// written, and its phase only waits for the last of them.
 TDecryptResult WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TCommandKey& key) {
   TDecryptResult result;
   uint8_t stored[16] = {}, digest[16];
@@ -62,7 +62,12 @@ TDecryptResult WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TComma
     ClearLines(ui);
     destination.Flush();
     if (!complete || !wellFormed) return result;
-    if (digestOfResult) digestOfResult->Final(digest);
+    if (digestOfResult) {
+      // The digest is at most a few blocks behind the cipher.
+      ui.ShowPhase(TCommandPhase::Calculating);
+      digestOfResult->Final(digest);
+      ClearLines(ui);
+    }
   }
 
   if (!job.Request().OverlapWork) {

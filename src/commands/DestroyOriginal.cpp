@@ -22,12 +22,13 @@ void OverwritePass(TCommandUi& ui, TFile& file, int64_t size) {
   file.Seek(0);
   int64_t position = 0;
   int64_t lastPercent = 0;
+  TPercentTracker tracker(100, size);
   do {
     const int64_t remaining = size - position;
     const int64_t count = remaining < OverwriteBufferSize ? remaining : OverwriteBufferSize;
     file.Write(buffer.data(), std::size_t(count));
     position += count;
-    const int64_t percent = CalcPercent(100, size, position);
+    const int64_t percent = tracker.At(position);
     if (percent != lastPercent) {
       lastPercent = percent;
       if (TProgress* progress = ui.Progress()) progress->Report(int(percent), ProgressOverwrite);

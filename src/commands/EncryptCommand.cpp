@@ -1,7 +1,10 @@
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <system_error>
+#include <thread>
 
+#include "commands/BackgroundCheckBlock.h"
 #include "commands/CommandCheckBlock.h"
 #include "commands/CommandChecks.h"
 #include "commands/CommandJob.h"
@@ -14,6 +17,7 @@
 #include "engine/BackgroundDigest.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
+#include "engine/ReadBackCheck.h"
 #include "platform/Language.h"
 
 namespace {
@@ -25,9 +29,14 @@ struct TWriteResult {
 };
 
 // Writes the header holding `checkBlock`, and the body, to the work file.
-// `flush` puts the file on the disk afterwards.
+// `flush` puts the file on the disk afterwards. `shown` shows the engine's
+// phase and reports; without it the phase is "Encrypting...". With `readBack`
+// the body is checked as it is written, by a read-back check made here
+// (engine/ReadBackCheck.h), unless no thread can be had for it.
 TWriteResult WriteHeaderAndBody(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
-                                const uint8_t checkBlock[16], bool flush) {
+                                const uint8_t checkBlock[16], bool flush,
+                                TProgress* shown = nullptr,
+                                std::optional<TReadBackCheck>* readBack = nullptr) {
   TWriteResult result;
   const std::unique_ptr<TFile> source = job.Input().Reader();
   TFile& destination = job.Work().File();
@@ -35,48 +44,143 @@ TWriteResult WriteHeaderAndBody(TCommandUi& ui, TCommandJob& job, const TCommand
   destination.Seek(0);
   destination.Write(EncryptedSignature, SignatureSize);
   destination.Write(checkBlock, 16);
+  TByteSink* body = &destination;
+  if (readBack != nullptr) {
+    const int blockSize = key.Cipher == TBlockCipher::AES ? 16 : 8;
+    try {
+      readBack->emplace(key, destination, job.Work().Reader(), HeaderSize,
+                        EncryptedFileSize(result.PlainSize, blockSize) - HeaderSize);
+      body = &**readBack;
+    } catch (const std::system_error&) {
+      // No thread for it: the body is checked after it is written.
+    }
+  }
 
-  ui.ShowPhase(TCommandPhase::Encrypting);
+  if (shown == nullptr) ui.ShowPhase(TCommandPhase::Encrypting);
   result.StartTick = SystemTickCount();
   // Every body the encryption writes is well formed.
-  static_cast<void>(RunEngine(ui, key, TDirection::Encrypt, *source, destination, 0));
+  static_cast<void>(RunEngine(ui, key, TDirection::Encrypt, *source, *body, 0, shown));
   result.EndTick = SystemTickCount();
-  ClearLines(ui);
+  if (readBack != nullptr && readBack->has_value()) (*readBack)->Close();
+  if (shown == nullptr) ClearLines(ui);
   if (flush) destination.Flush();
   source->Close();
   return result;
 }
 
-// The tool's order, with the plain file's digest made on the other core from the
-// start: the body, then the body checked against the plain file, then the check
-// block in its place once the digest is known. The digest's read and the check's
-// read must have seen the same bytes (their fingerprints agree): a plain file that
-// changed in between would leave a check block that does not fit the body.
+// Keeps the window painted until `ready` says the other core is done.
+template <typename Ready>
+void WaitForOtherCore(TCommandUi& ui, Ready ready) {
+  while (!ready()) {
+    StopIfRequested(ui);
+    ui.StillWorking();
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+// The phases as the user has always seen them, on work that overlaps:
+// "Calculating..." with the digest's share while the digest still runs on the
+// other core, then "Encrypting..." with the cipher's. The cipher starts at once
+// either way; until the digest is done its reports show the digest's share.
+class TDigestThenCipherProgress final : public TProgress {
+ public:
+  TDigestThenCipherProgress(TCommandUi& ui, const TBackgroundFileDigest& digest)
+      : ui_(ui), digest_(digest) {
+    ui_.ShowPhase(TCommandPhase::Calculating);
+    ShowDigest();
+  }
+  void Report(int percent, int kind) override {
+    if (!cipherShown_ && digest_.Done()) ShowCipher();
+    if (cipherShown_)
+      Show(percent, kind);
+    else
+      ShowDigest();
+  }
+  // After the cipher: the digest's phase runs to its end, and the cipher's
+  // phase shows that it is done too.
+  void Finish() {
+    WaitForOtherCore(ui_, [this] {
+      ShowDigest();
+      return digest_.Done();
+    });
+    if (!cipherShown_) {
+      ShowCipher();
+      Show(100, ProgressEncrypt);
+    }
+  }
+
+ private:
+  void ShowDigest() {
+    const int percent = digest_.Percent();
+    if (percent != digestShown_) Show(digestShown_ = percent, ProgressDigest);
+  }
+  void ShowCipher() {
+    ClearLines(ui_);
+    ui_.ShowPhase(TCommandPhase::Encrypting);
+    cipherShown_ = true;
+  }
+  void Show(int percent, int kind) {
+    if (TProgress* progress = ui_.Progress()) progress->Report(percent, kind);
+  }
+
+  TCommandUi& ui_;
+  const TBackgroundFileDigest& digest_;
+  int digestShown_ = -1;
+  bool cipherShown_ = false;
+};
+
+// "Verifying..." while the read-back check of the body finishes, with its share.
+bool FinishReadBack(TCommandUi& ui, TReadBackCheck& readBack, uint64_t& fingerprint) {
+  int shown = -1;
+  WaitForOtherCore(ui, [&] {
+    const int percent = readBack.Percent();
+    if (percent != shown)
+      if (TProgress* progress = ui.Progress()) progress->Report(shown = percent, ProgressDecrypt);
+    return readBack.Done();
+  });
+  return readBack.Result(fingerprint);
+}
+
+// Every core at work: the plain file's digest is made on another core from the
+// start, and its check block as soon as it is known, while the body is written
+// and read back as it is written. The body, decrypted, must give the bytes the
+// digest saw (their fingerprints agree): a plain file that changed between the
+// two reads would leave a check block that does not fit the body. The check
+// block then takes its place in the header.
 TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
                                     TBackgroundFileDigest& plainDigest, bool& verified) {
+  TBackgroundCheckBlock checkBlock(plainDigest, key);
+  std::optional<TReadBackCheck> readBack;
   const uint8_t notYetKnown[16] = {};
-  const TWriteResult result = WriteHeaderAndBody(ui, job, key, notYetKnown, false);
+  TWriteResult result;
+  {
+    TDigestThenCipherProgress phases(ui, plainDigest);
+    result = WriteHeaderAndBody(ui, job, key, notYetKnown, false, &phases, &readBack);
+    phases.Finish();
+  }
+  ClearLines(ui);
+  StopIfRequested(ui);
 
   ui.ShowPhase(TCommandPhase::Verifying);
-  uint64_t compared = 0, digested = 0;
-  bool bodyMatches;
-  {
+  uint64_t decrypted = 0, digested = 0;
+  bool wellFormed;
+  if (readBack) {
+    wellFormed = FinishReadBack(ui, *readBack, decrypted);
+  } else {
     const std::unique_ptr<TFile> encrypted = job.Work().Reader();
-    const std::unique_ptr<TFile> plain = job.Input().Reader();
-    bodyMatches = EncryptedBodyDecryptsTo(ui, *encrypted, key, *plain, compared);
+    wellFormed = DecryptedBodyFingerprint(ui, *encrypted, key, decrypted);
   }
-  uint8_t digest[16];
-  plainDigest.Result(digest, digested);
-  verified = bodyMatches && compared == digested;
+  WaitForOtherCore(ui, [&checkBlock] { return checkBlock.Ready(); });
+  uint8_t block[16];
+  checkBlock.Result(block, digested);
+  verified = wellFormed && decrypted == digested;
   if (verified) {
-    uint8_t checkBlock[16];
-    DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
     TFile& work = job.Work().File();
     work.Seek(CheckBlockOffset);
-    work.Write(checkBlock, sizeof checkBlock);
+    work.Write(block, sizeof block);
     work.Flush();
     const std::unique_ptr<TFile> reader = job.Work().Reader();
-    verified = StoredCheckBlockIs(*reader, checkBlock);
+    verified = StoredCheckBlockIs(*reader, block);
   }
   ClearLines(ui);
   return result;

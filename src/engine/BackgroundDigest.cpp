@@ -4,26 +4,23 @@
 #include <utility>
 
 #include "base/Wipe.h"
-#include "engine/Fingerprint.h"
+#include "engine/TeeStreams.h"
 
 namespace {
 
 // Fingerprints what MD5File reads, and ends the reading when asked to.
-class TFingerprintSink : public TByteSink {
+class TStoppableFingerprintSink : public TFingerprintSink {
  public:
-  explicit TFingerprintSink(const std::atomic<bool>& stopping) : stopping_(stopping) {}
-  ~TFingerprintSink() override { SecureWipeObject(print_); }
+  explicit TStoppableFingerprintSink(const std::atomic<bool>& stopping) : stopping_(stopping) {}
   void Write(const void* data, std::size_t size) override {
     if (stopping_.load(std::memory_order_relaxed)) throw Stopped();
-    print_.Add(data, size);
+    TFingerprintSink::Write(data, size);
   }
-  uint64_t Value() const { return print_.Value(); }
 
   struct Stopped {};
 
  private:
   const std::atomic<bool>& stopping_;
-  TFingerprint print_;
 };
 
 }  // namespace
@@ -35,23 +32,29 @@ TBackgroundFileDigest::TBackgroundFileDigest(std::unique_ptr<TFile> file, const 
     : file_(std::move(file)), fileName_(fileName), thread_(&TBackgroundFileDigest::Run, this) {}
 
 TBackgroundFileDigest::~TBackgroundFileDigest() {
-  stopping_ = true;
+  Stop();
   if (thread_.joinable()) thread_.join();
   SecureWipe(digest_, sizeof digest_);
 }
 
+void TBackgroundFileDigest::Stop() {
+  stopping_ = true;
+}
+
 void TBackgroundFileDigest::Run() {
-  TFingerprintSink print(stopping_);
+  TStoppableFingerprintSink print(stopping_);
+  TPercentKept progress(percent_);
   try {
     if (file_)
-      MD5OfOpenFile(nullptr, *file_, fileName_, digest_, print);
+      MD5OfOpenFile(&progress, *file_, fileName_, digest_, print);
     else
-      MD5File(nullptr, *fs_, fileName_, digest_, print);
+      MD5File(&progress, *fs_, fileName_, digest_, print);
     fingerprint_ = print.Value();
-  } catch (const TFingerprintSink::Stopped&) {
+  } catch (const TStoppableFingerprintSink::Stopped&) {
   } catch (...) {
     error_ = std::current_exception();
   }
+  done_.store(true, std::memory_order_release);
 }
 
 void TBackgroundFileDigest::Result(uint8_t digest[MD5DigestSize], uint64_t& fingerprint) {

@@ -43,6 +43,12 @@ class TBackgroundFileDigest {
 
   // Waits for the end of the file. Throws what MD5File threw.
   void Result(uint8_t digest[MD5DigestSize], uint64_t& fingerprint);
+  // Ends the reading soon, from any thread; Result then gives nothing of use.
+  void Stop();
+  // How far the reading is, 0 to 100, and whether it has ended (Result then
+  // returns at once); from any thread.
+  int Percent() const { return percent_.load(std::memory_order_relaxed); }
+  bool Done() const { return done_.load(std::memory_order_acquire); }
 
  private:
   void Run();
@@ -50,7 +56,8 @@ class TBackgroundFileDigest {
   TFileSystem* fs_ = nullptr;
   std::unique_ptr<TFile> file_;
   TText fileName_;
-  std::atomic<bool> stopping_{false};
+  std::atomic<bool> stopping_{false}, done_{false};
+  std::atomic<int> percent_{0};
   uint8_t digest_[MD5DigestSize] = {};
   uint64_t fingerprint_ = 0;
   std::exception_ptr error_;

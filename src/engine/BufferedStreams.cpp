@@ -4,8 +4,9 @@
 #include <cstring>
 
 TReadAheadSource::TReadAheadSource(TByteSource& source, std::size_t blockSize,
-                                   std::size_t blockCount)
+                                   std::size_t blockCount, TByteSink* observer)
     : source_(source),
+      observer_(observer),
       size_(source.Size()),
       position_(source.Position()),
       queue_(blockSize, blockCount),
@@ -30,6 +31,7 @@ void TReadAheadSource::ReadBlocks() {
         if (n == 0) break;
         got += n;
       }
+      if (observer_ != nullptr && got > 0) observer_->Write(block, got);
     } catch (...) {
       error_ = std::current_exception();
     }
@@ -39,31 +41,49 @@ void TReadAheadSource::ReadBlocks() {
   queue_.Close();
 }
 
+// A block used up is given back here, at the next call: a lent block's bytes
+// are still being read until then.
+bool TReadAheadSource::NextBlock() {
+  if (block_ && used_ < blockSize_) return true;
+  if (block_) {
+    queue_.Pop();
+    block_ = nullptr;
+  }
+  if (ended_ || !queue_.Front(block_, blockSize_)) {
+    block_ = nullptr;
+    ended_ = ended_ || !error_;
+    return false;
+  }
+  used_ = 0;
+  return true;
+}
+
 std::size_t TReadAheadSource::Read(void* buffer, std::size_t size) {
   uint8_t* out = static_cast<uint8_t*>(buffer);
   std::size_t done = 0;
-  while (done < size && !ended_) {
-    if (!block_) {
-      if (!queue_.Front(block_, blockSize_)) {
-        block_ = nullptr;
-        // Bytes already in hand go out first; the error comes with the next call.
-        if (error_ && done == 0) std::rethrow_exception(error_);
-        ended_ = !error_;
-        break;
-      }
-      used_ = 0;
-    }
+  while (done < size && NextBlock()) {
     const std::size_t n = std::min(size - done, blockSize_ - used_);
     std::memcpy(out + done, block_ + used_, n);
     used_ += n;
     done += n;
-    if (used_ == blockSize_) {
-      queue_.Pop();
-      block_ = nullptr;
-    }
   }
+  // Bytes already in hand go out first; a read error comes with the next call.
+  if (done == 0 && size > 0 && error_) std::rethrow_exception(error_);
   position_ += int64_t(done);
   return done;
+}
+
+std::size_t TReadAheadSource::Lend(const uint8_t*& data, std::size_t most) {
+  if (most == 0) return 0;
+  if (!NextBlock()) {
+    if (error_) std::rethrow_exception(error_);
+    return 0;
+  }
+  const std::size_t n = std::min(most, blockSize_ - used_);
+  data = block_ + used_;
+  used_ += n;
+  position_ += int64_t(n);
+  return n;
 }
 
 TWriteBehindSink::TWriteBehindSink(TByteSink& sink, std::size_t blockSize, std::size_t blockCount)
@@ -110,6 +130,22 @@ void TWriteBehindSink::Write(const void* data, std::size_t size) {
     size -= n;
     if (fill_ == queue_.BlockSize()) HandOver();
   }
+}
+
+uint8_t* TWriteBehindSink::Room(std::size_t size) {
+  if (!block_) {
+    block_ = queue_.NextFree();
+    if (!block_) {
+      ThrowIfFailed();
+      return nullptr;
+    }
+  }
+  return fill_ + size <= queue_.BlockSize() ? block_ + fill_ : nullptr;
+}
+
+void TWriteBehindSink::Filled(std::size_t size) {
+  fill_ += size;
+  if (fill_ == queue_.BlockSize()) HandOver();
 }
 
 void TWriteBehindSink::HandOver() {

@@ -16,16 +16,25 @@ constexpr std::size_t StreamBlockSize = 256 * 1024;
 constexpr std::size_t StreamBlockCount = 4;
 
 // Reads `source` ahead, to its end, in blocks. A read error reaches the reader
-// at the point of the stream where it happened.
+// at the point of the stream where it happened. `observer` is given each block
+// on the reading thread before the reader gets it, so that a second pass over
+// the bytes runs beside the reader's (what it throws reaches the reader as a
+// read error would).
 class TReadAheadSource : public TByteSource {
  public:
   explicit TReadAheadSource(TByteSource& source, std::size_t blockSize = StreamBlockSize,
-                            std::size_t blockCount = StreamBlockCount);
+                            std::size_t blockCount = StreamBlockCount,
+                            TByteSink* observer = nullptr);
   ~TReadAheadSource() override;
   TReadAheadSource(const TReadAheadSource&) = delete;
   TReadAheadSource& operator=(const TReadAheadSource&) = delete;
 
   std::size_t Read(void* buffer, std::size_t size) override;
+  // The next bytes where they lie, without copying them: at most `most`, and
+  // no more than the block at hand holds (fewer than `most` only at the end of
+  // a block or of the source); 0 at the end. They stay valid until the next
+  // call of Read or Lend.
+  std::size_t Lend(const uint8_t*& data, std::size_t most);
   // The size when the reader was made: the source is busy on the other thread.
   int64_t Size() override { return size_; }
   // Where the reader stands, not how far ahead the thread has read.
@@ -35,8 +44,12 @@ class TReadAheadSource : public TByteSource {
   void ReadBlocks();
 
   TByteSource& source_;
+  TByteSink* const observer_;
   int64_t size_, position_;
   TBlockQueue queue_;
+  // Takes the front block once the one at hand is used up; false at the end.
+  bool NextBlock();
+
   const uint8_t* block_ = nullptr;
   std::size_t blockSize_ = 0, used_ = 0;
   bool ended_ = false;
@@ -58,6 +71,11 @@ class TWriteBehindSink : public TByteSink {
   TWriteBehindSink& operator=(const TWriteBehindSink&) = delete;
 
   void Write(const void* data, std::size_t size) override;
+  // Room for exactly `size` bytes in the block at hand, for a writer that makes
+  // its bytes in place; null when they would not fit in one piece (Write them
+  // then). Filled hands them on.
+  uint8_t* Room(std::size_t size);
+  void Filled(std::size_t size);
   void Flush();
 
  private:

@@ -63,16 +63,18 @@ void DigestOpenFile(TProgress* progress, TFile& file, const TText& fileName,
   file.Seek(0);
   const int64_t size = file.Size();
   int64_t position = 0;
-  uint8_t buffer[ChunkSize];
-  TReadAheadSource source(file);
+  TReadAheadSource source(file, StreamBlockSize, StreamBlockCount, &copy);
+  TPercentTracker share(100, size);
   for (;;) {
-    const std::size_t n = source.Read(buffer, sizeof buffer);
+    // The bytes are digested where the reading thread put them.
+    const uint8_t* buffer = nullptr;
+    const std::size_t n = source.Lend(buffer, ChunkSize);
     position += int64_t(n);
     // Only the bytes that were there when the file was opened count: a file that
     // grows or ends early while it is read would give a digest of other content.
     if (position > size || (n == 0 && position < size)) ThrowChanged(fileName);
     if (progress) {
-      const int percent = int(CalcPercent(100, size, position));
+      const int percent = int(share.At(position));
       if (percent != lastPercent) {
         lastPercent = percent;
         progress->Report(percent, ProgressDigest);
@@ -80,9 +82,7 @@ void DigestOpenFile(TProgress* progress, TFile& file, const TText& fileName,
     }
     if (n == 0) break;
     MD5Update(ctx, buffer, int32_t(n));
-    copy.Write(buffer, n);
   }
-  SecureWipe(buffer, sizeof buffer);
   MD5Final(ctx, digest);
   if (progress) progress->Report(100, ProgressDigest);
 }

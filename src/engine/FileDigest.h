@@ -15,8 +15,10 @@
 // as many bytes as its size said; the digest area is then left as it was.
 void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
              uint8_t digest[MD5DigestSize]);
-// The same, with every byte digested also written to `copy` (which may throw to
-// end the reading early).
+// The same, with every byte read also written to `copy`, in order, on the
+// thread that reads ahead, beside the digest (`copy` may throw to end the
+// reading early; bytes past the size the file had are copied too, before the
+// digest throws).
 void MD5File(TProgress* progress, TFileSystem& fs, const TText& fileName,
              uint8_t digest[MD5DigestSize], TByteSink& copy);
 

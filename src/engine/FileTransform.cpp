@@ -15,6 +15,8 @@ class TWriteBehindEngineSink final : public TEngineSink {
   explicit TWriteBehindEngineSink(TByteSink& sink) : sink_(sink) {}
   void Write(const void* data, std::size_t size) override { sink_.Write(data, size); }
   void Flush() override { sink_.Flush(); }
+  uint8_t* Room(std::size_t size) override { return sink_.Room(size); }
+  void Filled(std::size_t size) override { sink_.Filled(size); }
 
  private:
   TWriteBehindSink sink_;

@@ -1,10 +1,9 @@
 // A stream that passes bytes on to a second place as they go by, and one that
-// checks written bytes against a source.
+// only fingerprints them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "engine/Fingerprint.h"
 #include "platform/FileSystem.h"
@@ -23,23 +22,13 @@ class TTeeSink : public TByteSink {
   TByteSink& second_;
 };
 
-// Compares what is written with what `expected` holds from its position on.
-class TComparingSink : public TByteSink {
+// Fingerprints what is written (engine/Fingerprint.h) and keeps nothing else.
+class TFingerprintSink : public TByteSink {
  public:
-  explicit TComparingSink(TByteSource& expected);
-  ~TComparingSink() override;
-  TComparingSink(const TComparingSink&) = delete;
-  TComparingSink& operator=(const TComparingSink&) = delete;
-
-  void Write(const void* data, std::size_t size) override;
-  // Everything written matched, and `expected` has nothing more.
-  bool MatchesAll();
-  // The fingerprint of the bytes read from `expected`.
-  uint64_t ExpectedFingerprint() const { return print_.Value(); }
+  ~TFingerprintSink() override;
+  void Write(const void* data, std::size_t size) override { print_.Add(data, size); }
+  uint64_t Value() const { return print_.Value(); }
 
  private:
-  TByteSource& expected_;
-  std::vector<uint8_t> buffer_;
   TFingerprint print_;
-  bool differs_ = false;
 };

@@ -11,6 +11,7 @@
 #include "crypto/AESBlocks.h"
 #include "crypto/CBCSteps.h"
 #include "crypto/SecurityToolz.h"
+#include "engine/BufferedStreams.h"
 #include "platform/Toolz.h"
 
 namespace {
@@ -64,7 +65,7 @@ struct TAESCipher {
 
 // Fills buffer with exactly `count` bytes. The source was measured before the
 // first chunk, so fewer bytes mean that the file shrank under the engine.
-void ReadChunk(TByteSource& source, uint8_t* buffer, std::size_t count) {
+void ReadExactly(TByteSource& source, uint8_t* buffer, std::size_t count) {
   std::size_t got = 0;
   while (got < count) {
     const std::size_t n = source.Read(buffer + got, count - got);
@@ -102,11 +103,13 @@ class TChunkedBody {
  public:
   TChunkedBody(TByteSource& source, int64_t length, uint8_t* buffer, TProgress* progress, int kind)
       : source_(source),
+        lender_(dynamic_cast<TReadAheadSource*>(&source)),
         length_(length),
         chunks_((length + ChunkSize - 1) / ChunkSize),
         buffer_(buffer),
         progress_(progress),
-        kind_(kind) {}
+        kind_(kind),
+        percent_(100, chunks_) {}
 
   // How many of the next `most` bytes the chunk at hand holds; once it is used
   // up, the next chunk is read first. Ask only for bytes the body has.
@@ -116,7 +119,7 @@ class TChunkedBody {
   }
   // The next `count` bytes in place; they are in the chunk at hand (Next).
   const uint8_t* Take(std::size_t count) {
-    const uint8_t* start = buffer_ + position_;
+    const uint8_t* start = chunk_ + position_;
     position_ += count;
     return start;
   }
@@ -128,21 +131,37 @@ class TChunkedBody {
     ++index_;
     size_ =
         index_ < chunks_ ? std::size_t(ChunkSize) : std::size_t(length_ - (index_ - 1) * ChunkSize);
-    ReadChunk(source_, buffer_, size_);
+    ReadChunk();
     position_ = 0;
     if (!progress_) return;
-    const int percent = int(CalcPercent(100, chunks_, index_));
+    const int percent = int(percent_.At(index_));
     if (percent != lastPercent_) {
       lastPercent_ = percent;
       progress_->Report(percent, kind_);
     }
   }
 
+  // A read-ahead source lends its chunks where they lie, unless one straddles
+  // two of its blocks; other sources fill the buffer.
+  void ReadChunk() {
+    std::size_t got = 0;
+    if (lender_) {
+      got = lender_->Lend(chunk_, size_);
+      if (got == size_) return;
+      std::memcpy(buffer_, chunk_, got);
+    }
+    chunk_ = buffer_;
+    ReadExactly(source_, buffer_ + got, size_ - got);
+  }
+
   TByteSource& source_;
+  TReadAheadSource* const lender_;
   const int64_t length_, chunks_;
   uint8_t* buffer_;
+  const uint8_t* chunk_ = nullptr;  // the chunk at hand: lent, or in buffer_
   TProgress* progress_;
   const int kind_;
+  TPercentTracker percent_;
   int64_t index_ = 0;  // chunks read
   std::size_t size_ = 0, position_ = 0;
   int lastPercent_ = 0;  // 0 is reported before the first chunk
@@ -195,9 +214,15 @@ bool TransformStream(TProgress* progress, TByteSource& source, TEngineSink& dest
     const std::size_t wanted = std::size_t(std::min<int64_t>(blocks, ChunkSize / b)) * b;
     const std::size_t bytes = body.Next(wanted);
     const uint8_t* in = body.Take(bytes);
-    (s.cipher.*runBlocks)(s.chain, in, s.output.data(), bytes / b);
-    std::memcpy(s.chain, (encrypting ? s.output.data() : in) + bytes - b, b);
-    destination.Write(s.output.data(), bytes);
+    // Made where the sink will pass them on, if it has room in one piece.
+    uint8_t* const room = destination.Room(bytes);
+    uint8_t* const out = room != nullptr ? room : s.output.data();
+    (s.cipher.*runBlocks)(s.chain, in, out, bytes / b);
+    std::memcpy(s.chain, (encrypting ? out : in) + bytes - b, b);
+    if (room != nullptr)
+      destination.Filled(bytes);
+    else
+      destination.Write(s.output.data(), bytes);
     blocks -= int64_t(bytes / b);
   }
 

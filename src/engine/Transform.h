@@ -8,6 +8,7 @@
 // threads of their own and makes the first block from the system snapshot).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/Progress.h"
@@ -20,6 +21,10 @@ constexpr int ChunkSize = 4096;
 class TEngineSink : public TByteSink {
  public:
   virtual void Flush() = 0;
+  // Room for exactly `size` bytes that the engine makes in place, handed on
+  // by Filled; null (the default) when the sink has none: Write them then.
+  virtual uint8_t* Room(std::size_t) { return nullptr; }
+  virtual void Filled(std::size_t) {}
 };
 
 // source stands at startOffset; its data runs to its end. The output is

@@ -61,3 +61,18 @@ int32_t ChooseInt(bool flag, int32_t ifTrue, int32_t ifFalse);
 // part / whole * scale, computed as 80-bit extended arithmetic would and rounded
 // to the nearest integer (ties to even); 0 when whole is 0.
 int64_t CalcPercent(int64_t scale, int64_t whole, int64_t part);
+
+// CalcPercent(scale, whole, part) for parts that only grow, as a loop over a
+// file's chunks asks for it: computed once per change of its value, where the
+// next change is found by bisection (the value never falls as the part grows),
+// instead of once per chunk.
+class TPercentTracker {
+ public:
+  TPercentTracker(int64_t scale, int64_t whole) : scale_(scale), whole_(whole) {}
+  int64_t At(int64_t part);
+
+ private:
+  const int64_t scale_, whole_;
+  int64_t value_ = 0;
+  int64_t from_ = 0, next_ = -1;  // value_ holds for parts in [from_, next_)
+};

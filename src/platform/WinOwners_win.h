@@ -107,6 +107,14 @@ struct TMenuTraits {
 };
 using TMenu = TWinOwner<TMenuTraits>;
 
+// A library loaded at run time (LoadLibraryExW).
+struct TLibraryTraits {
+  using THandle = HMODULE;
+  static THandle None() { return nullptr; }
+  static bool Close(THandle handle) { return FreeLibrary(handle) != FALSE; }
+};
+using TLibrary = TWinOwner<TLibraryTraits>;
+
 // Memory that a call allocated for its caller to LocalFree (CommandLineToArgvW).
 template <typename TPointer>
 struct TLocalMemoryTraits {

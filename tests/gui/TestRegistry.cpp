@@ -60,3 +60,15 @@ std::string RegistryStrings(HKEY root, const std::wstring& path) {
     AppendStrings(key.Get(), out);
   return out;
 }
+
+// The empty setting is "disabled".
+TDisabledDll::TDisabledDll(const std::wstring& program, const std::wstring& dll)
+    : key_(L"Software\\Wine\\AppDefaults\\" + program + L"\\DllOverrides"), dll_(dll) {
+  if (RegSetKeyValueW(HKEY_CURRENT_USER, key_.c_str(), dll_.c_str(), REG_SZ, L"",
+                      sizeof(wchar_t)) != ERROR_SUCCESS)
+    throw std::runtime_error("cannot disable " + Utf8(dll));
+}
+
+TDisabledDll::~TDisabledDll() {
+  RegDeleteKeyValueW(HKEY_CURRENT_USER, key_.c_str(), dll_.c_str());
+}

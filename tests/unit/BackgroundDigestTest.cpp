@@ -99,31 +99,3 @@ TEST(BackgroundDigest, DigestsAWholeFile) {
   TBackgroundFileDigest missing(files, u"missing");
   EXPECT_THROW(missing.Result(digest, fingerprint), TFileError);
 }
-
-TEST(TeeStreams, ComparingSinkAcceptsOnlyTheSameBytes) {
-  const TMemoryBytes expected = Numbered(200000);
-  TMemoryBytes changed = expected;
-  changed[150000] ^= 1;
-  const struct {
-    const char* what;
-    TMemoryBytes written;
-    bool matches;
-  } cases[] = {{"the same bytes", expected, true},
-               {"one byte changed", changed, false},
-               {"a byte short", TMemoryBytes(expected.begin(), expected.end() - 1), false},
-               {"a byte more", Numbered(200001), false},
-               {"nothing", {}, false}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    TMemorySource file(expected);
-    TComparingSink sink(file);
-    for (std::size_t at = 0; at < c.written.size(); at += 70000)
-      sink.Write(c.written.data() + at, std::min<std::size_t>(70000, c.written.size() - at));
-    EXPECT_EQ(sink.MatchesAll(), c.matches);
-    if (c.matches) {
-      TFingerprint print;
-      print.Add(expected.data(), expected.size());
-      EXPECT_EQ(sink.ExpectedFingerprint(), print.Value());
-    }
-  }
-}

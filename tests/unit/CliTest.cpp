@@ -73,9 +73,9 @@ TEST(Cli, HelpExplainsEveryOption) {
     const CliRun run = RunTool(c.args);
     EXPECT_EQ(run.status, ExitSuccess);
     EXPECT_EQ(run.out.rfind(c.start, 0), 0u) << c.args[0] << ":\n" << run.out;
-    for (const char* word :
-         {"key", "--cipher", "--password-file", "-o", "--output-dir", "--yes", "--legacy-blowfish",
-          "aes128", "aes256", "blowfish128", "blowfish256", "blowfish384", "standard in"})
+    for (const char* word : {"key", "--cipher", "--password-file", "-o", "--output-dir", "--yes",
+                             "--progress", "--legacy-blowfish", "aes128", "aes256", "blowfish128",
+                             "blowfish256", "blowfish384", "standard in"})
       EXPECT_NE(run.out.find(word), std::string::npos) << c.args[0] << ": " << word;
   }
 }
@@ -288,6 +288,37 @@ std::string EnglishWordIn(const std::string& text) {
 // One run speaks one language: in Swedish the tool's own lines (prefixes, usage
 // errors, refusals, what became of the file, info and verify) join the
 // commands' Swedish; in English every line is as it always was, which scripts match.
+// --progress shows the phases on an error stream that is no terminal, in the
+// order the window shows them too, each once; without it that stream says nothing.
+TEST(Cli, ProgressShowsThePhasesInTheWindowsOrder) {
+  TTempFolder folder;
+  folder.Put("doc.txt", std::string(300000, 'x'));
+  const std::string doc = folder.Native("doc.txt").u8string();
+  const std::string enc = folder.Native("doc.enc").u8string();
+  const std::string back = folder.Native("back.txt").u8string();
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> phases;
+  } cases[] = {
+      {{"--english", "encrypt", "--progress", "--password-file", "-", "-o", enc, doc},
+       {"Creating key...", "Calculating...", "Encrypting...", "Verifying..."}},
+      {{"--english", "decrypt", "--progress", "--password-file", "-", "-o", back, enc},
+       {"Creating key...", "Decrypting...", "Calculating..."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const CliRun run = RunTool(c.args, "pw\n");
+    ASSERT_EQ(run.status, ExitSuccess) << run.err;
+    std::vector<std::string> lines;
+    std::istringstream err(run.err);
+    for (std::string line; std::getline(err, line);)
+      if (line.size() > 3 && line.compare(line.size() - 3, 3, "...") == 0) lines.push_back(line);
+    EXPECT_EQ(lines, c.phases) << run.err;
+  }
+  const CliRun quiet = RunTool({"--english", "verify", "--password-file", "-", enc}, "pw\n");
+  EXPECT_EQ(quiet.err, "");
+}
+
 TEST(Cli, SpeaksOneLanguageInEveryLine) {
   // Each password's key and check block are derived once for the whole table.
   struct TMemoisedDerivations {

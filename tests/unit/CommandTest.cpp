@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "CommandTestSupport.h"
@@ -339,19 +340,60 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
-// The overlapped check decrypts against the plain file as it stands: a plain file
-// changed after it was encrypted makes the new file fail, and nothing is replaced.
-// On Windows the held file refuses the change, and the command goes through.
-TEST_F(CommandFaultTest, APlainFileChangedBeforeTheOverlappedCheckFailsIt) {
+// The body is read back from the file as it is written; a byte that reads back
+// otherwise than it was written (a bad disk, a driver) fails the new file,
+// whichever part of the body it is in.
+TEST_F(CommandFaultTest, ABodyThatReadsBackOtherwiseFailsTheCheck) {
+  const std::string plain = Sample(700000);
+  for (const std::size_t at : {std::size_t(0), std::size_t(300000), std::size_t(690000)}) {
+    SCOPED_TRACE(at);
+    folder.Put("a.txt", plain);
+    const TText work = folder.Path("a.TMP");
+    std::atomic<int> readBack{0};
+    std::atomic<int64_t> position{0};
+    faulty.BeforeCall = [&](int number, const TFileCall& call) {
+      int none = 0;
+      if (call.Operation == "reopen" && call.Path == work)
+        readBack.compare_exchange_strong(none, number);
+    };
+    faulty.AfterRead = [&](const TText& path, int opening, void* data, std::size_t size) {
+      if (path != work || opening != readBack) return;
+      // Reads go on from the start of the body (offset 24).
+      const int64_t start = position.fetch_add(int64_t(size));
+      if (int64_t(at) >= start && int64_t(at) < start + int64_t(size))
+        static_cast<char*>(data)[at - std::size_t(start)] ^= 0x01;
+    };
+    TScriptedUi ui;
+    EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
+    ASSERT_EQ(ui.Errors.size(), 1u);
+    EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
+    EXPECT_EQ(folder.Get("a.txt"), plain);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+  }
+}
+
+// The new body is checked, once decrypted, against the bytes the digest read: a
+// plain file changed between the digest's read and the cipher's makes the new
+// file fail, and nothing is replaced. On Windows the held file refuses the
+// change, and the command goes through.
+TEST_F(CommandFaultTest, APlainFileChangedBetweenItsTwoReadsFailsTheCheck) {
   folder.Put("a.txt", Sample(9000));
-  // The check reads the new file, then the plain one; only the command's own thread
-  // changes the file (the digest's thread opens it too).
+  // The digest's threads have read the file to its end (all of it, then
+  // nothing) when the command's own thread opens it for the cipher, its
+  // second reader.
   const std::thread::id commandThread = std::this_thread::get_id();
-  bool checking = false, changed = false;
+  std::atomic<int> digestReads{0};
+  int commandReaders = 0;
+  bool changed = false;
   faulty.BeforeCall = [&](int, const TFileCall& call) {
-    if (std::this_thread::get_id() != commandThread) return;
-    if (call.Operation == "reopen" && call.Path == folder.Path("a.TMP")) checking = true;
-    if (call.Operation == "reopen" && call.Path == folder.Path("a.txt") && checking) {
+    if (call.Path != folder.Path("a.txt")) return;
+    if (std::this_thread::get_id() != commandThread) {
+      if (call.Operation == "read") ++digestReads;
+      return;
+    }
+    if (call.Operation == "reopen" && ++commandReaders == 2) {
+      for (int i = 0; i < 1000 && digestReads < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       folder.Put("a.txt", Sample(9001));
       changed = folder.Get("a.txt") == Sample(9001);
     }

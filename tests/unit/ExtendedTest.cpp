@@ -120,6 +120,25 @@ TEST(CalcPercent, RoundsTiesToEvenAndGuardsZero) {
     EXPECT_EQ(CalcPercent(100, c.whole, c.part), c.expected) << c.part << "/" << c.whole;
 }
 
+// The tracker skips the computation between changes, so it must never skip a
+// change: the same value as CalcPercent at every part, for wholes with ties
+// (8, 200) and the chunk counts of real files, walked in steps of one and in
+// uneven steps.
+TEST(CalcPercent, TrackerGivesTheSameValueAtEveryPart) {
+  for (const int64_t whole : {int64_t(1), int64_t(3), int64_t(8), int64_t(200), int64_t(4097),
+                              int64_t(262144), int64_t(1000003)}) {
+    for (const int64_t step : {int64_t(1), int64_t(7), int64_t(4096)}) {
+      TPercentTracker tracker(100, whole);
+      for (int64_t part = 0; part <= whole; part += step)
+        ASSERT_EQ(tracker.At(part), CalcPercent(100, whole, part))
+            << part << "/" << whole << " in steps of " << step;
+    }
+  }
+  TPercentTracker empty(100, 0);
+  EXPECT_EQ(empty.At(0), 0);
+  EXPECT_EQ(empty.At(5), 0);
+}
+
 #if defined(__x86_64__) && defined(__linux__) && LDBL_MANT_DIG == 64
 
 // On x86-64 Linux, long double is the x87 extended format with 64-bit

@@ -1,0 +1,42 @@
+// The check block of a new encrypted file, derived on a thread of its own as
+// soon as the plain file's digest is known: its tens of milliseconds of
+// hashing then run beside the body's writing and checking instead of after them.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <thread>
+
+#include "commands/CommandSteps.h"
+#include "engine/BackgroundDigest.h"
+
+class TBackgroundCheckBlock {
+ public:
+  // Both must outlive the object; the key stays as it is meanwhile.
+  TBackgroundCheckBlock(TBackgroundFileDigest& digest, const TCommandKey& key);
+  // Stops the digest's reading and waits: on the way out of a failed command
+  // nothing waits for a whole file to be read.
+  ~TBackgroundCheckBlock();
+  TBackgroundCheckBlock(const TBackgroundCheckBlock&) = delete;
+  TBackgroundCheckBlock& operator=(const TBackgroundCheckBlock&) = delete;
+
+  // Waits for the block and the fingerprint of the bytes digested. Throws
+  // what the digest threw.
+  void Result(uint8_t block[16], uint64_t& fingerprint);
+  // Result waits on no other thread (the block is there, or no thread could
+  // be had and Result derives it).
+  bool Ready() const { return !threaded_ || done_.load(std::memory_order_acquire); }
+
+ private:
+  void Run();
+
+  TBackgroundFileDigest& digest_;
+  const TCommandKey& key_;
+  uint8_t block_[16] = {};
+  uint64_t fingerprint_ = 0;
+  std::atomic<bool> done_{false};
+  bool threaded_ = false;
+  std::exception_ptr error_;
+  std::thread thread_;
+};
