@@ -34,16 +34,20 @@ std::vector<const TCipherItem*> RankSettings(TFile& encrypted, const TSettingKey
   std::vector<std::pair<const TCipherItem*, TFinalBlockReading>> candidates;
   for (const TCipherItem& item : CipherItems) {
     if (&item == tried || HasImpossibleBodySize(size, item)) continue;
-    uint8_t lastTwo[32];
-    if (size == HeaderSize)
+    // An empty body has no final block; its check costs no pass.
+    if (size == HeaderSize) {
       candidates.push_back({&item, {TFinalBlockFit::Exact, 0}});
-    else if (ReadLastTwoBlocks(encrypted, size, CipherBlockSize(item.Cipher), lastTwo))
+      continue;
+    }
+    uint8_t lastTwo[32];
+    if (ReadLastTwoBlocks(encrypted, size, CipherBlockSize(item.Cipher), lastTwo))
       candidates.push_back({&item, ReadFinalBlock(keys.Of(item), lastTwo)});
   }
   // Exact fits first, the one a wrong key was least likely to give first
-  // among them: a wrong key's count is as often 0 as b - 1, and only the
-  // writer's is followed by all the zeros it asks for. Then the count-only
-  // fits; a tie keeps the order of the list.
+  // among them: a wrong key fits exactly nearly only with the count b - 1,
+  // which asks for no zeros, while the writer's count is followed by all the
+  // zeros it asks for. Then the count-only fits; a tie keeps the order of the
+  // list.
   const auto rank = [](const TFinalBlockReading& reading) {
     switch (reading.Fit) {
       case TFinalBlockFit::Exact: return 100 + reading.Matched;
@@ -90,10 +94,9 @@ bool BodySizeRulesOutRequest(const TCommandRequest& request, int64_t fileSize) {
 
 namespace {
 
-std::vector<const TCipherItem*> RankSettingsOfInput(TCommandJob& job, const TSettingKeys& keys,
-                                                    const TCipherItem* tried = nullptr) {
+std::vector<const TCipherItem*> RankSettingsOfInput(TCommandJob& job, const TSettingKeys& keys) {
   const std::unique_ptr<TFile> reader = job.Input().Reader();
-  return RankSettings(*reader, keys, tried);
+  return RankSettings(*reader, keys);
 }
 
 }  // namespace
