@@ -561,6 +561,10 @@ void TfrmMain::FormCreate() {
   }
 }
 
+void TfrmMain::SelectCipher(int index) {
+  SendMessageW(Control(IDC_ENCRYPTION), CB_SETCURSEL, WPARAM(index), 0);
+}
+
 void TfrmMain::FormDestroy() {
   screenReader_.Clear();
   const int selected = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
@@ -668,6 +672,9 @@ void TfrmMain::RunCommand(bool encrypt) {
   request.RepeatPassword = ControlText(IDC_REPEAT);
   request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
   request.OverlapWork = true;
+  // One file that does not open with the chosen setting is tried with the
+  // others before the error, and the one that opens it is offered.
+  request.OfferOtherSettings = !encrypt && files_.empty();
   TWindowCommandUi ui(*this);
   if (encrypt) ui.WarnBeforeQuestion(WeakCipherWarning(request.CipherIndex));
   try {

@@ -42,6 +42,9 @@ class TfrmMain {
   void SetPercentText(const TText& text);
   // "File 2 of 3" before every percentage while a batch runs; empty for none.
   void SetFileCounter(const TText& counter) { fileCounter_ = counter; }
+  // Selects a setting in the list, as the user's own choice of it would; the
+  // window stores it when it closes.
+  void SelectCipher(int index);
   // The user closed the window during the command and chose to stop it.
   bool StopRequested() const { return stopRequested_; }
 

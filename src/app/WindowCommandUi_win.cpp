@@ -2,6 +2,7 @@
 
 #include "app/FormToolz.h"
 #include "app/MessageBoxes.h"
+#include "crypto/CipherItems.h"
 #include "platform/Toolz.h"
 
 void TWindowCommandUi::ShowPhase(TCommandPhase phase) {
@@ -61,4 +62,8 @@ void TWindowCommandUi::Report(int percent, int kind) {
 
 bool TWindowCommandUi::StopRequested() {
   return form_.StopRequested();
+}
+
+void TWindowCommandUi::SettingFound(const TCipherItem& item) {
+  form_.SelectCipher(item.Index);
 }

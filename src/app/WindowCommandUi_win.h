@@ -23,6 +23,8 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
   TProgress* Progress() override { return this; }
   void Report(int percent, int kind) override;
   bool StopRequested() override;
+  // The setting the user accepted is selected in the list.
+  void SettingFound(const TCipherItem& item) override;
 
   // A warning shown before the command's first question, which comes once the
   // request passed every check and before anything is touched; No to it is a

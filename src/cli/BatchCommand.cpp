@@ -105,7 +105,7 @@ class TBatchTerminal : public TBatchUi {
       std::string said = slot.Out.str();
       while (!said.empty() && said.back() == '\n') said.pop_back();
       if (command_ == TFileCommand::Verify)
-        out_ << MatchesPasswordAndSetting(file) << "\n";
+        out_ << MatchesPasswordAndSetting(file, slot.Ui.FoundSetting()) << "\n";
       else
         out_ << Utf8FromText(Quoted(file)) << ": " << said << "\n";
     } else if (outcome == TCommandOutcome::Refused || outcome == TCommandOutcome::Cancelled) {

@@ -9,11 +9,13 @@
 #include "base/Types.h"
 #include "cli/TerminalUi.h"
 #include "commands/Commands.h"
+#include "crypto/CipherItems.h"
 
 enum class TFileCommand { Encrypt, Decrypt, Verify };
 
 struct TFileOptions {
   std::string cipher = "aes256";
+  bool cipherNamed = false;  // --cipher given: otherwise decrypt and verify find the setting
   std::string passwordFile;
   std::string output;     // -o: the result of the one file
   std::string outputDir;  // --output-dir: the results of every file, by their names
@@ -27,8 +29,9 @@ struct TFileOptions {
 std::string NothingChanged(const std::string& file);
 // "'FILE' is unchanged": said of a file that was read and left as it was.
 std::string IsUnchanged(const std::string& file);
-// The line of a verify that found password, setting and file agreeing.
-std::string MatchesPasswordAndSetting(const std::string& file);
+// The line of a verify that found password, setting and file agreeing;
+// `found` names the setting when the verify found it itself.
+std::string MatchesPasswordAndSetting(const std::string& file, const TCipherItem* found);
 
 // The password and its repetition: from the file, or typed twice (once to
 // decrypt). 0, or the exit status after a message.

@@ -43,6 +43,7 @@ const char* CommandName(TFileCommand command) {
                             : arg == "-o"              ? options.output
                                                        : options.outputDir;
       target = args[++i];
+      options.cipherNamed = options.cipherNamed || arg == "--cipher";
     } else if (arg == "--yes" && writes) {
       options.yes = true;
     } else if (arg == "--progress") {
@@ -112,9 +113,13 @@ std::string IsUnchanged(const std::string& file) {
   return PickUtf8(Quoted(file) + u" är oförändrad", Quoted(file) + u" is unchanged");
 }
 
-std::string MatchesPasswordAndSetting(const std::string& file) {
-  return PickUtf8(Quoted(file) + u" stämmer med detta lösenord och denna inställning",
-                  Quoted(file) + u" matches this password and setting");
+std::string MatchesPasswordAndSetting(const std::string& file, const TCipherItem* found) {
+  if (found == nullptr)
+    return PickUtf8(Quoted(file) + u" stämmer med detta lösenord och denna inställning",
+                    Quoted(file) + u" matches this password and setting");
+  const TText name = TextFromUtf8(found->Name);
+  return PickUtf8(Quoted(file) + u" stämmer med detta lösenord och inställningen " + name,
+                  Quoted(file) + u" matches this password and the setting " + name);
 }
 
 int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in, std::ostream& err,
@@ -221,6 +226,7 @@ namespace {
 
   TCommandRequest request;
   request.CipherIndex = item->Index;
+  request.FindSetting = !options.cipherNamed && command != TFileCommand::Encrypt;
   request.OverlapWork = true;
   if (const int status = ObtainPassword(options, command == TFileCommand::Encrypt, in, err,
                                         request.Password, request.RepeatPassword))
@@ -248,7 +254,8 @@ namespace {
     case TFileCommand::Decrypt: outcome = DecryptCommand(ui, fs, request); break;
     default:
       outcome = VerifyCommand(ui, fs, request);
-      if (outcome == TCommandOutcome::Done) out << MatchesPasswordAndSetting(file) << "\n";
+      if (outcome == TCommandOutcome::Done)
+        out << MatchesPasswordAndSetting(file, ui.FoundSetting()) << "\n";
       break;
   }
   return ReportOutcome(outcome, file, command, ui, err);

@@ -6,6 +6,7 @@
 #include "base/Utf8.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
+#include "crypto/CipherItems.h"
 #include "platform/Language.h"
 
 TTerminalUi::TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err,
@@ -83,6 +84,16 @@ void TTerminalUi::ErrorBox(const TText& text, const std::string& detail) {
 void TTerminalUi::InfoBox(const TText& text) {
   EndProgressLine();
   out_ << Utf8FromText(text) << "\n";
+}
+
+void TTerminalUi::DoneBox(const TText& report, const TText& note) {
+  TText found;
+  if (found_ != nullptr) {
+    const TText name = TextFromUtf8(found_->Name);
+    found =
+        PickText(u" Inställningen som hittades: " + name + u".", u" Setting found: " + name + u".");
+  }
+  InfoBox(report + found + note);
 }
 
 TCliReport TTerminalUi::TakeReport() {

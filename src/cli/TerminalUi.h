@@ -31,12 +31,17 @@ class TTerminalUi : public TCommandUi, public TProgress {
   bool Confirm(const TText& text) override;
   void ErrorBox(const TText& text, const std::string& detail) override;
   void InfoBox(const TText& text) override;
+  // A decrypt that found its setting names it after its report.
+  void DoneBox(const TText& report, const TText& note) override;
   void BeginWork() override {}
   void WorkEnded() override {}
   void CommandEnded() override {}
   TProgress* Progress() override { return this; }
   bool StopRequested() override;
   void Report(int percent, int kind) override;
+  void SettingFound(const TCipherItem& item) override { found_ = &item; }
+  // The setting the command found itself; null when it was named or not found.
+  const TCipherItem* FoundSetting() const { return found_; }
 
   // The problems reported so far and why a question was answered no (errors
   // and hint; the caller adds what became of the data). Ends the progress line.
@@ -51,4 +56,5 @@ class TTerminalUi : public TCommandUi, public TProgress {
   TTerminalSetup setup_;
   bool progressLineOpen_ = false;
   TCliReport report_;
+  const TCipherItem* found_ = nullptr;
 };

@@ -40,6 +40,10 @@ void SetCommandKeyDeriver(TKeyDeriver deriver) {
   g_keyDeriver = deriver != nullptr ? deriver : DeriveKeyForItem;
 }
 
+TKeyDeriver CommandKeyDeriver() {
+  return g_keyDeriver;
+}
+
 void ClearLines(TCommandUi& ui) {
   ui.ShowPhase(TCommandPhase::Idle);
 }
@@ -82,6 +86,15 @@ void TSharedKey::CopyTo(TCommandUi& ui, const TCommandRequest& request, TCommand
   }
   key.CopyFrom(key_);
   key.Item = key_.Item;
+}
+
+void TSharedKey::CopyAllTo(TCommandUi& ui, const TCommandRequest& request, TSettingKeys& keys) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!allDerived_) {
+    derivations_ += all_.Derive(ui, request);
+    allDerived_ = true;
+  }
+  keys.CopyFrom(all_);
 }
 
 void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
@@ -219,11 +232,12 @@ void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t
                note);
 }
 
-void RemoveWorkFile(TCommandUi& ui, TWorkFile& work) {
-  if (!work.Discard())
-    ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + work.Name(),
-                         u"The temporary file could not be removed: " + work.Name()),
-                "");
+bool RemoveWorkFile(TCommandUi& ui, TWorkFile& work) {
+  if (work.Discard()) return true;
+  ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + work.Name(),
+                       u"The temporary file could not be removed: " + work.Name()),
+              "");
+  return false;
 }
 
 TCommandOutcome ReportFailureAndCleanUp(TCommandUi& ui, TWorkFile& work,

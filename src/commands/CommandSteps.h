@@ -7,18 +7,14 @@
 #include <stdexcept>
 
 #include "commands/CommandJob.h"
+#include "commands/CommandKey.h"
 #include "commands/CommandUi.h"
 #include "commands/Commands.h"
+#include "commands/SettingKeys.h"
 #include "commands/WorkFile.h"
 #include "crypto/CipherItems.h"
 #include "engine/CipherKey.h"
 #include "platform/FileSystem.h"
-
-// The key of one command and the setting it belongs to, wiped when the command ends.
-struct TCommandKey : TCipherKey {
-  const TCipherItem* Item = nullptr;
-  void SetItem(const TCipherItem& item);
-};
 
 // The key of a batch: every file of a batch has the same password and
 // setting, so the first file that needs the key derives it, the others wait
@@ -29,6 +25,8 @@ class TSharedKey {
   TSharedKey(const TSharedKey&) = delete;
   TSharedKey& operator=(const TSharedKey&) = delete;
   void CopyTo(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
+  // The keys of every setting, for files that find their setting themselves.
+  void CopyAllTo(TCommandUi& ui, const TCommandRequest& request, TSettingKeys& keys);
   // How many times the key was derived (once per batch, unless no file needed it).
   int Derivations() const { return derivations_; }
 
@@ -37,6 +35,8 @@ class TSharedKey {
   int cipherIndex_ = -1;
   int derivations_ = 0;
   TCommandKey key_;
+  bool allDerived_ = false;
+  TSettingKeys all_;
 };
 
 // Verify reads an encrypted file and writes nothing.
@@ -46,6 +46,7 @@ enum class TCommandKind { Encrypt, Decrypt, Verify };
 // the same password install a memoising one; nullptr restores the real one.
 using TKeyDeriver = void (*)(const TCipherItem& item, const TByteString& password, uint8_t* key);
 void SetCommandKeyDeriver(TKeyDeriver deriver);
+TKeyDeriver CommandKeyDeriver();
 
 // "Creating key..." phase, or the batch's key when the request shares one.
 void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
@@ -115,8 +116,9 @@ void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t
 // given (it is in the folder that was moved, and nothing else was touched).
 [[nodiscard]] bool ReportResultFolderMoved(TCommandUi& ui, TCommandJob& job);
 
-// Removes the work file after the user answered No; when that fails, says where it is.
-void RemoveWorkFile(TCommandUi& ui, TWorkFile& work);
+// Removes the work file after the user answered No; when that fails, says
+// where it is and returns false.
+bool RemoveWorkFile(TCommandUi& ui, TWorkFile& work);
 
 // After a failure that left the user's file intact: the command's own work
 // file goes, and the message says what happened, that `intactSv`/`intactEn`

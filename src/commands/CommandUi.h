@@ -11,6 +11,8 @@
 #include "base/Types.h"
 #include "engine/Progress.h"
 
+struct TCipherItem;
+
 // What a command is doing.
 enum class TCommandPhase {
   Idle,  // between phases, and after the last one
@@ -56,4 +58,7 @@ class TCommandUi {
   // Commands look at it between their steps and stop while the user's file is
   // still whole; once destroying has begun they finish first.
   virtual bool StopRequested() { return false; }
+  // The command goes on with a setting other than the request's: one it
+  // found itself, or one the user accepted when asked.
+  virtual void SettingFound(const TCipherItem& item) { (void)item; }
 };

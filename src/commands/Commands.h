@@ -12,6 +12,12 @@ struct TCommandRequest {
   TText Password;
   TText RepeatPassword;
   int CipherIndex = 1;
+  // Decrypt and verify: no setting was named (CipherIndex is not used); the
+  // command finds the one that opens the file (commands/FindSetting.h).
+  bool FindSetting = false;
+  // Decrypt: when the file does not open with CipherIndex, the other settings
+  // are tried, and one that opens it is offered to the user before the error.
+  bool OfferOtherSettings = false;
   // Empty: work in place (temporary file, then replace the named file).
   // Otherwise the named file is left as it is and the result goes to this new file.
   TText OutputName;

@@ -6,6 +6,7 @@
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "commands/DestroyOriginal.h"
+#include "commands/FindSetting.h"
 #include "commands/HeldInput.h"
 #include "commands/WorkFile.h"
 #include "engine/BackgroundDigest.h"
@@ -109,19 +110,32 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
     // right to remove it: a file another program has open is reported now,
     // before the work, not after it.
     job.HoldInput(job.InPlace() ? TOpenMode::HoldToRemove : TOpenMode::Hold);
-    if (HasImpossibleBodySize(job.Input().SizeAtStart(), CipherItems[request.CipherIndex])) {
+    if (BodySizeRulesOutRequest(request, job.Input().SizeAtStart())) {
       // Bytes added to or cut from the body: no key can make this file whole.
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
       outcome = TCommandOutcome::Rejected;
     } else {
       job.CreateWorkFile();
-      TCommandKey key;
-      DeriveCommandKey(ui, request, key);
-      StopIfRequested(ui);
-      decrypted = WriteDecryptedFile(ui, job, key);
-      StopIfRequested(ui);
-      ThrowIfWrittenMeanwhile(job);
-      if (!decrypted.Matches) {
+      const TDecryptAttempt attempt = [&](const TCommandKey& key) {
+        decrypted = WriteDecryptedFile(ui, job, key);
+        StopIfRequested(ui);
+        ThrowIfWrittenMeanwhile(job);
+        return decrypted.Matches;
+      };
+      bool declined = false;
+      if (request.FindSetting) {
+        (void)DecryptFindingSetting(ui, job, attempt);
+      } else {
+        TCommandKey key;
+        DeriveCommandKey(ui, request, key);
+        StopIfRequested(ui);
+        if (!HasImpossibleBodySize(job.Input().SizeAtStart(), *key.Item)) (void)attempt(key);
+        if (!decrypted.Matches && request.OfferOtherSettings)
+          declined = OfferOtherSetting(ui, job, key, attempt) == TCommandOutcome::Cancelled;
+      }
+      if (declined) {
+        outcome = TCommandOutcome::Cancelled;
+      } else if (!decrypted.Matches) {
         ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
         outcome = TCommandOutcome::Rejected;
         RemoveWorkFile(ui, work);
@@ -168,12 +182,14 @@ TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandReq
   TCommandOutcome outcome;
   try {
     job.HoldInput(TOpenMode::Hold);
-    TCommandKey key;
-    DeriveCommandKey(ui, request, key);
-    StopIfRequested(ui);
-    ui.ShowPhase(TCommandPhase::Verifying);
     bool matches;
-    {
+    if (request.FindSetting) {
+      matches = VerifyFindingSetting(ui, job) != nullptr;
+    } else {
+      TCommandKey key;
+      DeriveCommandKey(ui, request, key);
+      StopIfRequested(ui);
+      ui.ShowPhase(TCommandPhase::Verifying);
       const std::unique_ptr<TFile> reader = job.Input().Reader();
       matches = EncryptedFileMatches(ui, *reader, key);
     }

@@ -2,9 +2,11 @@
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "commands/CommandCheckBlock.h"
 #include "commands/FileProblemText.h"
+#include "commands/FindSetting.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
 #include "platform/Language.h"
@@ -29,16 +31,20 @@ bool StartsWithSignature(TFile& file) {
          std::memcmp(head, EncryptedSignature, sizeof head) == 0;
 }
 
-// The plain work file of a decryption is complete when its digest gives the
-// check block stored in the encrypted input.
-bool IsCompleteDecryptionOf(TCommandUi& ui, TFile& work, TFile& encrypted, const TCommandKey& key) {
+// The plain work file of a decryption is complete when its digest gives,
+// with one of the keys, the check block stored in the encrypted input.
+bool IsCompleteDecryptionOf(TCommandUi& ui, TFile& work, TFile& encrypted,
+                            const std::vector<const TCommandKey*>& keys) {
   uint8_t stored[16], digest[16], computed[16];
   encrypted.Seek(CheckBlockOffset);
   if (encrypted.Read(stored, sizeof stored) != sizeof stored) return false;
   TStoppableProgress progress(ui);
   MD5OfOpenFile(&progress, work, TText(), digest);
-  DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
-  return CheckBlockText(computed) == CheckBlockText(stored);
+  for (const TCommandKey* key : keys) {
+    DeriveCommandCheckBlock(digest, key->Bytes, int32_t(key->Item->KeyBytes), computed);
+    if (CheckBlockText(computed) == CheckBlockText(stored)) return true;
+  }
+  return false;
 }
 
 // Every file is read through a handle opened here, by its entry in its held
@@ -65,8 +71,19 @@ TLeftContent Examine(TCommandUi& ui, TCommandJob& job, bool passwordUsable, TTex
   if (!passwordUsable || (!encrypted && !inputEncrypted))
     return encrypted ? TLeftContent::EncryptedUnchecked : TLeftContent::Unknown;
 
+  // A decryption that finds its setting, or was offered another, may have
+  // left the plain text of any setting.
+  const TCommandRequest& request = job.Request();
   TCommandKey key;
-  DeriveCommandKey(ui, job.Request(), key);
+  TSettingKeys every;
+  std::vector<const TCommandKey*> keys{&key};
+  if (!encrypted && (request.FindSetting || request.OfferOtherSettings)) {
+    DeriveSettingKeys(ui, request, every);
+    keys.clear();
+    for (const TCipherItem& item : CipherItems) keys.push_back(&every.Of(item));
+  } else {
+    DeriveCommandKey(ui, request, key);
+  }
   try {
     ui.ShowPhase(TCommandPhase::Verifying);
     TLeftContent content;
@@ -77,8 +94,8 @@ TLeftContent Examine(TCommandUi& ui, TCommandJob& job, bool passwordUsable, TTex
           IsBeginningOfEncryptionOf(*work, key, *input))
         content = TLeftContent::EncryptionBeginning;
     } else {
-      content = IsCompleteDecryptionOf(ui, *work, *input, key) ? TLeftContent::DecryptedComplete
-                                                               : TLeftContent::DecryptedPartial;
+      content = IsCompleteDecryptionOf(ui, *work, *input, keys) ? TLeftContent::DecryptedComplete
+                                                                : TLeftContent::DecryptedPartial;
     }
     ClearLines(ui);
     return content;

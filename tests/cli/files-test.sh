@@ -24,8 +24,6 @@ trap 'rm -rf "$work" "$said"' EXIT
 . "$(dirname "$0")/tool-run.sh"
 cd "$work" || exit 1
 exec 3>&1
-# The folder holds exactly these names (in any order, whatever the locale).
-only_files() { [ "$(ls -A | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]; }
 
 printf 'Lösenord 1\n' >pw          # UTF-8 in the file, Latin-1 bytes in the key
 printf 'not it\n' >wrong

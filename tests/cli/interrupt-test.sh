@@ -11,8 +11,7 @@ command -v python3 >/dev/null || { echo "skipped: needs python3 for a terminal";
 work=$(mktemp -d) keep=$(mktemp -d)
 trap 'rm -rf "$work" "$keep"' EXIT
 cd "$work" || exit 1
-. "$(dirname "$0")/tool-run.sh"  # check()
-only_files() { [ "$(ls -A | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]; }
+. "$(dirname "$0")/tool-run.sh"  # check(), only_files()
 
 # Runs the tool on a terminal of its own until it asks for the password, stops
 # it there (HOW: ctrl-c types the interrupt character, sigterm sends SIGTERM),

@@ -1,5 +1,5 @@
 # Sourced by the tool's tests. Needs tool() (runs the program with its arguments)
-# and said (a folder for its output); defines run() and check().
+# and said (a folder for its output); defines run(), check() and only_files().
 #
 # The tool says something on every way out but success. Under Wine a run was
 # seen, very rarely and only under load, to end with exit 1 and no output at
@@ -27,3 +27,6 @@ check() {
   shift
   if "$@"; then passed=$((passed + 1)); else failed=$((failed + 1)); echo "FAIL: $what"; return 1; fi
 }
+
+# The folder holds exactly these names (in any order, whatever the locale).
+only_files() { [ "$(ls -A | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]; }

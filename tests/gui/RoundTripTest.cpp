@@ -10,7 +10,7 @@
 using RoundTripTest = TGuiTest;
 
 // One file per cipher item; on item 1 also No to the last question, a wrong
-// password and a wrong item.
+// password, and a wrong item whose offer of the right one is answered No.
 TEST_F(RoundTripTest, EveryCipherItem) {
   ASSERT_TRUE(Start("en_US.UTF-8"));
   for (int item = 0; item < 5; ++item) {
@@ -43,8 +43,17 @@ TEST_F(RoundTripTest, EveryCipherItem) {
       const std::string sealed = ReadFileBytes(file);
       ASSERT_TRUE(
           DecryptFile("wrong password", name, "not-the-password", item, Exactly(kWrongPassword)));
-      ASSERT_TRUE(DecryptFile("right password, wrong item (3)", name, password, 3,
-                              Exactly(kWrongPassword)));
+      // The item that opens it is offered instead of the error; No changes nothing.
+      FillIn(name, password, 3);
+      Window().Click(IDC_DECRYPT);
+      ASSERT_TRUE(NextBoxes(
+          {{"wrong item (3): question", 20, Exactly(kQuestion), IDYES},
+           {"wrong item (3): the item that opens it", 180,
+            Exactly("Confirm|The file opens with AES 256-bit (CBC). Decrypt it with that setting?"),
+            IDNO}}));
+      ASSERT_TRUE(WaitCommandEnd("No to the item that opens it"));
+      EXPECT_EQ("none", Window().Box()) << "no error after No";
+      EXPECT_EQ(3, Window().Selected(IDC_ENCRYPTION)) << "the list as it was after No";
       EXPECT_EQ(sealed, ReadFileBytes(file)) << "encrypted file unchanged after refusals";
       EXPECT_FALSE(FileExists(work)) << "no temporary file after refusals";
     }

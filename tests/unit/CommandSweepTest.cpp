@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int kAes128 = 0;
+constexpr int kAes128 = 0, kAes256 = 1, kBlowfish384 = 4;
 
 std::string Plain() {
   std::string text(10000, '\0');
@@ -29,12 +29,16 @@ std::string Plain() {
 }
 
 // The ways a command is run: the window's phases or the tool's overlapped work,
-// in place or to a new file.
+// in place or to a new file; a decrypt may find its setting (the tool without
+// --cipher), or be offered the right one after its chosen one failed (the
+// window), which removes one work file and makes another.
 struct TScenario {
   const char* Name;
   bool Encrypt;
   bool Overlap;
   bool ToOutput;
+  bool FindSetting = false;
+  bool OfferedSetting = false;
 };
 
 const TScenario kScenarios[] = {
@@ -44,6 +48,8 @@ const TScenario kScenarios[] = {
     {"decrypt in place, window", false, false, false},
     {"decrypt in place, tool", false, true, false},
     {"decrypt -o, tool", false, true, true},
+    {"decrypt in place, tool, setting found", false, true, false, true},
+    {"decrypt in place, window, setting offered", false, false, false, false, true},
 };
 
 const TFileErrorKind kFaultKinds[] = {TFileErrorKind::InUse, TFileErrorKind::AccessDenied,
@@ -91,7 +97,12 @@ class CommandSweepTest : public ::testing::Test {
 
   TCommandOutcome Run(const TScenario& s, TFileSystem& fs, TScriptedUi& ui) {
     ui.Answers = {true, true};
-    const TCommandRequest request = Request(s.ToOutput, s.Overlap);
+    TCommandRequest request = Request(s.ToOutput, s.Overlap);
+    request.FindSetting = s.FindSetting;
+    request.OfferOtherSettings = s.OfferedSetting;
+    // Not the file's setting: the tool's default, or the window's wrong choice.
+    if (s.FindSetting) request.CipherIndex = kAes256;
+    if (s.OfferedSetting) request.CipherIndex = kBlowfish384;
     return s.Encrypt ? EncryptCommand(ui, fs, request) : DecryptCommand(ui, fs, request);
   }
 

@@ -51,6 +51,8 @@ class TScriptedUi : public TCommandUi, public TProgress {
   void CommandEnded() override { --BusyDepth; }
   TProgress* Progress() override { return this; }
   void Report(int percent, int) override { Percentages.push_back(percent); }
+  std::vector<const struct TCipherItem*> Found;  // the settings the command went on with
+  void SettingFound(const TCipherItem& item) override { Found.push_back(&item); }
 };
 
 // One call that reaches the file system or one of its open files.

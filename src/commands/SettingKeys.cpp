@@ -1,0 +1,103 @@
+#include "commands/SettingKeys.h"
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <future>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "base/Wipe.h"
+#include "commands/CommandSteps.h"
+#include "platform/Toolz.h"
+
+namespace {
+
+// The first setting of each key length: the others of that length copy its key.
+const TCipherItem* FirstOfLength(unsigned keyBytes) {
+  for (const TCipherItem& item : CipherItems)
+    if (item.KeyBytes == keyBytes) return &item;
+  return nullptr;
+}
+
+// Runs each lane on a thread of its own while this thread keeps the window
+// answering; a lane that gets no thread runs here, after the others.
+void RunLanes(TCommandUi& ui, std::vector<std::function<void()>>& lanes) {
+  std::vector<std::shared_ptr<std::packaged_task<void()>>> tasks;
+  std::vector<std::future<void>> done;
+  std::vector<std::thread> workers;
+  for (auto& lane : lanes) {
+    tasks.push_back(std::make_shared<std::packaged_task<void()>>(lane));
+    done.push_back(tasks.back()->get_future());
+  }
+  std::size_t started = 0;
+  try {
+    for (; started < tasks.size(); ++started) {
+      const auto task = tasks[started];
+      workers.emplace_back([task] { (*task)(); });
+    }
+  } catch (const std::system_error&) {
+    // No further thread to be had.
+  }
+  for (std::size_t i = started; i < tasks.size(); ++i) (*tasks[i])();
+  for (auto& one : done)
+    while (one.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
+      ui.StillWorking();
+  for (auto& worker : workers) worker.join();
+  for (auto& one : done) one.get();
+}
+
+}  // namespace
+
+void TSettingKeys::CopyFrom(const TSettingKeys& other) {
+  for (int i = 0; i < CipherItemCount; ++i) {
+    keys_[i].CopyFrom(other.keys_[i]);
+    keys_[i].Item = other.keys_[i].Item;
+  }
+}
+
+int TSettingKeys::Derive(TCommandUi& ui, const TCommandRequest& request, const TCommandKey* known) {
+  ui.ShowPhase(TCommandPhase::CreatingKey);
+  for (const TCipherItem& item : CipherItems) keys_[item.Index].SetItem(item);
+  TByteString password = ToByteString(request.Password);
+  const TKeyDeriver derive = CommandKeyDeriver();
+
+  // Longest first, each to the lane with less work so far: 48 | 32 then 16.
+  std::vector<std::function<void()>> lanes(2);
+  unsigned load[2] = {0, 0};
+  int derivations = 0;
+  for (unsigned length : {48u, 32u, 16u}) {
+    if (known != nullptr && known->Item->KeyBytes == length) continue;
+    const TCipherItem* item = FirstOfLength(length);
+    uint8_t* bytes = keys_[item->Index].Bytes;
+    const int lane = load[0] <= load[1] ? 0 : 1;
+    load[lane] += length;
+    const std::function<void()> before = lanes[lane];
+    lanes[lane] = [before, derive, item, bytes, &password] {
+      if (before) before();
+      derive(*item, password, bytes);
+    };
+    ++derivations;
+  }
+  if (!lanes[1]) lanes.pop_back();
+  if (!lanes[0]) lanes.clear();
+  try {
+    RunLanes(ui, lanes);
+  } catch (...) {
+    if (!password.empty()) SecureWipe(&password[0], password.size());
+    throw;
+  }
+  if (!password.empty()) SecureWipe(&password[0], password.size());
+
+  for (const TCipherItem& item : CipherItems) {
+    const TCipherKey& source = known != nullptr && known->Item->KeyBytes == item.KeyBytes
+                                   ? static_cast<const TCipherKey&>(*known)
+                                   : keys_[FirstOfLength(item.KeyBytes)->Index];
+    if (&source == &keys_[item.Index]) continue;
+    std::memcpy(keys_[item.Index].Bytes, source.Bytes, sizeof source.Bytes);
+  }
+  ClearLines(ui);
+  return derivations;
+}
