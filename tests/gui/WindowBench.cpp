@@ -216,8 +216,9 @@ TEST_F(WindowBench, AgainstTheTool) {
   }
   EXPECT_EQ(ReadFileBytes(WinPath(kFile)), original) << "the file came back";
 
-  std::printf("\n== the window against the tool, %d MiB in place, AES 256-bit (seconds, best of %d)\n",
-              megabytes, runs);
+  std::printf(
+      "\n== the window against the tool, %d MiB in place, AES 256-bit (seconds, best of %d)\n",
+      megabytes, runs);
   std::printf("%-40s %8s %8s %6s %6s\n", "figure", "window", "tool", "ratio", "goal");
   Row("encrypt, Continue? to the last question", window[0].Work, tool_[0].Work);
   Row("encrypt, its destroy phase", window[0].Destroy, tool_[0].Destroy);

@@ -16,11 +16,12 @@ namespace {
 
 class TFaultyFile : public TFile {
  public:
-  TFaultyFile(TFaultyFileSystem& fs, std::unique_ptr<TFile> inner, const TText& path,
+  TFaultyFile(TFaultyFileSystem& fs, std::unique_ptr<TFile> inner, const TText& path, int opening,
               int64_t budget, int64_t corruptAt, bool held)
       : fs_(fs),
         inner_(std::move(inner)),
         path_(path),
+        opening_(opening),
         budget_(budget),
         corruptAt_(corruptAt),
         held_(held) {}
@@ -55,8 +56,8 @@ class TFaultyFile : public TFile {
     return inner_->Stamp();
   }
   std::unique_ptr<TFile> Reopen() override {
-    Before("reopen");
-    return std::make_unique<TFaultyFile>(fs_, inner_->Reopen(), path_, -1, -1, false);
+    const int opening = Before("reopen");
+    return std::make_unique<TFaultyFile>(fs_, inner_->Reopen(), path_, opening, -1, -1, false);
   }
   void MoveTo(const TText& to) override {
     const TText target = SplitPath(path_).Folder + to;
@@ -91,12 +92,12 @@ class TFaultyFile : public TFile {
   }
 
  private:
-  void Before(const char* operation) { fs_.Before({operation, path_, TText()}); }
+  int Before(const char* operation) { return fs_.Before({operation, path_, TText()}); }
 
   TFaultyFileSystem& fs_;
   std::unique_ptr<TFile> inner_;
   TText path_;
-  int opening_ = fs_.Calls();
+  int opening_;
   int64_t budget_, corruptAt_, written_ = 0;
   // A held file's flush also marks what its own writes left (see TFile::MoveTo).
   bool held_;
@@ -108,8 +109,8 @@ class TFaultyFolder : public TFolder {
   TFaultyFolder(TFaultyFileSystem& fs, std::unique_ptr<TFolder> inner, const TText& path)
       : fs_(fs), inner_(std::move(inner)), path_(path) {}
   std::unique_ptr<TFile> Open(const TText& name, TOpenMode mode) override {
-    fs_.Before({"open", path_ + name, TText(), mode});
-    return fs_.Wrap(inner_->Open(name, mode), path_ + name, mode);
+    const int opening = fs_.Before({"open", path_ + name, TText(), mode});
+    return fs_.Wrap(inner_->Open(name, mode), path_ + name, mode, opening);
   }
   TPathKind KindOf(const TText& name) override { return inner_->KindOf(name); }
   bool IsLink(const TText& name) override { return inner_->IsLink(name); }
@@ -135,7 +136,7 @@ class TFaultyFolder : public TFolder {
 
 }  // namespace
 
-void TFaultyFileSystem::Before(const TFileCall& call) {
+int TFaultyFileSystem::Before(const TFileCall& call) {
   const int number = ++calls_;
   if (CrashBeforeCall > 0 && number >= CrashBeforeCall) crashed_ = true;
   if (crashed_) throw TFileError(TFileErrorKind::Other, 0, call.Path, "the program has died");
@@ -149,6 +150,7 @@ void TFaultyFileSystem::Before(const TFileCall& call) {
   if ((call.Operation == "delete" || call.Operation == "delete-open") && BeforeDelete)
     BeforeDelete(call.Path);
   if (BeforeCall) BeforeCall(number, call);
+  return number;
 }
 
 void TFaultyFileSystem::RunAfterRead(const TText& path, int opening, void* data, std::size_t size) {
@@ -157,16 +159,16 @@ void TFaultyFileSystem::RunAfterRead(const TText& path, int opening, void* data,
 }
 
 std::unique_ptr<TFile> TFaultyFileSystem::Open(const TText& path, TOpenMode mode) {
-  Before({"open", path, TText(), mode});
-  return Wrap(inner_.Open(path, mode), path, mode);
+  const int opening = Before({"open", path, TText(), mode});
+  return Wrap(inner_.Open(path, mode), path, mode, opening);
 }
 
 std::unique_ptr<TFile> TFaultyFileSystem::Wrap(std::unique_ptr<TFile> file, const TText& path,
-                                               TOpenMode mode) {
+                                               TOpenMode mode, int opening) {
   const bool created = mode == TOpenMode::CreateNew;
   const bool held = mode == TOpenMode::Hold || mode == TOpenMode::HoldToDestroy ||
                     mode == TOpenMode::HoldToRemove;
-  return std::make_unique<TFaultyFile>(*this, std::move(file), path,
+  return std::make_unique<TFaultyFile>(*this, std::move(file), path, opening,
                                        created ? CreatedFileBudget : -1,
                                        created ? CorruptCreatedAt : -1, held);
 }

@@ -106,10 +106,13 @@ class TFaultyFileSystem : public TFileSystem {
   std::unique_ptr<TFolder> OpenFolder(const TText& folder) override;
 
   // Counts one call and runs the hooks; used by the open files and folders too.
-  void Before(const TFileCall& call);
+  // The call's number.
+  int Before(const TFileCall& call);
   void RunAfterRead(const TText& path, int opening, void* data, std::size_t size);
   // Wraps a file opened underneath, so its calls are counted too.
-  std::unique_ptr<TFile> Wrap(std::unique_ptr<TFile> file, const TText& path, TOpenMode mode);
+  // `opening`: the number of the call that opened it.
+  std::unique_ptr<TFile> Wrap(std::unique_ptr<TFile> file, const TText& path, TOpenMode mode,
+                              int opening);
 
  private:
   TFileSystem& inner_;
