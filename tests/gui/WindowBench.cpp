@@ -7,8 +7,8 @@
 //           "Destroying..." to the report, and from "Continue?" to the report
 //   tool:   from its "Creating key..." line to its "Destroying..." line, from
 //           there to its report, and from "Creating key..." to its report
-//           (sealwright encrypt|decrypt --progress --yes, both streams read as
-//           they come)
+//           (sealwright encrypt|decrypt --cipher aes256 --progress --yes, both
+//           streams read as they come: the setting given, as the window has it)
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -162,7 +162,7 @@ TEST_F(WindowBench, AgainstTheTool) {
   const std::string original = RandomBytes(std::size_t(megabytes) << 20);
   WriteFileBytes(WinPath(kFile), original);
   const std::wstring arguments =
-      L" --english --progress --yes --password-file pw.txt " + Wide(kFile);
+      L" --english --cipher aes256 --progress --yes --password-file pw.txt " + Wide(kFile);
 
   ASSERT_TRUE(Start("en_US.UTF-8"));
   DWORD processId = 0;
