@@ -98,7 +98,9 @@ commands() {
 
   # Refusals exit with their status and leave everything as it was.
   cp doc.txt before
-  run decrypt --password-file wrong --yes doc.txt >/dev/null 2>&1
+  # The decrypts name their setting: finding it (cli.find-setting) derives
+  # every key length, which emulated builds pay for many times over.
+  run decrypt --cipher aes256 --password-file wrong --yes doc.txt >/dev/null 2>&1
   check "wrong password: status 1" [ $? = 1 ]
   run decrypt --cipher blowfish256 --password-file pw --yes doc.txt >/dev/null 2>&1
   check "wrong setting: status 1" [ $? = 1 ]
@@ -116,7 +118,7 @@ commands() {
   check "refusals: file unchanged" cmp -s doc.txt before
   check "refusals: nothing left behind" only_files before copy doc.txt other pw wrong
 
-  run decrypt --password-file pw --yes doc.txt >/dev/null 2>&1
+  run decrypt --cipher aes256 --password-file pw --yes doc.txt >/dev/null 2>&1
   check "in place: decrypted" cmp -s doc.txt copy
   rm -f before other
 
@@ -170,7 +172,7 @@ commands() {
   run encrypt --password-file pw --yes "$deep/long.txt" >/dev/null 2>"$said/long"
   check "long path: encrypted in place" [ "$(head -c 8 "$deep/long.txt")" = '$$-EN-$$' ] ||
     cat "$said/long"
-  run decrypt --password-file pw --yes "$deep/long.txt" >/dev/null 2>"$said/long"
+  run decrypt --cipher aes256 --password-file pw --yes "$deep/long.txt" >/dev/null 2>"$said/long"
   check "long path: decrypted in place" cmp -s "$deep/long.txt" long.copy || cat "$said/long"
   check "long path: nothing left beside it" [ "$(ls "$deep")" = long.txt ]
   rm -rf "$work/folder-with-a-long-name-01" long.copy

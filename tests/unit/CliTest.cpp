@@ -298,9 +298,22 @@ std::string EnglishWordIn(const std::string& text) {
 // One run speaks one language: in Swedish the tool's own lines (prefixes, usage
 // errors, refusals, what became of the file, info and verify) join the
 // commands' Swedish; in English every line is as it always was, which scripts match.
+// Each password's key and check block are derived once for a whole test.
+struct TMemoisedDerivations {
+  TMemoisedDerivations() {
+    SetCommandKeyDeriver(MemoisedDeriveKey);
+    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
+  }
+  ~TMemoisedDerivations() {
+    SetCommandKeyDeriver(nullptr);
+    SetCommandCheckBlockDeriver(nullptr);
+  }
+};
+
 // --progress shows the phases on an error stream that is no terminal, in the
 // order the window shows them too, each once; without it that stream says nothing.
 TEST(Cli, ProgressShowsThePhasesInTheWindowsOrder) {
+  TMemoisedDerivations memoised;
   TTempFolder folder;
   folder.Put("doc.txt", std::string(300000, 'x'));
   const std::string doc = folder.Native("doc.txt").u8string();
@@ -330,17 +343,7 @@ TEST(Cli, ProgressShowsThePhasesInTheWindowsOrder) {
 }
 
 TEST(Cli, SpeaksOneLanguageInEveryLine) {
-  // Each password's key and check block are derived once for the whole table.
-  struct TMemoisedDerivations {
-    TMemoisedDerivations() {
-      SetCommandKeyDeriver(MemoisedDeriveKey);
-      SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
-    }
-    ~TMemoisedDerivations() {
-      SetCommandKeyDeriver(nullptr);
-      SetCommandCheckBlockDeriver(nullptr);
-    }
-  } memoised;
+  TMemoisedDerivations memoised;
   TTempFolder folder;
   folder.Put("doc.txt", "plain text");
   std::filesystem::create_directory(folder.Native("sub"));
