@@ -78,6 +78,13 @@ void WaitForOtherCore(TCommandUi& ui, Ready ready) {
   }
 }
 
+// Shows the share of work running on another core, when it changed since `shown`.
+void ShowShareOfOtherCore(TCommandUi& ui, int percent, int kind, int& shown) {
+  if (percent == shown) return;
+  shown = percent;
+  if (TProgress* progress = ui.Progress()) progress->Report(percent, kind);
+}
+
 // The phases as the user has always seen them, on work that overlaps:
 // "Calculating..." with the digest's share while the digest still runs on the
 // other core, then "Encrypting..." with the cipher's. The cipher starts at once
@@ -110,10 +117,7 @@ class TDigestThenCipherProgress final : public TProgress {
   }
 
  private:
-  void ShowDigest() {
-    const int percent = digest_.Percent();
-    if (percent != digestShown_) Show(digestShown_ = percent, ProgressDigest);
-  }
+  void ShowDigest() { ShowShareOfOtherCore(ui_, digest_.Percent(), ProgressDigest, digestShown_); }
   void ShowCipher() {
     ClearLines(ui_);
     ui_.ShowPhase(TCommandPhase::Encrypting);
@@ -133,9 +137,7 @@ class TDigestThenCipherProgress final : public TProgress {
 bool FinishReadBack(TCommandUi& ui, TReadBackCheck& readBack, uint64_t& fingerprint) {
   int shown = -1;
   WaitForOtherCore(ui, [&] {
-    const int percent = readBack.Percent();
-    if (percent != shown)
-      if (TProgress* progress = ui.Progress()) progress->Report(shown = percent, ProgressDecrypt);
+    ShowShareOfOtherCore(ui, readBack.Percent(), ProgressDecrypt, shown);
     return readBack.Done();
   });
   return readBack.Result(fingerprint);
