@@ -2,7 +2,6 @@
 // count, one key, each file's line as it ends, and a summary.
 #include <iostream>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,28 +46,65 @@ TText ResultInFolder(const std::string& folder, const std::string& file) {
   return result + SplitPath(TextFromUtf8(file)).Name;
 }
 
-// A file named twice, or two results that would take one name: the batch is
-// refused before anything is read. Names are compared case-blind, as Windows does.
+// A file named twice, a file that is another's work file, or two results that
+// would take one name: the batch is refused before anything is read.
 [[nodiscard]] int RefuseClashes(const std::vector<TCommandRequest>& requests,
                                 const TFileOptions& options, std::ostream& err) {
-  std::set<TText> inputs, results;
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    if (!inputs.insert(UpperText(requests[i].FileName)).second)
+  const TBatchClash clash = FindBatchClash(SystemFileSystem(), requests);
+  const std::string& first = options.files[clash.First];
+  const std::string& second = options.files[clash.Second];
+  switch (clash.Kind) {
+    case TBatchClashKind::None: break;
+    case TBatchClashKind::NamedTwice:
+      if (first == second)
+        return Fail(err, ExitUsage,
+                    PickUtf8(Quoted(second) + u" är angiven två gånger",
+                             Quoted(second) + u" is named twice"),
+                    NothingWasChanged());
       return Fail(err, ExitUsage,
-                  PickUtf8(Quoted(options.files[i]) + u" är angiven två gånger",
-                           Quoted(options.files[i]) + u" is named twice"),
-                  NothingWasChanged());
-    if (!requests[i].OutputName.empty() &&
-        !results.insert(UpperText(requests[i].OutputName)).second)
-      return Fail(
-          err, ExitUsage,
-          PickUtf8(u"två av filerna skulle få resultatet " + requests[i].OutputName,
-                   u"two of the files would have the same result " + requests[i].OutputName),
-          NothingWasChanged(),
-          PickUtf8(u"kör filerna med samma namn var för sig",
-                   u"run the files with the same name separately"));
+                  PickUtf8(Quoted(first) + u" och " + Quoted(second) + u" är samma fil",
+                           Quoted(first) + u" and " + Quoted(second) + u" are the same file"),
+                  NothingWasChanged(), PickUtf8(u"ange varje fil en gång", u"name each file once"));
+    case TBatchClashKind::WorkFileOfAnother:
+      return Fail(err, ExitUsage,
+                  PickUtf8(Quoted(second) + u" är den temporära filen som " + Quoted(first) +
+                               u" behöver, och båda är med i körningen",
+                           Quoted(second) + u" is the temporary file that " + Quoted(first) +
+                               u" needs, and both are in this run"),
+                  NothingWasChanged(),
+                  PickUtf8(u"kör de två var för sig", u"run the two separately"));
+    case TBatchClashKind::SameResult: {
+      const TText& result = requests[clash.Second].OutputName;
+      return Fail(err, ExitUsage,
+                  PickUtf8(u"två av filerna skulle få resultatet " + result,
+                           u"two of the files would have the same result " + result),
+                  NothingWasChanged(),
+                  PickUtf8(u"kör filerna med samma namn var för sig",
+                           u"run the files with the same name separately"));
+    }
   }
   return 0;
+}
+
+// 0, or ExitUsage after a message when --output-dir does not name a folder:
+// every file would fail at its last step otherwise.
+[[nodiscard]] int RefuseOutputFolder(const std::string& folder, std::ostream& err) {
+  if (folder.empty()) return 0;
+  TPathKind kind = TPathKind::Missing;
+  try {
+    kind = SystemFileSystem().KindOf(TextFromUtf8(folder));
+  } catch (const TFileError&) {
+    return 0;  // the files' commands say what is wrong with it
+  }
+  if (kind == TPathKind::Folder) return 0;
+  const TText quoted = Quoted(folder);
+  return Fail(err, ExitUsage,
+              kind == TPathKind::Missing || kind == TPathKind::BrokenLink
+                  ? PickUtf8(u"mappen " + quoted + u" för --output-dir finns inte",
+                             u"the folder " + quoted + u" of --output-dir does not exist")
+                  : PickUtf8(quoted + u" för --output-dir är ingen mapp",
+                             quoted + u" of --output-dir is not a folder"),
+              NothingWasChanged());
 }
 
 // The batch's side of the terminal: each file gets a ui of its own that keeps
@@ -245,7 +281,8 @@ int RunFileBatch(TFileCommand command, const TFileOptions& options, const TComma
     if (!options.outputDir.empty())
       requests[i].OutputName = ResultInFolder(options.outputDir, options.files[i]);
   }
-  int status = RefuseClashes(requests, options, err);
+  int status = RefuseOutputFolder(options.outputDir, err);
+  if (status == ExitSuccess) status = RefuseClashes(requests, options, err);
   if (status != ExitSuccess || !AskForBatch(command, options, in, out, err, status)) return status;
 
   TBatchTerminal terminal(command, options, out, err);

@@ -33,16 +33,16 @@ const char16_t kUsageSwedish[] =
     u"  därefter FIL. Krypteringen skriver över originalet med slumpmässiga byte\n"
     u"  innan den tar bort det, efter en fråga (--yes svarar ja). Med -o UT lämnas\n"
     u"  FIL som den är och resultatet hamnar i UT, som inte får finnas.\n"
-    u"sealwright encrypt|decrypt [alternativ] [--output-dir MAPP] FIL...\n"
+    u"sealwright encrypt|decrypt [alternativ] [--output-dir MAPP] [--] FIL...\n"
     u"  Flera filer med ett lösenord och en fråga: en nyckel för alla, en rad för\n"
     u"  varje fil när den är klar och en sammanfattning. Med --output-dir hamnar\n"
     u"  varje resultat i MAPP under sin fils namn och filerna lämnas som de är. En\n"
     u"  dekryptering avbryts innan någon annan fil påbörjas om den första fil den\n"
     u"  prövar inte går att öppna. En fils fel påverkar aldrig en annan fil.\n"
-    u"sealwright verify [--cipher NAMN] [--password-file SÖKVÄG] FIL...\n"
+    u"sealwright verify [--cipher NAMN] [--password-file SÖKVÄG] [--] FIL...\n"
     u"  Dekrypterar utan att skriva och talar om ifall lösenord, inställning och fil\n"
     u"  stämmer överens.\n"
-    u"sealwright info FIL...\n"
+    u"sealwright info [--] FIL...\n"
     u"  Talar om ifall FIL är krypterad och hur stort dess innehåll är.\n"
     u"  Krypteringsinställningen sparas inte i filen: utan --cipher prövar\n"
     u"  'decrypt' och 'verify' de fem.\n"
@@ -68,6 +68,10 @@ const char16_t kUsageSwedish[] =
     u"  --yes                   svara ja på frågorna\n"
     u"  --progress              visa faserna och förloppet på standard fel även när\n"
     u"                          det inte är en terminal\n"
+    u"  --                      slutet på alternativen: varje argument efter det är en\n"
+    u"                          fil, även ett som börjar med '-'. Före '--' får\n"
+    u"                          alternativen stå var som helst, och ett alternativ\n"
+    u"                          som också är namnet på en fil här vägras\n"
     u"  --swedish, --english    meddelandenas språk (även /SWEDISH, /ENGLISH); som\n"
     u"                          standard systemets språk\n"
     u"  --help                  visa denna hjälp\n"
@@ -99,15 +103,15 @@ const char16_t kUsageEnglish[] =
     u"  replaces FILE. Encryption overwrites the original with random bytes before it\n"
     u"  removes it, after asking (--yes answers yes). With -o OUT, FILE is left as it\n"
     u"  is and the result goes to OUT, which must not exist.\n"
-    u"sealwright encrypt|decrypt [options] [--output-dir DIR] FILE...\n"
+    u"sealwright encrypt|decrypt [options] [--output-dir DIR] [--] FILE...\n"
     u"  Several files with one password and one question: one key for all of them,\n"
     u"  a line for each file as it ends, and a summary. With --output-dir each\n"
     u"  result goes to DIR under its file's name and the files are left as they are.\n"
     u"  A decrypt stops before any other file when the first file it checks does not\n"
     u"  open. One file's failure never touches another.\n"
-    u"sealwright verify [--cipher NAME] [--password-file PATH] FILE...\n"
+    u"sealwright verify [--cipher NAME] [--password-file PATH] [--] FILE...\n"
     u"  Decrypts without writing and reports whether password, setting and file agree.\n"
-    u"sealwright info FILE...\n"
+    u"sealwright info [--] FILE...\n"
     u"  Says whether FILE is encrypted and the size of its body. The cipher setting\n"
     u"  is not recorded in a file: without --cipher, 'decrypt' and 'verify' try all\n"
     u"  five.\n"
@@ -131,6 +135,10 @@ const char16_t kUsageEnglish[] =
     u"  --yes                 answer yes to the questions\n"
     u"  --progress            show the phases and the progress bar on standard error\n"
     u"                        even when it is not a terminal\n"
+    u"  --                    the end of the options: every argument after it is a\n"
+    u"                        file, even one that begins with '-'. Before '--' options\n"
+    u"                        may stand anywhere, and an option that is also the name\n"
+    u"                        of a file here is refused\n"
     u"  --swedish, --english  the language of the messages (also /SWEDISH, /ENGLISH);\n"
     u"                        by default the language of the system\n"
     u"  --help                show this help\n"
@@ -207,17 +215,29 @@ std::string ToHexLower(const uint8_t* bytes, unsigned count) {
 
 }  // namespace
 
-std::vector<std::string> TakeLanguageSwitches(const std::vector<std::string>& args) {
+namespace {
+
+bool IsLanguageSwitch(const std::string& arg, const char* option, const char16_t* slashed) {
+  return arg == option || UpperText(TextFromUtf8(arg)) == slashed;
+}
+
+}  // namespace
+
+std::vector<std::string> TakeLanguageSwitches(const std::vector<std::string>& args,
+                                              std::vector<std::string>* taken) {
   std::vector<std::string> rest;
   std::vector<TText> languageArguments;
+  bool optionsEnded = false;
   for (const auto& arg : args) {
-    const TText upper = UpperText(TextFromUtf8(arg));
-    if (arg == "--swedish" || upper == u"/SWEDISH")
-      languageArguments.push_back(u"/SWEDISH");
-    else if (arg == "--english" || upper == u"/ENGLISH")
-      languageArguments.push_back(u"/ENGLISH");
-    else
+    optionsEnded = optionsEnded || arg == "--";
+    const bool swedish = !optionsEnded && IsLanguageSwitch(arg, "--swedish", u"/SWEDISH");
+    const bool english = !optionsEnded && IsLanguageSwitch(arg, "--english", u"/ENGLISH");
+    if (swedish || english) {
+      languageArguments.push_back(swedish ? u"/SWEDISH" : u"/ENGLISH");
+      if (taken) taken->push_back(arg);
+    } else {
       rest.push_back(arg);
+    }
   }
   SetLanguageArguments(languageArguments);
   SetLanguageLocaleId(PlatformLocaleId());
@@ -226,8 +246,12 @@ std::vector<std::string> TakeLanguageSwitches(const std::vector<std::string>& ar
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {
-  std::vector<std::string> rest = TakeLanguageSwitches(args);
+  std::vector<std::string> switches;
+  std::vector<std::string> rest = TakeLanguageSwitches(args, &switches);
+  bool optionsEnded = false;
   for (const auto& arg : rest) {
+    if (arg == "--") optionsEnded = true;
+    if (optionsEnded) break;
     if (arg == "--help" || arg == "-h" || arg == "/?") {
       out << PickUtf8(kUsageSwedish, kUsageEnglish);
       return ExitSuccess;
@@ -243,6 +267,12 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   const std::string command = rest[0];
   rest.erase(rest.begin());
   if (command == "key") return RunKey(rest, in, out, err);
+  // A language switch among the files is the name of a file as much as an
+  // option is (RefuseOptionsThatNameFiles).
+  const bool fileCommand =
+      command == "encrypt" || command == "decrypt" || command == "verify" || command == "info";
+  if (fileCommand && !optionsEnded)
+    if (const int status = RefuseOptionsThatNameFiles(switches, err)) return status;
   if (command == "encrypt") return RunEncryptCli(rest, in, out, err);
   if (command == "decrypt") return RunDecryptCli(rest, in, out, err);
   if (command == "verify") return RunVerifyCli(rest, in, out, err);

@@ -20,6 +20,8 @@ enum TExitStatus : int {
                          std::ostream& err);
 
 // Sets the language of the messages from the switches among args (--swedish,
-// --english, /SWEDISH, /ENGLISH: anywhere, the first one decides) or else from
-// the system; returns the other arguments.
-std::vector<std::string> TakeLanguageSwitches(const std::vector<std::string>& args);
+// --english, /SWEDISH, /ENGLISH: anywhere before "--", the first one decides)
+// or else from the system; returns the other arguments. `taken` gets the
+// switches as they were written.
+std::vector<std::string> TakeLanguageSwitches(const std::vector<std::string>& args,
+                                              std::vector<std::string>* taken = nullptr);

@@ -23,6 +23,11 @@ struct TFileOptions {
   bool yes = false;
   bool legacyBlowfish = false;
   bool progress = false;  // the phases and the bar even on an error stream that is no terminal
+  // "--" was given: every argument after it is a file.
+  bool optionsEnded = false;
+  // The arguments taken as options (not their values), for the check that
+  // none of them is the name of a file the user meant.
+  std::vector<std::string> optionWords;
 };
 
 // "nothing was changed ('FILE')"

@@ -15,6 +15,7 @@
 #include "commands/FileProblemText.h"
 #include "crypto/CipherItems.h"
 #include "engine/FileFormat.h"
+#include "platform/FileNames.h"
 #include "platform/Toolz.h"
 
 namespace {
@@ -27,16 +28,26 @@ const char* CommandName(TFileCommand command) {
   }
 }
 
-// 0, or the exit status after a usage message.
+// 0, or the exit status after a usage message. Options may stand anywhere
+// before "--", after the files too; everything after "--" is a file.
 [[nodiscard]] int ParseOptions(TFileCommand command, const std::vector<std::string>& args,
                                TFileOptions& options, std::ostream& err) {
   const TText name = Quoted(CommandName(command));
   const bool writes = command != TFileCommand::Verify;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
+    if (options.optionsEnded) {
+      options.files.push_back(arg);
+      continue;
+    }
     const bool takesValue = arg == "--cipher" || arg == "--password-file" ||
                             (writes && (arg == "-o" || arg == "--output-dir"));
-    if (takesValue) {
+    const bool isOption = takesValue || (arg == "--yes" && writes) || arg == "--progress" ||
+                          (arg == "--legacy-blowfish" && command == TFileCommand::Encrypt);
+    if (isOption) options.optionWords.push_back(arg);
+    if (arg == "--") {
+      options.optionsEnded = true;
+    } else if (takesValue) {
       if (i + 1 >= args.size()) return UsageError(err, NeedsAValue(arg));
       std::string& target = arg == "--cipher"          ? options.cipher
                             : arg == "--password-file" ? options.passwordFile
@@ -103,6 +114,30 @@ std::string NothingChangedIn(const TFileOptions& options) {
 }
 
 }  // namespace
+
+int RefuseOptionsThatNameFiles(const std::vector<std::string>& words, std::ostream& err) {
+  TFileSystem& fs = SystemFileSystem();
+  for (const std::string& word : words) {
+    bool named = false;
+    try {
+      named = fs.KindOf(TextFromUtf8(word)) != TPathKind::Missing;
+    } catch (const TFileError&) {
+      named = true;  // something is there, or the name could not be looked at
+    }
+    if (named)
+      return Fail(err, ExitUsage,
+                  PickUtf8(Quoted(word) + u" tolkas som ett alternativ, men det finns också en "
+                                          u"fil med det namnet",
+                           Quoted(word) + u" is taken as an option, but there is also a file of "
+                                          u"that name"),
+                  NothingWasChanged(),
+                  PickUtf8(u"skriv '--' före filerna: det som följer efter '--' tolkas aldrig som "
+                           u"ett alternativ",
+                           u"put '--' before the files: nothing after '--' is taken as an "
+                           u"option"));
+  }
+  return 0;
+}
 
 std::string NothingChanged(const std::string& file) {
   return PickUtf8(u"inget har ändrats (" + Quoted(file) + u")",
@@ -204,8 +239,15 @@ namespace {
                                  std::istream& in, std::ostream& out, std::ostream& err) {
   TFileOptions options;
   if (const int status = ParseOptions(command, args, options, err)) return status;
-  for (const std::string& file : options.files)
+  // "sealwright encrypt *" in a folder with a file named "--yes" must not
+  // answer the question that destroys the originals.
+  if (!options.optionsEnded)
+    if (const int status = RefuseOptionsThatNameFiles(options.optionWords, err)) return status;
+  for (std::string& file : options.files) {
     if (const int status = RefuseUnnamable(file, false, err)) return status;
+    // The result takes the name the file is worked on by, which must be its own.
+    file = Utf8FromText(WithLongNames(TextFromUtf8(file)));
+  }
   if (const int status = RefuseUnnamable(options.output, true, err)) return status;
   if (const int status = RefuseUnnamable(options.outputDir, true, err)) return status;
   const TCipherItem* item = FindCipherItem(options.cipher);
@@ -346,12 +388,22 @@ int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream
                std::ostream& err) {
   if (args.empty())
     return UsageError(err, PickUtf8(u"'info' behöver en fil", u"'info' needs a file"));
-  for (const std::string& arg : args)
-    if (arg.size() > 1 && arg[0] == '-')
+  std::vector<std::string> files;
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       return UsageError(
           err, PickUtf8(u"okänt alternativ " + Quoted(arg), u"unknown option " + Quoted(arg)));
+    } else {
+      files.push_back(arg);
+    }
+  }
+  if (files.empty())
+    return UsageError(err, PickUtf8(u"'info' behöver en fil", u"'info' needs a file"));
   int status = ExitSuccess;
-  for (const std::string& file : args)
+  for (const std::string& file : files)
     status = MoreSeriousStatus(status, InfoOfOne(file, out, err));
   return status;
 }

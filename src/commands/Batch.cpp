@@ -1,11 +1,18 @@
 #include "commands/Batch.h"
 
+#include <condition_variable>
 #include <exception>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
+#include "commands/CommandJob.h"
+#include "commands/FindSetting.h"
+#include "platform/FileNames.h"
 #include "platform/Language.h"
+#include "platform/Toolz.h"
 
 namespace {
 
@@ -27,30 +34,84 @@ TCommandOutcome RunOne(TCommandKind kind, TCommandUi& ui, TFileSystem& fs,
   return TCommandOutcome::Failed;
 }
 
+// The input's and the result's name cut into folder and entry, as the
+// command's job cuts them.
+struct TRequestParts {
+  TPathParts Input, Result;
+};
+
+TRequestParts PartsOf(const TCommandRequest& request) {
+  TRequestParts parts;
+  parts.Input = SplitPath(request.FileName);
+  parts.Result = request.OutputName.empty() ? parts.Input : SplitPath(request.OutputName);
+  return parts;
+}
+
+// The work file's entry in its folder, in the one form for all spellings:
+// the work file's name is made case-blind (WorkFileEntry), so "R.TMP" and
+// "r.TMP" are one on the systems that fold case. Files in different folders
+// may share it too: they then wait for each other, which costs time only.
+TText WorkEntryKey(const TCommandRequest& request) {
+  const TRequestParts parts = PartsOf(request);
+  return UpperText(WorkFileEntry(parts.Input, parts.Result));
+}
+
+// Which file the name leads to now; none when it leads nowhere.
+std::optional<TFileStamp> IdentityOf(TFileSystem& fs, const TText& name) {
+  if (name.empty()) return std::nullopt;
+  try {
+    return fs.StampOf(name);
+  } catch (const TFileError&) {
+    return std::nullopt;
+  }
+}
+
+// A file whose length no encryption gives was rejected without the key being
+// tried on it: it says nothing of the password. Its length is looked at again
+// here only to choose which file is checked first; nothing else hangs on it,
+// so a file that changes meanwhile costs at worst a batch that stops early.
+bool RejectedForItsLength(TFileSystem& fs, const TCommandRequest& request) {
+  const std::optional<TFileStamp> stamp = IdentityOf(fs, request.FileName);
+  return stamp && BodySizeRulesOutRequest(request, stamp->Size);
+}
+
 class TBatchRun {
  public:
   TBatchRun(TCommandKind kind, std::vector<TCommandRequest>& requests, TBatchUi& ui,
             TFileSystem& fs)
       : kind_(kind), requests_(requests), ui_(ui), fs_(fs) {
     result_.Outcomes.assign(requests.size(), TCommandOutcome::NotStarted);
+    begun_.assign(requests.size(), false);
+    std::map<TText, std::size_t> groups;
+    for (const TCommandRequest& request : requests)
+      group_.push_back(groups.emplace(WorkEntryKey(request), groups.size()).first->second);
+    busy_.assign(groups.size(), false);
   }
 
-  // Runs files from `next_` up to `last` (exclusive) on this thread until they
-  // are all begun or a stop was asked for.
+  // Runs files before `last` on this thread until they are all begun or a stop
+  // was asked for; a file whose work file's name another file is using waits
+  // until that one ends, and a later file goes first meanwhile.
   void Work(std::size_t last) {
+    std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-      std::size_t index;
-      TCommandUi* fileUi;
-      {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (next_ >= last || ui_.StopRequested()) return;
-        index = next_++;
-        fileUi = &ui_.BeginFile(index);
+      while (next_ < begun_.size() && begun_[next_]) ++next_;
+      if (next_ >= last || ui_.StopRequested()) return;
+      std::size_t index = next_;
+      while (index < last && (begun_[index] || busy_[group_[index]])) ++index;
+      if (index == last) {
+        ended_.wait(lock);
+        continue;
       }
-      const TCommandOutcome outcome = RunOne(kind_, *fileUi, fs_, requests_[index]);
-      const std::lock_guard<std::mutex> lock(mutex_);
+      begun_[index] = true;
+      busy_[group_[index]] = true;
+      TCommandUi& fileUi = ui_.BeginFile(index);
+      lock.unlock();
+      const TCommandOutcome outcome = RunOne(kind_, fileUi, fs_, requests_[index]);
+      lock.lock();
       result_.Outcomes[index] = outcome;
       ui_.EndFile(index, outcome);
+      busy_[group_[index]] = false;
+      ended_.notify_all();
     }
   }
 
@@ -68,14 +129,17 @@ class TBatchRun {
     for (auto& helper : helpers) helper.join();
   }
 
+  // The first file not begun (all files run one at a time until then).
   std::size_t Next() const { return next_; }
   TCommandOutcome Outcome(std::size_t index) const { return result_.Outcomes[index]; }
 
   // Files not begun were stopped, unless the batch ends at a rejected file.
   TBatchResult Finish(int derivations, bool atRejectedFile = false) {
+    bool allBegun = true;
+    for (const bool begun : begun_) allBegun = allBegun && begun;
     if (atRejectedFile)
       result_.End = TBatchEnd::FirstRejected;
-    else if (next_ < requests_.size())
+    else if (!allBegun)
       result_.End = TBatchEnd::Stopped;
     result_.KeyDerivations = derivations;
     return result_;
@@ -88,6 +152,10 @@ class TBatchRun {
   TBatchUi& ui_;
   TFileSystem& fs_;
   std::mutex mutex_;
+  std::condition_variable ended_;
+  std::vector<bool> begun_;
+  std::vector<std::size_t> group_;  // the files that share a work file's name, numbered
+  std::vector<bool> busy_;          // by group: one of its files is running
   std::size_t next_ = 0;
 };
 
@@ -113,10 +181,46 @@ TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests,
       run.Work(index + 1);
       if (run.Next() == index) break;  // stopped
       const TCommandOutcome outcome = run.Outcome(index);
-      if (outcome == TCommandOutcome::Rejected) return run.Finish(key.Derivations(), true);
+      if (outcome == TCommandOutcome::Rejected && !RejectedForItsLength(fs, requests[index]))
+        return run.Finish(key.Derivations(), true);
       if (outcome == TCommandOutcome::Done) break;
     }
   }
   run.WorkOnThreads(requests.size(), parallel < 1 ? 1 : parallel);
   return run.Finish(key.Derivations());
+}
+
+TBatchClash FindBatchClash(TFileSystem& fs, const std::vector<TCommandRequest>& requests) {
+  std::vector<std::optional<TFileStamp>> inputs;
+  for (const TCommandRequest& request : requests)
+    inputs.push_back(IdentityOf(fs, request.FileName));
+  const auto clash = [](TBatchClashKind kind, std::size_t first, std::size_t second) {
+    TBatchClash found;
+    found.Kind = kind;
+    found.First = first;
+    found.Second = second;
+    return found;
+  };
+  std::map<TText, std::size_t> results;
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j)
+      if (inputs[i] && inputs[j] && inputs[i]->IsSameFile(*inputs[j]))
+        return clash(TBatchClashKind::NamedTwice, j, i);
+    if (requests[i].OutputName.empty()) continue;
+    const TPathParts result = SplitPath(requests[i].OutputName);
+    const auto taken = results.emplace(result.Folder + NameKey(result.Name), i);
+    if (!taken.second) return clash(TBatchClashKind::SameResult, taken.first->second, i);
+  }
+  // Each file's work file, where it exists already, against the inputs: a
+  // command would take that input for what an earlier run left.
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const TRequestParts parts = PartsOf(requests[i]);
+    const std::optional<TFileStamp> work =
+        IdentityOf(fs, parts.Result.Folder + WorkFileEntry(parts.Input, parts.Result));
+    if (!work) continue;
+    for (std::size_t j = 0; j < requests.size(); ++j)
+      if (j != i && inputs[j] && work->IsSameFile(*inputs[j]))
+        return clash(TBatchClashKind::WorkFileOfAnother, i, j);
+  }
+  return {};
 }

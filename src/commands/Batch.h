@@ -42,11 +42,34 @@ struct TBatchResult {
   int KeyDerivations = 0;
 };
 
+// Two files of a batch that cannot both be worked on as they were named; the
+// front end refuses the batch before anything is read.
+enum class TBatchClashKind {
+  None,
+  NamedTwice,         // Second is the same file as First, however it is written
+  WorkFileOfAnother,  // Second is the work file ("<name>.TMP") of First
+  SameResult,         // both results would take one name (letter case as the system has it)
+};
+struct TBatchClash {
+  TBatchClashKind Kind = TBatchClashKind::None;
+  std::size_t First = 0, Second = 0;
+};
+// The first clash among the requests. Files are compared by what they are
+// (device and inode; volume and file ID), so "a.bin", "./a.bin" and
+// "sub/../a.bin" are one file, and "A.BIN" and "a.bin" two where the system
+// tells them apart. A name that leads nowhere clashes with nothing: its
+// command reports it.
+[[nodiscard]] TBatchClash FindBatchClash(TFileSystem& fs,
+                                         const std::vector<TCommandRequest>& requests);
+
 // Runs `kind` (Encrypt, Decrypt or Verify) for each request; every request has
 // the same password and setting. A decrypt or verify runs its files one at a
 // time until one has been checked against its check block: when that one does
-// not open, the password or setting is wrong and no later file is read. Then
-// `parallel` files run at once (at least one).
+// not open, the password or setting is wrong and no later file is read (a
+// file whose length no encryption gives is damaged whatever the key, and the
+// next one is checked in its place). Then `parallel` files run at once (at
+// least one), but never two whose work files take one name: "r.doc" and
+// "r.pdf" both work in "r.TMP", and the second waits for the first.
 // The requests get the batch's key while it runs.
 [[nodiscard]] TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests,
                                     TBatchUi& ui, TFileSystem& fs, unsigned parallel = 2);
