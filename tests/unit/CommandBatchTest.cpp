@@ -1,8 +1,14 @@
 // Batches of three files: one key for all, the first checked file of a decrypt
-// deciding whether any other is read, and a stop that begins no further file.
+// deciding whether any other is read, a stop that begins no further file,
+// files that share a work file's name, and the clashes found before a batch.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include "platform/FileNames.h"
 
 #include "BatchTestSupport.h"
 
@@ -116,6 +122,168 @@ TEST_F(CommandBatchTest, AStopBeginsNoFurtherFile) {
     for (std::size_t i = 1; i < 3; ++i) {
       EXPECT_EQ(result.Outcomes[i], TCommandOutcome::NotStarted);
       EXPECT_EQ(folder.Get(kNames[i]), plain[i]) << "untouched";
+    }
+  }
+}
+
+// A file whose length no encryption gives is damaged whatever the password:
+// it is reported, and the next file is the first one checked.
+TEST_F(CommandBatchTest, AFirstFileOfImpossibleLengthSaysNothingOfThePassword) {
+  struct TCase {
+    const char* Name;
+    TCommandKind Kind;
+    bool FindSetting;
+    bool RightPassword;
+    TBatchEnd End;
+    TCommandOutcome Second, Third;
+  };
+  const TCase cases[] = {
+      {"decrypt", TCommandKind::Decrypt, false, true, TBatchEnd::Finished, TCommandOutcome::Done,
+       TCommandOutcome::Done},
+      {"decrypt finding the setting", TCommandKind::Decrypt, true, true, TBatchEnd::Finished,
+       TCommandOutcome::Done, TCommandOutcome::Done},
+      {"verify", TCommandKind::Verify, false, true, TBatchEnd::Finished, TCommandOutcome::Done,
+       TCommandOutcome::Done},
+      {"decrypt, wrong password", TCommandKind::Decrypt, false, false, TBatchEnd::FirstRejected,
+       TCommandOutcome::Rejected, TCommandOutcome::NotStarted},
+  };
+  for (const auto& c : cases) {
+    Prepare(false);
+    folder.Put(kNames[0], encrypted[0] + "abc");  // three bytes more: no whole block
+    std::vector<TCommandRequest> requests = Requests(c.RightPassword ? u"" : u"fel", true);
+    for (auto& request : requests) request.FindSetting = c.FindSetting;
+    TRecordingBatchUi ui(3);
+    const TBatchResult result = RunBatch(c.Kind, requests, ui, SystemFileSystem(), 2);
+    EXPECT_EQ(result.End, c.End) << c.Name;
+    EXPECT_EQ(result.Outcomes[0], TCommandOutcome::Rejected) << c.Name;
+    EXPECT_EQ(result.Outcomes[1], c.Second) << c.Name;
+    EXPECT_EQ(result.Outcomes[2], c.Third) << c.Name;
+    EXPECT_EQ(folder.Get(kNames[0]), encrypted[0] + "abc") << c.Name;
+    if (c.Kind == TCommandKind::Decrypt && c.Third == TCommandOutcome::Done) {
+      EXPECT_EQ(folder.Get(kNames[2]), plain[2]) << c.Name;
+    }
+  }
+}
+
+// Records when each file begins and ends, from both of the batch's threads.
+class TOverlapUi : public TRecordingBatchUi {
+ public:
+  using TRecordingBatchUi::TRecordingBatchUi;
+  TCommandUi& BeginFile(std::size_t index) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Running.insert(index);
+    for (const std::size_t other : Running)
+      if (other != index) Overlapped.insert({std::min(index, other), std::max(index, other)});
+    return TRecordingBatchUi::BeginFile(index);
+  }
+  void EndFile(std::size_t index, TCommandOutcome outcome) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    Running.erase(index);
+    TRecordingBatchUi::EndFile(index, outcome);
+  }
+  std::set<std::size_t> Running;
+  std::set<std::pair<std::size_t, std::size_t>> Overlapped;
+
+ private:
+  std::mutex mutex_;
+};
+
+// "r.doc", "r.pdf" and "r.txt" all work in "r.TMP": the batch runs them one
+// after the other, while a file of another name runs beside them.
+TEST_F(CommandBatchTest, FilesSharingAWorkFileNameNeverRunAtOnce) {
+  const char* names[] = {"r.doc", "r.pdf", "other.txt", "R.txt"};
+  std::vector<TCommandRequest> requests;
+  for (int i = 0; i < 4; ++i) {
+    folder.Put(names[i], Content(i % 3));
+    requests.push_back(Request(u"", true));
+    requests.back().FileName = folder.Path(names[i]);
+  }
+  // "R.TMP" is "r.TMP" wherever names ignore case, and is taken for it everywhere.
+  const std::size_t files = 4;
+  TOverlapUi ui(files);
+  const TBatchResult result = RunBatch(TCommandKind::Encrypt, requests, ui, SystemFileSystem(), 2);
+  EXPECT_EQ(result.End, TBatchEnd::Finished);
+  for (std::size_t i = 0; i < files; ++i) {
+    EXPECT_EQ(result.Outcomes[i], TCommandOutcome::Done) << names[i];
+    EXPECT_EQ(DecryptedContentOf(names[i]), Content(int(i % 3))) << names[i];
+  }
+  for (const auto& pair : ui.Overlapped) {
+    EXPECT_TRUE(pair.first == 2 || pair.second == 2)
+        << names[pair.first] << " and " << names[pair.second] << " ran at once";
+  }
+  EXPECT_EQ(folder.Names().size(), files) << "nothing beside the files";
+}
+
+// The clashes a front end refuses before anything is read: by what the files
+// are, not by how their names are written.
+TEST_F(CommandBatchTest, ClashesAreFoundByWhatTheFilesAre) {
+  Prepare(true);
+  std::filesystem::create_directory(folder.Native("sub"));
+  folder.Put("x.TMP", "left by someone");
+  folder.Put("A.TXT", "another file, where names keep their case");
+  const bool folds = NamesIgnoreCase();
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Files;
+    std::vector<std::string> Results;  // empty: in place
+    TBatchClashKind Kind;
+    std::size_t First, Second;
+  };
+  const TCase cases[] = {
+      {"three files", {"a.txt", "b.txt", "c.txt"}, {}, TBatchClashKind::None, 0, 0},
+      {"the same name", {"a.txt", "b.txt", "a.txt"}, {}, TBatchClashKind::NamedTwice, 0, 2},
+      {"written three ways",
+       {"a.txt", "./a.txt", "sub/../a.txt"},
+       {},
+       TBatchClashKind::NamedTwice,
+       0,
+       1},
+      {"written two ways, later",
+       {"b.txt", "a.txt", "sub/../a.txt"},
+       {},
+       TBatchClashKind::NamedTwice,
+       1,
+       2},
+      {"names in another case",
+       {"a.txt", "A.TXT"},
+       {},
+       folds ? TBatchClashKind::NamedTwice : TBatchClashKind::None,
+       0,
+       folds ? 1u : 0u},
+      {"missing twice", {"gone", "gone"}, {}, TBatchClashKind::None, 0, 0},
+      {"the work file of another",
+       {"x.txt", "x.TMP"},
+       {},
+       TBatchClashKind::WorkFileOfAnother,
+       0,
+       1},
+      {"the work file of a later one",
+       {"x.TMP", "b.txt", "x.txt"},
+       {},
+       TBatchClashKind::WorkFileOfAnother,
+       2,
+       0},
+      {"one result", {"a.txt", "b.txt"}, {"out/r", "out/r"}, TBatchClashKind::SameResult, 0, 1},
+      {"results in another case",
+       {"a.txt", "b.txt"},
+       {"out/r", "out/R"},
+       folds ? TBatchClashKind::SameResult : TBatchClashKind::None,
+       0,
+       folds ? 1u : 0u},
+  };
+  folder.Put("x.txt", "plain");
+  for (const auto& c : cases) {
+    std::vector<TCommandRequest> requests;
+    for (std::size_t i = 0; i < c.Files.size(); ++i) {
+      requests.push_back(Request(u""));
+      requests.back().FileName = folder.Path(c.Files[i]);
+      if (!c.Results.empty()) requests.back().OutputName = folder.Path(c.Results[i]);
+    }
+    const TBatchClash clash = FindBatchClash(SystemFileSystem(), requests);
+    EXPECT_EQ(clash.Kind, c.Kind) << c.Name;
+    if (c.Kind != TBatchClashKind::None) {
+      EXPECT_EQ(clash.First, c.First) << c.Name;
+      EXPECT_EQ(clash.Second, c.Second) << c.Name;
     }
   }
 }
