@@ -515,4 +515,88 @@ TEST(Cli, SpeaksOneLanguageInEveryLine) {
   EXPECT_EQ(folder.Get("doc.txt"), "plain text");
 }
 
+// A batch that cannot run as named is refused before any file is read, in
+// either language, with the names that clash; nothing in the folder changes.
+TEST(Cli, BatchesThatCannotRunAreRefusedBeforeAnything) {
+  TMemoisedDerivations memoised;
+  TTempFolder folder;
+  folder.Put("doc.txt", "plain text");
+  folder.Put("x.txt", "plain text");
+  std::filesystem::create_directory(folder.Native("sub"));
+  const auto path = [&](const char* name) { return folder.Native(name).u8string(); };
+  const std::string doc = path("doc.txt"), x = path("x.txt"), enc = path("x.TMP");
+  ASSERT_EQ(
+      RunTool({"--english", "encrypt", "--password-file", "-", "-o", enc, doc}, "pw\n").status,
+      ExitSuccess);
+  const std::string encrypted = folder.Get("x.TMP");
+  const std::string nothing = "sealwright: nothing was changed\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;  // in English
+    std::string swedish;
+  } cases[] = {
+      {{"encrypt", "--yes", doc, path("./doc.txt"), path("sub/../doc.txt")},
+       "sealwright: error: '" + doc + "' and '" + path("./doc.txt") + "' are the same file\n" +
+           nothing + "sealwright: hint: name each file once\n",
+       "sealwright: fel: '" + doc + "' och '" + path("./doc.txt") +
+           "' \xC3\xA4r samma fil\nsealwright: inget har \xC3\xA4ndrats\n"
+           "sealwright: tips: ange varje fil en g\xC3\xA5ng\n"},
+      {{"decrypt", "--yes", x, enc},
+       "sealwright: error: '" + enc + "' is the temporary file that '" + x +
+           "' needs, and both are in this run\n" + nothing +
+           "sealwright: hint: run the two separately\n",
+       "sealwright: fel: '" + enc + "' \xC3\xA4r den tempor\xC3\xA4ra filen som '" + x +
+           "' beh\xC3\xB6ver, och b\xC3\xA5"
+           "da \xC3\xA4r med i k\xC3\xB6rningen\n"
+           "sealwright: inget har \xC3\xA4ndrats\nsealwright: tips: k\xC3\xB6r de tv\xC3\xA5 "
+           "var f\xC3\xB6"
+           "r sig\n"},
+      {{"decrypt", "--output-dir", path("missing"), enc},
+       "sealwright: error: the folder '" + path("missing") + "' of --output-dir does not exist\n" +
+           nothing,
+       "sealwright: fel: mappen '" + path("missing") +
+           "' f\xC3\xB6r --output-dir finns inte\nsealwright: inget har \xC3\xA4ndrats\n"},
+      {{"encrypt", "--output-dir", doc, x},
+       "sealwright: error: '" + doc + "' of --output-dir is not a folder\n" + nothing,
+       "sealwright: fel: '" + doc +
+           "' f\xC3\xB6r --output-dir \xC3\xA4r ingen mapp\nsealwright: inget har "
+           "\xC3\xA4ndrats\n"},
+  };
+  for (const auto& c : cases) {
+    for (const bool swedish : {false, true}) {
+      std::vector<std::string> args = c.args;
+      args.insert(args.begin(), swedish ? "--swedish" : "--english");
+      args.insert(args.begin() + 2, {"--password-file", "-"});
+      const CliRun run = RunTool(args, "pw\n");
+      EXPECT_EQ(run.status, ExitUsage) << c.args[0] << " " << c.args.back();
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, swedish ? c.swedish : c.err);
+    }
+  }
+  EXPECT_EQ(folder.Get("doc.txt"), "plain text");
+  EXPECT_EQ(folder.Get("x.txt"), "plain text");
+  EXPECT_EQ(folder.Get("x.TMP"), encrypted);
+  EXPECT_EQ(folder.Names().size(), 4u);
+}
+
+// After "--" every argument is a file: an option's name, the help and a
+// language switch among them are looked for as files and never act.
+TEST(Cli, NothingAfterTheEndOfTheOptionsActsAsOne) {
+  for (const char* command : {"encrypt", "decrypt", "verify", "info"}) {
+    for (const char* word : {"--yes", "--help", "--swedish", "--bogus", "-o"}) {
+      std::vector<std::string> args = {"--english", command};
+      if (std::string(command) != "info") args.insert(args.end(), {"--password-file", "-"});
+      args.insert(args.end(), {"--", word});
+      const CliRun run = RunTool(args, "pw\n");
+      const std::string name = std::string(command) + " -- " + word;
+      EXPECT_NE(run.status, ExitSuccess) << name;
+      EXPECT_EQ(run.out, "") << name << ": " << run.out;
+      EXPECT_NE(run.err.find("'" + std::string(word) + "'"), std::string::npos)
+          << name << ": " << run.err;
+      EXPECT_EQ(run.err.find("option"), std::string::npos) << name << ": " << run.err;
+      EXPECT_EQ(run.err.find("fel:"), std::string::npos) << name << ": " << run.err;
+    }
+  }
+}
+
 }  // namespace
