@@ -19,6 +19,7 @@
 #include "app/WindowLogic.h"
 #include "commands/Commands.h"
 #include "crypto/CipherItems.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "platform/INIToolz.h"
 #include "platform/Language.h"
@@ -667,7 +668,7 @@ void TfrmMain::RunCommand(bool encrypt) {
   commandRunning_ = true;
   stopRequested_ = false;
   TCommandRequest request;
-  request.FileName = ControlText(IDC_FILENAME);
+  request.FileName = WithLongNames(ControlText(IDC_FILENAME));
   request.Password = ControlText(IDC_PASSWORD);
   request.RepeatPassword = ControlText(IDC_REPEAT);
   request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));

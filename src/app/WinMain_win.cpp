@@ -12,6 +12,7 @@
 #include "app/Handover_win.h"
 #include "app/MainWindow_win.h"
 #include "app/WindowLogic.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 #include "platform/Language.h"
 #include "platform/WinOwners_win.h"
@@ -53,7 +54,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand) {
   INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES | ICC_WIN95_CLASSES};
   InitCommonControlsEx(&controls);
 
-  const std::vector<TText> arguments = CommandLineArguments();
+  // Each file is worked on by its long name, here and in the window a
+  // selection is handed to: a short one would become the result's name.
+  std::vector<TText> arguments = CommandLineArguments();
+  for (TText& argument : arguments) argument = WithLongNames(argument);
   SetLanguageArguments(arguments);
   SetLanguageLocaleId(PlatformLocaleId());
 

@@ -8,6 +8,7 @@
 #include "app/WindowCommandUi_win.h"
 #include "app/WindowLogic.h"
 #include "commands/Batch.h"
+#include "platform/FileNames.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -145,13 +146,27 @@ void RunWindowBatch(TfrmMain& form, TCommandKind kind, const std::vector<TText>&
                     const TCommandRequest& common) {
   const TCommandButton fitting =
       kind == TCommandKind::Encrypt ? TCommandButton::Encrypt : TCommandButton::Decrypt;
+  TFileSystem& fs = SystemFileSystem();
   std::vector<TBatchFileReport> reports;
   std::vector<std::size_t> reportOf;
   std::vector<TCommandRequest> requests;
-  for (const TText& file : files) {
+  std::vector<TFileStamp> listed;
+  for (const TText& given : files) {
+    // A short name would become the result's name for good.
+    const TText file = WithLongNames(given);
+    // One file under two names (".\a.txt" and "a.txt") is done once, under the first.
+    try {
+      const TFileStamp stamp = fs.StampOf(file);
+      bool seen = false;
+      for (const TFileStamp& other : listed) seen = seen || other.IsSameFile(stamp);
+      if (seen) continue;
+      listed.push_back(stamp);
+    } catch (const TFileError&) {
+      // Missing or unreadable: its command says so.
+    }
     TBatchFileReport report;
     report.Name = file;
-    report.Fits = ChooseCommandButton(SystemFileSystem(), file) == fitting;
+    report.Fits = ChooseCommandButton(fs, file) == fitting;
     if (report.Fits) {
       TCommandRequest request = common;
       request.FileName = file;
@@ -161,11 +176,21 @@ void RunWindowBatch(TfrmMain& form, TCommandKind kind, const std::vector<TText>&
     reports.push_back(report);
   }
 
+  // A file of the list that another one would be worked in is taken for what
+  // an earlier run left: nothing runs until the list is set right.
+  const TBatchClash clash = FindBatchClash(fs, requests);
+  if (clash.Kind == TBatchClashKind::WorkFileOfAnother) {
+    RestoreCursor();
+    ::ErrorBox(form.Handle(),
+               WorkFileClashText(requests[clash.Second].FileName, requests[clash.First].FileName));
+    return;
+  }
+
   TWindowBatch batch(
       form, kind, requests.size(), files.size() - requests.size(),
       kind == TCommandKind::Encrypt ? WeakCipherWarning(common.CipherIndex) : TText());
   TBatchResult result;
-  if (!requests.empty()) result = RunBatch(kind, requests, batch, SystemFileSystem(), 1);
+  if (!requests.empty()) result = RunBatch(kind, requests, batch, fs, 1);
   for (std::size_t i = 0; i < reportOf.size(); ++i) {
     reports[reportOf[i]].Outcome = result.Outcomes[i];
     reports[reportOf[i]].Messages = batch.Messages(i);

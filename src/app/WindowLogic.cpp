@@ -92,3 +92,12 @@ TText WeakCipherWarning(int cipherIndex) {
 TText PercentText(int32_t percent) {
   return IntText(percent) + u" %";
 }
+
+TText WorkFileClashText(const TText& work, const TText& input) {
+  return PickText(work + u" är den temporära filen som " + input +
+                      u" behöver, och båda finns i listan. Ingen fil har ändrats.\n\nTa bort "
+                      u"den ena ur listan och försök igen.",
+                  work + u" is the temporary file that " + input +
+                      u" needs, and both are in the list. No file was changed.\n\nRemove one "
+                      u"of them from the list and try again.");
+}

@@ -46,5 +46,10 @@ int CipherIndexFromSetting(int32_t stored);
 // password, so the file is all but readable. Empty for the AES items.
 TText WeakCipherWarning(int cipherIndex);
 
+// Why the window runs none of its files: `work` is the temporary file that
+// `input`, also in the list, would be worked in, and would be taken for what
+// an earlier run left.
+TText WorkFileClashText(const TText& work, const TText& input);
+
 // "42 %": how the window and the overwrite pass show a percentage.
 TText PercentText(int32_t percent);

@@ -122,5 +122,87 @@ for row in "${cases[@]}"; do
   rm -rf out
 done
 
+# Files named as a user names them in a shell. setup: NAME=P<n>, NAME=E<n> as
+# above, NAME=T<n> the encrypted form of n with three bytes more (no body of
+# any setting has that length, whatever the key), NAME/ a folder. The command
+# runs in that folder, its words split and expanded there by the shell, with
+# the password file after the command's name. after: NAME=STATE as above.
+named=(
+  # name                          | setup                      | command                         | exit | after
+  "a file named --yes after --    | --yes=P1 a=P2 b=P3         | encrypt --yes -- --yes a b      | 0    | --yes=enc a=enc b=enc"
+  "an option that names a file    | --yes=P1 a=P2 b=P3         | encrypt a b --yes               | 2    | --yes=same a=same b=same"
+  "the shell's * with --yes       | --yes=P1 a=P2 b=P3         | encrypt *                       | 2    | --yes=same a=same b=same"
+  "a language switch that names a file | --english=P1 a=P2     | encrypt --yes a --english       | 2    | --english=same a=same"
+  "one file named three ways      | a=P1 sub/                  | encrypt --yes a ./a sub/../a    | 2    | a=same"
+  "files that share a .TMP name   | r.doc=P1 r.pdf=P2 r.txt=P3 | encrypt --yes r.doc r.pdf r.txt | 0    | r.doc=enc r.pdf=enc r.txt=enc"
+  "a file and its .TMP            | x.txt=E1 x.TMP=E2          | decrypt --yes x.txt x.TMP       | 2    | x.txt=same x.TMP=same"
+  "damaged by its length first    | a=T1 b=E2 c=E3             | decrypt --yes a b c             | 1    | a=same b=plain c=plain"
+  "--output-dir missing           | a=P1 b=P2                  | encrypt --output-dir gone a b   | 2    | a=same b=same"
+  "--output-dir a file            | a=P1 b=P2 f=P3             | decrypt --output-dir f a b      | 2    | a=same b=same f=same"
+)
+# Windows takes these two names for one.
+[ "${SW_TOOL_SYSTEM:-posix}" = windows ] ||
+  named+=("names that differ in case | A=P1 a=P2 | encrypt --yes A a | 0 | A=enc a=enc")
+
+declare -A setup_of
+setup_named() {
+  rm -rf case && mkdir case
+  setup_of=()
+  local word name kind
+  for word in $1; do
+    case $word in */) mkdir "case/$word" && continue ;; esac
+    name=${word%=*} kind=${word##*=}
+    setup_of[$name]=$kind
+    case $kind in
+      P*) cp "plain/${kind#P}" "case/$name" ;;
+      E*) cp "encrypted/${kind#E}" "case/$name" ;;
+      T*) { cat "encrypted/${kind#T}" && printf abc; } >"case/$name" ;;
+    esac
+  done
+  cp -r case before
+}
+
+for row in "${named[@]}"; do
+  IFS='|' read -r name setup command status after <<<"$row"
+  name=$(trim "$name") status=$(trim "$status")
+  setup_named "$setup"
+  (cd case && set -- $command && verb=$1 && shift && run "$verb" --password-file ../pw "$@") \
+    >"$said/stdout" 2>"$said/stderr" </dev/null
+  got=$?
+  sed -i 's/\r$//' "$said/stdout" "$said/stderr"
+  check "$name: exit $status" [ "$got" = "$status" ] || { echo "  exit $got"; cat "$said/stderr"; }
+  for word in $after; do
+    file=${word%=*} state=${word##*=}
+    check "$name: $file $state" is_state "$file" "${setup_of[$file]}" "$state"
+  done
+  check "$name: nothing else in the folder" \
+    [ "$(ls -A case | tr '\n' ' ')" = "$(ls -A before | tr '\n' ' ')" ]
+  case $name in
+    "a file named --yes after --" | "files that share a .TMP name")
+      read -ra files <<<"${command#encrypt --yes }"
+      (cd case && run decrypt --yes --password-file ../pw "${files[@]}") >/dev/null 2>&1
+      for word in $setup; do
+        check "$name: ${word%=*} back" cmp -s "case/${word%=*}" "plain/${word##*=P}"
+      done
+      ;;
+    "one file named three ways")
+      check "$name: says so" grep -q "^sealwright: error: 'a' and './a' are the same file$" \
+        "$said/stderr"
+      ;;
+    "a file and its .TMP")
+      check "$name: says so" grep -q "'x.TMP' is the temporary file that 'x.txt' needs" \
+        "$said/stderr"
+      ;;
+    "damaged by its length first")
+      check "$name: summary" grep -qx "decrypted: 2 of 3 files, 1 failed" "$said/stdout"
+      ;;
+    "--output-dir missing")
+      check "$name: names it" grep -q "the folder 'gone' of --output-dir does not exist" \
+        "$said/stderr"
+      ;;
+  esac
+  rm -rf before
+done
+
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -404,3 +404,38 @@ TEST_F(BatchTest, CloseDuringBatch) {
       << "first encrypted|second unchanged|third unchanged";
   EXPECT_TRUE(files.Alone()) << "the stopped file's temporary file was removed";
 }
+
+// A file given by its 8.3 short name, as an older program may hand it on,
+// is worked on by its long name: the result keeps the name the user gave it.
+TEST_F(BatchTest, AShortNameKeepsTheLongOne) {
+  const TFileSet files("short", {"Report 2026.docx", "a.txt"}, 3000);
+  wchar_t shortPath[MAX_PATH];
+  const DWORD length = GetShortPathNameW(WinPath(files.Names[0]).c_str(), shortPath, MAX_PATH);
+  ASSERT_TRUE(length > 0 && length < MAX_PATH);
+  const std::string given = Utf8(shortPath);
+  if (given == Win(files.Names[0])) GTEST_SKIP() << "this file system gives no short names";
+  ASSERT_TRUE(Start("en_US.UTF-8", {given, Win(files.Names[1])}));
+  const std::string line = "2 files: a.txt, Report 2026.docx";
+  ASSERT_TRUE(Window().WaitText(IDC_FILENAME, line, 20000))
+      << "the box reads: " << Window().Text(IDC_FILENAME);
+  ASSERT_TRUE(EncryptAll("a short name", 2));
+  EXPECT_EQ("1|1", Joined(Flag(files.Encrypted(0)), Flag(files.Encrypted(1))));
+  EXPECT_TRUE(files.Alone()) << "no file of the short name";
+}
+
+// A list that holds a file's temporary file ("x.TMP" beside "x.txt") runs
+// none of them: the one would be taken for what an earlier run left.
+TEST_F(BatchTest, AFileAndItsTemporaryFile) {
+  const TFileSet files("clash", {"x.txt", "x.TMP"}, 3000);
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  FillInPassword("pw-clash", 1);
+  Window().Click(IDC_ENCRYPT);
+  ASSERT_TRUE(NextBox("a file and its temporary file", 20,
+                      Exactly("Error|" + Win(files.Names[1]) + " is the temporary file that " +
+                              Win(files.Names[0]) +
+                              " needs, and both are in the list. No file was changed.\n\n"
+                              "Remove one of them from the list and try again."),
+                      IDOK));
+  EXPECT_EQ("1|1", Joined(Flag(files.Unchanged(0)), Flag(files.Unchanged(1))));
+  EXPECT_TRUE(files.Alone());
+}
