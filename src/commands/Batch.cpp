@@ -43,7 +43,7 @@ class TBatchRun {
       TCommandUi* fileUi;
       {
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (next_ >= last || ui_.StopRequested()) return;
+        if (next_ >= last || ui_.StopRequested() || RanOutOfOpenFiles()) return;
         index = next_++;
         fileUi = &ui_.BeginFile(index);
       }
@@ -76,7 +76,7 @@ class TBatchRun {
     if (atRejectedFile)
       result_.End = TBatchEnd::FirstRejected;
     else if (next_ < requests_.size())
-      result_.End = TBatchEnd::Stopped;
+      result_.End = RanOutOfOpenFiles() ? TBatchEnd::OutOfOpenFiles : TBatchEnd::Stopped;
     result_.KeyDerivations = derivations;
     return result_;
   }
@@ -95,6 +95,7 @@ class TBatchRun {
 
 TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests, TBatchUi& ui,
                       TFileSystem& fs, unsigned parallel) {
+  ForgetOutOfOpenFiles();
   TSharedKey key;
   for (auto& request : requests) request.SharedKey = &key;
   // No request keeps a pointer to the key once it is wiped.
