@@ -122,6 +122,12 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
         u"inga fler filer prövades.",
         u"\nThe first file did not open with this password and setting, so no other file was "
         u"tried.");
+  else if (end == TBatchEnd::OutOfOpenFiles)
+    summary.Text += PickText(
+        u"\nSystemet kan inte hålla fler filer öppna, så inga fler filer "
+        u"påbörjades.",
+        u"\nThe system cannot keep more files open, so no further file was "
+        u"started.");
   if (!failures.empty()) summary.Text += PickText(u"\n\nMisslyckade:", u"\n\nFailed:") + failures;
   if (!skips.empty()) summary.Text += PickText(u"\n\nÖverhoppade:", u"\n\nSkipped:") + skips;
   if (!notes.empty())

@@ -10,6 +10,7 @@
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "cli/FileCommandParts.h"
+#include "cli/StandardStreams.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalUi.h"
@@ -140,10 +141,11 @@ class TBatchTerminal : public TBatchUi {
       ++done_;
       std::string said = slot.Out.str();
       while (!said.empty() && said.back() == '\n') said.pop_back();
+      // Where standard output is gone, the file's line goes to standard error.
       if (command_ == TFileCommand::Verify)
-        out_ << MatchesPasswordAndSetting(file, slot.Ui.FoundSetting()) << "\n";
+        Say(out_, MatchesPasswordAndSetting(file, slot.Ui.FoundSetting()) + "\n");
       else
-        out_ << Utf8FromText(Quoted(file)) << ": " << said << "\n";
+        Say(out_, Utf8FromText(Quoted(file)) + ": " + said + "\n");
     } else if (outcome == TCommandOutcome::Refused || outcome == TCommandOutcome::Cancelled) {
       ++skipped_;
     } else {
@@ -174,6 +176,11 @@ class TBatchTerminal : public TBatchUi {
                      u"och denna inställning, så inga fler filer prövades",
                      u"the first file did not open with this password and "
                      u"setting, so no other file was tried"));
+      } else if (result.End == TBatchEnd::OutOfOpenFiles) {
+        status = ExitIoFailure;
+        report.Errors.push_back(
+            PickUtf8(u"systemet kan inte hålla fler filer öppna, så inga fler filer påbörjades",
+                     u"the system cannot keep more files open, so no further file was started"));
       } else {
         report.Errors.push_back(StoppedOnRequest());
       }
@@ -185,7 +192,7 @@ class TBatchTerminal : public TBatchUi {
       status_ = MoreSeriousStatus(status_, Report(err_, status, report));
       skipped_ += notStarted.size();
     }
-    out_ << Summary() << "\n";
+    Say(out_, Summary() + "\n");
     return status_;
   }
 

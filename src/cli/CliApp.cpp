@@ -7,6 +7,7 @@
 #include "cli/CliSupport.h"
 #include "cli/FileCommands.h"
 #include "cli/Password.h"
+#include "cli/StandardStreams.h"
 #include "cli/StopRequest.h"
 #include "crypto/CipherItems.h"
 #include "platform/Language.h"
@@ -83,6 +84,9 @@ const char16_t kUsageSwedish[] =
     u"slutstatus: 0 klart, 1 fel lösenord, fel inställning eller skadad fil, 2 fel i\n"
     u"anropet eller indata som inte godtas, 3 fel vid läsning eller skrivning, 130\n"
     u"avbrutet med Ctrl+C eller en signal om att avsluta innan arbetet var klart.\n"
+    u"Går det inte att skriva till standard ut eller standard fel (den har stängts,\n"
+    u"eller dess disk är full) avbryts arbetet på samma sätt och resten sägs på den\n"
+    u"andra: 130 när arbete blev ogjort, annars 3.\n"
     u"Med flera filer: 0 när varje fil blev klar, annars den allvarligaste av\n"
     u"deras statusar, i ordningen 130, 3, 1, 2.\n";
 
@@ -149,9 +153,11 @@ const char16_t kUsageEnglish[] =
     u"\n"
     u"exit status: 0 success, 1 wrong password, wrong setting or damaged file,\n"
     u"2 usage error or refused input, 3 input/output failure, 130 stopped by Ctrl+C\n"
-    u"or a termination signal before the work was done. With several files: 0 when\n"
-    u"every file was done, otherwise the most serious of their statuses, in the order\n"
-    u"130, 3, 1, 2.\n";
+    u"or a termination signal before the work was done. A standard output or error\n"
+    u"that cannot be written (it was closed, or its disk is full) stops the work in\n"
+    u"the same way, and the rest is said on the other one: 130 when work was left\n"
+    u"undone, otherwise 3. With several files: 0 when every file was done, otherwise\n"
+    u"the most serious of their statuses, in the order 130, 3, 1, 2.\n";
 
 struct KeyOptions {
   std::string cipher;
@@ -207,10 +213,8 @@ std::string ToHexLower(const uint8_t* bytes, unsigned count) {
   if (stopped)
     return Fail(err, ExitStopped, StoppedOnRequest(),
                 PickUtf8(u"nyckeln visades inte", u"the key was not shown"));
-  return out ? ExitSuccess
-             : Fail(err, ExitIoFailure,
-                    PickUtf8(u"kan inte skriva till standard ut",
-                             u"cannot write to standard output"));
+  // A key that could not be written is reported as the run ends (RunCli).
+  return ExitSuccess;
 }
 
 }  // namespace
@@ -244,8 +248,10 @@ std::vector<std::string> TakeLanguageSwitches(const std::vector<std::string>& ar
   return rest;
 }
 
-int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-           std::ostream& err) {
+namespace {
+
+[[nodiscard]] int RunCommand(const std::vector<std::string>& args, std::istream& in,
+                             std::ostream& out, std::ostream& err) {
   std::vector<std::string> switches;
   std::vector<std::string> rest = TakeLanguageSwitches(args, &switches);
   bool optionsEnded = false;
@@ -279,4 +285,19 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   if (command == "info") return RunInfoCli(rest, in, out, err);
   return UsageError(
       err, PickUtf8(u"okänt kommando " + Quoted(command), u"unknown command " + Quoted(command)));
+}
+
+}  // namespace
+
+int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+           std::ostream& err) {
+  ForgetLostStreams();
+  TWatchedStream watchedOut(out, TStandardStream::Output);
+  TWatchedStream watchedErr(err, TStandardStream::Error);
+  watchedOut.PairWith(watchedErr);
+  watchedErr.PairWith(watchedOut);
+  const int status = RunCommand(args, in, watchedOut, watchedErr);
+  watchedOut.flush();
+  watchedErr.flush();
+  return EndWithLostStreams(status, watchedOut, watchedErr);
 }

@@ -7,6 +7,7 @@
 #include "base/Utf8.h"
 #include "cli/CliApp.h"
 #include "cli/Password.h"
+#include "cli/StandardStreams.h"
 #include "platform/Language.h"
 
 namespace {
@@ -65,6 +66,8 @@ TText Quoted(const std::string& name) {
 }
 
 std::string StoppedOnRequest() {
+  const std::string lost = StoppedByLostStream();
+  if (!lost.empty()) return lost;
   return PickUtf8(u"avbrutet med Ctrl+C eller en begäran om att avsluta",
                   u"stopped by Ctrl+C or a termination request");
 }
@@ -90,10 +93,13 @@ std::string UnknownCipher(const std::string& cipher) {
 
 int Report(std::ostream& err, int status, const TCliReport& report) {
   const std::string error = PickUtf8(u"sealwright: fel: ", u"sealwright: error: ");
-  for (const std::string& problem : report.Errors) err << error << problem << "\n";
-  if (!report.Data.empty()) err << "sealwright: " << report.Data << "\n";
+  std::string text;
+  for (const std::string& problem : report.Errors) text += error + problem + "\n";
+  if (!report.Data.empty()) text += "sealwright: " + report.Data + "\n";
   if (!report.Hint.empty())
-    err << PickUtf8(u"sealwright: tips: ", u"sealwright: hint: ") << report.Hint << "\n";
+    text += PickUtf8(u"sealwright: tips: ", u"sealwright: hint: ") + report.Hint + "\n";
+  // Where standard error is gone, the report goes to standard output.
+  Say(err, text);
   return status;
 }
 

@@ -34,7 +34,8 @@ std::string PickUtf8(const TText& swedish, const TText& english);
 // is not part of UTF-8 shown as \xNN, so what is shown is what was given.
 TText Quoted(const std::string& name);
 
-// What is said of a stop that came before the work was done.
+// What is said of a stop that came before the work was done (naming the
+// standard stream whose loss asked for it, where that was the cause).
 std::string StoppedOnRequest();
 // What is said of the user's files when a run refused or stopped before any of them.
 std::string NothingWasChanged();

@@ -8,6 +8,7 @@
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "cli/FileCommandParts.h"
+#include "cli/StandardStreams.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalUi.h"
@@ -297,7 +298,7 @@ namespace {
     default:
       outcome = VerifyCommand(ui, fs, request);
       if (outcome == TCommandOutcome::Done)
-        out << MatchesPasswordAndSetting(file, ui.FoundSetting()) << "\n";
+        Say(out, MatchesPasswordAndSetting(file, ui.FoundSetting()) + "\n");
       break;
   }
   return ReportOutcome(outcome, file, command, ui, err);

@@ -14,6 +14,12 @@ void OnStopSignal(int) {
 }  // namespace
 
 void InstallStopHandlers() {
+  // A reader of standard output that quits, or a file that would grow past
+  // `ulimit -f`, would end the process in the middle of a step, even of a
+  // destroy. Ignored, they make the write fail (EPIPE, EFBIG): a lost standard
+  // stream is a stop request (cli/StandardStreams.h), a file too large a
+  // failed write of that file.
+  for (const int number : {SIGPIPE, SIGXFSZ}) signal(number, SIG_IGN);
   for (const int number : {SIGINT, SIGTERM, SIGHUP}) {
     struct sigaction previous;
     if (sigaction(number, nullptr, &previous) != 0) continue;

@@ -17,3 +17,7 @@ void RequestStop() {
 bool StopRequested() {
   return g_stopRequested.load();
 }
+
+void ForgetStopRequest() {
+  g_stopRequested.store(false);
+}

@@ -7,3 +7,6 @@
 // Safe to call from a signal handler and from any thread.
 void RequestStop();
 bool StopRequested();
+// Starts afresh: for a host that runs the tool more than once in one process
+// (the tests), never while a command runs.
+void ForgetStopRequest();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/Utf8.h"
+#include "cli/StandardStreams.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "crypto/CipherItems.h"
@@ -83,7 +84,7 @@ void TTerminalUi::ErrorBox(const TText& text, const std::string& detail) {
 
 void TTerminalUi::InfoBox(const TText& text) {
   EndProgressLine();
-  out_ << Utf8FromText(text) << "\n";
+  Say(out_, Utf8FromText(text) + "\n");
 }
 
 void TTerminalUi::DoneBox(const TText& report, const TText& note) {

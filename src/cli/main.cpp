@@ -7,6 +7,7 @@
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "cli/Interrupt.h"
+#include "cli/StandardStreams.h"
 #include "cli/Terminal.h"
 
 #ifdef _WIN32
@@ -42,6 +43,7 @@ int wmain(int argc, wchar_t** argv) {
 }
 #else
 int main(int argc, char** argv) {
+  KeepStandardNumbersTaken();
   InstallStopHandlers();
   const int status =
       RunCli(std::vector<std::string>(argv + 1, argv + argc), std::cin, std::cout, std::cerr);

@@ -95,7 +95,7 @@ class TBatchRun {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
       while (next_ < begun_.size() && begun_[next_]) ++next_;
-      if (next_ >= last || ui_.StopRequested()) return;
+      if (next_ >= last || ui_.StopRequested() || RanOutOfOpenFiles()) return;
       std::size_t index = next_;
       while (index < last && (begun_[index] || busy_[group_[index]])) ++index;
       if (index == last) {
@@ -140,7 +140,7 @@ class TBatchRun {
     if (atRejectedFile)
       result_.End = TBatchEnd::FirstRejected;
     else if (!allBegun)
-      result_.End = TBatchEnd::Stopped;
+      result_.End = RanOutOfOpenFiles() ? TBatchEnd::OutOfOpenFiles : TBatchEnd::Stopped;
     result_.KeyDerivations = derivations;
     return result_;
   }
@@ -163,6 +163,7 @@ class TBatchRun {
 
 TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests, TBatchUi& ui,
                       TFileSystem& fs, unsigned parallel) {
+  ForgetOutOfOpenFiles();
   TSharedKey key;
   for (auto& request : requests) request.SharedKey = &key;
   // No request keeps a pointer to the key once it is wiped.

@@ -29,11 +29,13 @@ class TBatchUi {
 
 // Why files were not started.
 enum class TBatchEnd {
-  Finished,       // every file was begun
-  Stopped,        // the user asked to stop
-  FirstRejected,  // the first file of a decrypt or verify that was checked did
-                  // not open with this password and setting: the later ones
-                  // were left untouched
+  Finished,        // every file was begun
+  Stopped,         // the user asked to stop
+  FirstRejected,   // the first file of a decrypt or verify that was checked did
+                   // not open with this password and setting: the later ones
+                   // were left untouched
+  OutOfOpenFiles,  // a file call found no more open files to be had
+                   // (RanOutOfOpenFiles): every later file would meet the same
 };
 
 struct TBatchResult {

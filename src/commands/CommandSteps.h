@@ -54,10 +54,11 @@ void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
 // The phase is over; nothing is shown until the next.
 void ClearLines(TCommandUi& ui);
 
-// Thrown between steps once the user asked to stop.
+// Thrown between steps once a stop was asked for: by the user, or by the tool
+// itself when its standard output or error was lost (the front end names which).
 class TStopRequested : public std::runtime_error {
  public:
-  TStopRequested() : std::runtime_error("stopped at the user's request") {}
+  TStopRequested() : std::runtime_error("stopped on request") {}
 };
 void StopIfRequested(TCommandUi& ui);
 

@@ -50,6 +50,12 @@ TText FileProblemText(const TFileError& error) {
                       u"The file" + file +
                           u" was changed or replaced by another program while "
                           u"the command ran.");
+    case TFileErrorKind::TooManyOpen:
+      return PickText(
+          u"Systemet kan inte hålla fler filer öppna. Stäng några program och försök "
+          u"igen.",
+          u"The system cannot keep more files open. Close some programs and try "
+          u"again.");
     case TFileErrorKind::Other: break;
   }
   return PickText(u"Ett fel uppstod vid läsning eller skrivning av filen" + file + u".",

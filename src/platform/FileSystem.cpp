@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <atomic>
 #include <string>
 
 #include "base/Utf8.h"
@@ -15,15 +16,27 @@ std::string Reason(TFileErrorKind kind, int code) {
     case TFileErrorKind::DiskFull: return "the disk is full";
     case TFileErrorKind::NotAFile: return "not an ordinary file";
     case TFileErrorKind::Changed: return "another program changed or replaced it";
+    case TFileErrorKind::TooManyOpen: return "too many open files";
     case TFileErrorKind::Other: break;
   }
   return "system error " + std::to_string(code);
 }
 
+std::atomic<bool> g_outOfOpenFiles{false};
+
 }  // namespace
+
+bool RanOutOfOpenFiles() {
+  return g_outOfOpenFiles.load();
+}
+
+void ForgetOutOfOpenFiles() {
+  g_outOfOpenFiles.store(false);
+}
 
 void ThrowFileProblem(TFileErrorKind kind, int systemCode, const char* operation, const TText& path,
                       const TText& secondPath) {
+  if (kind == TFileErrorKind::TooManyOpen) g_outOfOpenFiles.store(true);
   std::string what = std::string("cannot ") + operation + " '" + Utf8FromText(path) + "'";
   if (!secondPath.empty()) what += " to '" + Utf8FromText(secondPath) + "'";
   what += ": " + Reason(kind, systemCode);

@@ -27,8 +27,9 @@ enum class TFileErrorKind {
   InUse,         // another program holds the file (sharing or lock violation)
   AlreadyExists,
   DiskFull,
-  NotAFile,  // a folder, a pipe or a device: only ordinary files are read or written
-  Changed,   // the name no longer leads to the file the command read, or it was written to
+  NotAFile,     // a folder, a pipe or a device: only ordinary files are read or written
+  Changed,      // the name no longer leads to the file the command read, or it was written to
+  TooManyOpen,  // the process or the system has no more open files to give
   Other,
 };
 
@@ -40,6 +41,12 @@ class TFileError : public std::runtime_error {
   int SystemCode;  // errno or Win32 error code
   TText Path;
 };
+
+// Whether a file call failed for want of open files (TooManyOpen) since the
+// last ForgetOutOfOpenFiles: a shortage of the whole process, which a batch
+// does not meet file after file, but stops at.
+bool RanOutOfOpenFiles();
+void ForgetOutOfOpenFiles();
 
 // Throws a TFileError whose text reads "cannot <operation> '<path>'[ to
 // '<secondPath>']: <reason>"; systemCode is errno or GetLastError().

@@ -42,6 +42,8 @@ TFileErrorKind KindOf(int code) {
     case ENXIO:  // a pipe without a reader, a device that is not there
       return TFileErrorKind::NotAFile;
     case EEXIST: return TFileErrorKind::AlreadyExists;
+    case EMFILE:
+    case ENFILE: return TFileErrorKind::TooManyOpen;
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:

@@ -110,6 +110,7 @@ TFileErrorKind KindOf(DWORD code) {
     case ERROR_ALREADY_EXISTS: return TFileErrorKind::AlreadyExists;
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return TFileErrorKind::DiskFull;
+    case ERROR_TOO_MANY_OPEN_FILES: return TFileErrorKind::TooManyOpen;
     default: return TFileErrorKind::Other;
   }
 }

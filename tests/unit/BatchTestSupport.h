@@ -26,18 +26,24 @@ class TRecordingBatchUi : public TBatchUi {
     EXPECT_FALSE(Files[index]) << "file " << index << " begun twice";
     Files[index] = std::make_unique<TScriptedUi>();
     Files[index]->Answers = {true, true};
+    Files[index]->Stop = &StopAll;
+    if (StopAll || RanOutOfOpenFiles()) BegunAfterStop = true;
     Begun.push_back(index);
     if (StopAfterBegun > 0 && Begun.size() >= StopAfterBegun) Stop = true;
     return *Files[index];
   }
   void EndFile(std::size_t index, TCommandOutcome outcome) override { Ended[index] = outcome; }
-  bool StopRequested() override { return Stop; }
+  bool StopRequested() override { return Stop || StopAll; }
 
   std::vector<std::unique_ptr<TScriptedUi>> Files;
   std::vector<std::size_t> Begun;
   std::map<std::size_t, TCommandOutcome> Ended;
   std::size_t StopAfterBegun = 0;  // asks to stop once this many files were begun
   bool Stop = false;
+  // A stop that every file's command sees too, set from any thread.
+  std::atomic<bool> StopAll{false};
+  // A file was begun after StopAll, or after the system ran out of open files.
+  bool BegunAfterStop = false;
 };
 
 class BatchFixture : public ::testing::Test {

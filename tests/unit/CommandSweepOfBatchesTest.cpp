@@ -55,15 +55,22 @@ class CommandSweepOfBatchesTest : public BatchFixture {
     return false;
   }
 
-  // What a batch must leave after one failed call, whichever file it hit.
+  // What a batch must leave after one failed call, whichever file it hit; a
+  // file not begun is as it was. `mostNotDone`: the files one failure may end
+  // (a stop ends those in hand).
   void ExpectEveryFileSafe(const TBatchScenario& s, const TBatchResult& result,
-                           const TRecordingBatchUi& ui, const std::string& trace) {
+                           const TRecordingBatchUi& ui, const std::string& trace,
+                           int mostNotDone = 1) {
     int notDone = 0;
     for (std::size_t i = 0; i < 3; ++i) {
       const std::string file = trace + ", " + kNames[i];
       const TCommandOutcome outcome = result.Outcomes[i];
       const std::string there = folder.Exists(kNames[i]) ? folder.Get(kNames[i]) : "";
-      if (outcome != TCommandOutcome::NotStarted) {
+      if (outcome == TCommandOutcome::NotStarted) {
+        EXPECT_EQ(there, s.Encrypt ? plain[i] : encrypted[i]) << file << ": not begun, but touched";
+        continue;
+      }
+      {
         ASSERT_TRUE(ui.Files[i]) << file;
         EXPECT_EQ(ui.Ended.at(i), outcome) << file << ": the front end was told another outcome";
         EXPECT_EQ(ui.Files[i]->BusyDepth, 0) << file;
@@ -84,7 +91,7 @@ class CommandSweepOfBatchesTest : public BatchFixture {
         EXPECT_EQ(there, encrypted[i]) << file << ": the encrypted file after a failure";
       }
     }
-    EXPECT_LE(notDone, 1) << trace << ": one failed call touched more than one file";
+    EXPECT_LE(notDone, mostNotDone) << trace << ": one failed call touched more than one file";
     for (const auto& name : folder.Names()) {
       if (name == kNames[0] || name == kNames[1] || name == kNames[2]) continue;
       EXPECT_TRUE(AnyMentions(ui, name)) << trace << ": " << name << " left behind unnamed";
@@ -112,6 +119,56 @@ TEST_F(CommandSweepOfBatchesTest, EveryFailingCallHitsOneFileAndLeavesEveryFileS
       TRecordingBatchUi ui(3);
       const TBatchResult result = Run(s, faulty, ui);
       ExpectEveryFileSafe(s, result, ui, std::string(s.Name) + ", call " + std::to_string(n));
+    }
+  }
+}
+
+// A stop asked for before call n (Ctrl+C, a signal, a lost standard stream),
+// or the system out of open files at call n: the files in hand reach their
+// safe point, no further file is begun, and the batch says why it ended. A
+// stopped file is as it was (a destroy that began has finished); the file
+// whose call failed is safe and its data named.
+TEST_F(CommandSweepOfBatchesTest, AStopOrNoMoreOpenFilesAtEveryCallEndsTheBatchSafely) {
+  for (const bool outOfFiles : {false, true}) {
+    for (const TBatchScenario& s : kScenarios) {
+      const int calls = CallsOfACleanRun(s);
+      for (int n = 1; n <= calls; ++n) {
+        const std::string trace =
+            std::string(s.Name) +
+            (outOfFiles ? ", no more open files at call " : ", stop before call ") +
+            std::to_string(n);
+        Prepare(s.Encrypt);
+        TFaultyFileSystem faulty(SystemFileSystem());
+        faulty.ForwardFlushes = false;
+        TRecordingBatchUi ui(3);
+        faulty.BeforeCall = [&](int number, const TFileCall& call) {
+          if (number != n) return;
+          if (outOfFiles) ThrowFileProblem(TFileErrorKind::TooManyOpen, 24, "open", call.Path);
+          ui.StopAll = true;
+        };
+        const TBatchResult result = Run(s, faulty, ui);
+        ExpectEveryFileSafe(s, result, ui, trace, outOfFiles ? 1 : int(s.Parallel));
+        bool anyNotStarted = false;
+        for (std::size_t i = 0; i < 3; ++i) {
+          const TCommandOutcome outcome = result.Outcomes[i];
+          anyNotStarted = anyNotStarted || outcome == TCommandOutcome::NotStarted;
+          if (outOfFiles || outcome == TCommandOutcome::Done) continue;
+          EXPECT_EQ(folder.Get(kNames[i]), s.Encrypt ? plain[i] : encrypted[i])
+              << trace << ", " << kNames[i] << ": stopped halfway";
+        }
+        if (anyNotStarted && result.End != TBatchEnd::FirstRejected) {
+          EXPECT_EQ(result.End, outOfFiles ? TBatchEnd::OutOfOpenFiles : TBatchEnd::Stopped)
+              << trace;
+        }
+        if (!outOfFiles) {
+          EXPECT_EQ(folder.Names().size(), 3u) << trace << ": something left beside the files";
+        }
+        // On one thread the order is certain (on two a file may be begun as
+        // the other's call fails).
+        if (s.Parallel == 1) {
+          EXPECT_FALSE(ui.BegunAfterStop) << trace << ": a file was begun after the end";
+        }
+      }
     }
   }
 }

@@ -196,6 +196,37 @@ TEST_F(CommandSweepTest, EveryFailingCallLeavesTheDataSafeAndNamed) {
   }
 }
 
+// A stop asked for before call n (Ctrl+C, a termination signal, a lost
+// standard stream): the command ends at its next safe point. The file is then
+// as it was, with nothing beside it, or done: a destroy that has begun always
+// finishes.
+TEST_F(CommandSweepTest, AStopBeforeEveryCallLeavesTheFileAsItWasOrDone) {
+  for (const TScenario& s : kScenarios) {
+    const int calls = CallsOfACleanRun(s);
+    for (int n = 1; n <= calls; ++n) {
+      const std::string trace = std::string(s.Name) + ", stop before call " + std::to_string(n);
+      Prepare(s);
+      TFaultyFileSystem faulty(SystemFileSystem());
+      faulty.ForwardFlushes = false;
+      std::atomic<bool> stop{false};
+      faulty.BeforeCall = [n, &stop](int number, const TFileCall&) {
+        if (number == n) stop = true;
+      };
+      TScriptedUi ui;
+      ui.Stop = &stop;
+      const TCommandOutcome outcome = Run(s, faulty, ui);
+      ExpectSafeFolder(s, outcome, ui, trace);
+      EXPECT_EQ(ui.BusyDepth, 0) << trace;
+      if (outcome == TCommandOutcome::Done) continue;
+      EXPECT_TRUE(outcome == TCommandOutcome::Stopped || outcome == TCommandOutcome::Cancelled)
+          << trace << ": outcome " << int(outcome);
+      EXPECT_EQ(folder.Get("x.txt"), s.Encrypt ? Plain() : encrypted)
+          << trace << ": stopped halfway";
+      EXPECT_EQ(folder.Names(), std::vector<std::string>{"x.txt"}) << trace << ": left beside it";
+    }
+  }
+}
+
 // The program dies before call n: nothing of it runs any more. The folder must
 // hold the data, and the next run must say truthfully what a work file is.
 TEST_F(CommandSweepTest, AKillBeforeEveryCallLeavesTheDataAndTheNextRunTellsTheTruth) {

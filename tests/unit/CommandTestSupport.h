@@ -53,6 +53,9 @@ class TScriptedUi : public TCommandUi, public TProgress {
   void Report(int percent, int) override { Percentages.push_back(percent); }
   std::vector<const struct TCipherItem*> Found;  // the settings the command went on with
   void SettingFound(const TCipherItem& item) override { Found.push_back(&item); }
+  // The user's request to stop, as a signal sets it: from any thread.
+  const std::atomic<bool>* Stop = nullptr;
+  bool StopRequested() override { return Stop != nullptr && Stop->load(); }
 };
 
 // One call that reaches the file system or one of its open files.

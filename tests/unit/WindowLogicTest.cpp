@@ -173,6 +173,29 @@ TEST(BatchSummaryTest, EachOutcomeInItsPlace) {
   }
 }
 
+// Why the files not started were left: the second line of the summary.
+TEST(BatchSummaryTest, SaysWhyTheBatchEnded) {
+  const struct {
+    TBatchEnd End;
+    const char* Line;
+  } cases[] = {
+      {TBatchEnd::Finished, ""},  // the groups follow after an empty line
+      {TBatchEnd::Stopped, "Stopped at your request."},
+      {TBatchEnd::FirstRejected,
+       "The first file did not open with this password and setting, so no other file was tried."},
+      {TBatchEnd::OutOfOpenFiles,
+       "The system cannot keep more files open, so no further file was started."},
+  };
+  LanguageGuard english(false);
+  for (const auto& c : cases) {
+    const std::string text =
+        Utf8FromText(BatchSummary(TCommandKind::Encrypt, kBatchFiles, c.End).Text);
+    const std::size_t line = text.find('\n') + 1;
+    const std::string second = text.substr(line, text.find('\n', line) - line);
+    EXPECT_EQ(second, c.Line) << text;
+  }
+}
+
 TEST(OpenDialogNamesTest, OneFullNameOrTheFolderAndEachName) {
   using namespace std::string_literals;
   struct Case {
