@@ -1,5 +1,6 @@
 #include "app/BatchTexts.h"
 
+#include "base/ShownName.h"
 #include "platform/FileSystem.h"
 #include "platform/Language.h"
 #include "platform/Toolz.h"
@@ -26,7 +27,12 @@ void AddGroup(TText& text, const TText& title, const TText& names) {
 }
 
 void AddName(TText& names, const TText& name) {
-  names += (names.empty() ? TText() : TText(u", ")) + name;
+  names += (names.empty() ? TText() : TText(u", ")) + ShownName(name);
+}
+
+// "\nNAME: what its command said", on a line of its own.
+TText FileLine(const TBatchFileReport& file) {
+  return u"\n" + ShownName(file.Name) + u": " + file.Messages;
 }
 
 }  // namespace
@@ -34,7 +40,7 @@ void AddName(TText& names, const TText& name) {
 TText FileListLine(const std::vector<TText>& files, std::size_t shown) {
   TText line = Files(files.size()) + u":";
   for (std::size_t i = 0; i < files.size() && i < shown; ++i)
-    line += (i == 0 ? u" " : u", ") + SplitPath(files[i]).Name;
+    line += (i == 0 ? u" " : u", ") + ShownName(SplitPath(files[i]).Name);
   if (shown < files.size()) line += shown == 0 ? u" …" : u", …";
   return line;
 }
@@ -89,14 +95,14 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
       AddName(unfit, file.Name);
     } else if (file.Outcome == TCommandOutcome::Done) {
       ++done;
-      if (!file.Messages.empty()) notes += u"\n" + file.Name + u": " + file.Messages;
+      if (!file.Messages.empty()) notes += FileLine(file);
     } else if (IsFailure(file.Outcome)) {
       ++failed;
-      failures += u"\n" + file.Name + u": " + file.Messages;
+      failures += FileLine(file);
     } else if (file.Messages.empty()) {
       AddName(notStarted, file.Name);
     } else {
-      skips += u"\n" + file.Name + u": " + file.Messages;
+      skips += FileLine(file);
     }
   }
   AddGroup(skips,

@@ -60,13 +60,13 @@ TText ResultInFolder(const std::string& folder, const std::string& file) {
                   NothingWasChanged());
     if (!requests[i].OutputName.empty() &&
         !results.insert(UpperText(requests[i].OutputName)).second)
-      return Fail(
-          err, ExitUsage,
-          PickUtf8(u"två av filerna skulle få resultatet " + requests[i].OutputName,
-                   u"two of the files would have the same result " + requests[i].OutputName),
-          NothingWasChanged(),
-          PickUtf8(u"kör filerna med samma namn var för sig",
-                   u"run the files with the same name separately"));
+      return Fail(err, ExitUsage,
+                  PickUtf8(u"två av filerna skulle få resultatet " + Quoted(requests[i].OutputName),
+                           u"two of the files would have the same result " +
+                               Quoted(requests[i].OutputName)),
+                  NothingWasChanged(),
+                  PickUtf8(u"kör filerna med samma namn var för sig",
+                           u"run the files with the same name separately"));
   }
   return 0;
 }
@@ -99,7 +99,8 @@ class TBatchTerminal : public TBatchUi {
     EndProgressLine();
     TSlot& slot = *slots_[index];
     const std::string& file = options_.files[index];
-    status_ = MoreSeriousStatus(status_, ReportOutcome(outcome, file, command_, slot.Ui, err_));
+    status_ =
+        MoreSeriousStatus(status_, ReportOutcome(outcome, file, command_, slot.Ui, err_, true));
     if (outcome == TCommandOutcome::Done) {
       ++done_;
       std::string said = slot.Out.str();
@@ -110,6 +111,9 @@ class TBatchTerminal : public TBatchUi {
         out_ << Utf8FromText(Quoted(file)) << ": " << said << "\n";
     } else if (outcome == TCommandOutcome::Refused || outcome == TCommandOutcome::Cancelled) {
       ++skipped_;
+    } else if (outcome == TCommandOutcome::Stopped) {
+      // Left as it was at the user's request: neither failed nor skipped.
+      ++stopped_;
     } else {
       ++failed_;
     }
@@ -176,6 +180,9 @@ class TBatchTerminal : public TBatchUi {
     if (skipped_ > 0)
       line += PickUtf8(u", " + Number(skipped_) + u" överhoppade",
                        u", " + Number(skipped_) + u" skipped");
+    if (stopped_ > 0)
+      line +=
+          PickUtf8(u", " + Number(stopped_) + u" stoppade", u", " + Number(stopped_) + u" stopped");
     return line;
   }
 
@@ -200,7 +207,7 @@ class TBatchTerminal : public TBatchUi {
   bool showProgress_;
   bool lineOpen_ = false;
   std::vector<std::unique_ptr<TSlot>> slots_;
-  std::size_t ended_ = 0, done_ = 0, failed_ = 0, skipped_ = 0;
+  std::size_t ended_ = 0, done_ = 0, failed_ = 0, skipped_ = 0, stopped_ = 0;
   int status_ = ExitSuccess;
 };
 

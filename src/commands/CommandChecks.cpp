@@ -93,15 +93,15 @@ bool RefuseInvalidRequest(TCommandUi& ui, TCommandJob& job, TCommandKind kind,
   outcome = TCommandOutcome::Refused;
   const TCommandRequest& request = job.Request();
   const TPathKind input = job.InputKind();
+  const TText& name = job.InputName();
   if (input == TPathKind::Folder)
-    return Refuse(ui, u"\"" + request.FileName + u"\" är en mapp. Ange en fil.",
-                  u"\"" + request.FileName + u"\" is a folder. Specify a file.");
+    return Refuse(ui, u"\"" + name + u"\" är en mapp. Ange en fil.",
+                  u"\"" + name + u"\" is a folder. Specify a file.");
   if (input == TPathKind::Special)
-    return Refuse(ui,
-                  u"\"" + request.FileName +
-                      u"\" är ingen vanlig fil (en pipe eller en enhet) och kan inte användas.",
-                  u"\"" + request.FileName +
-                      u"\" is not an ordinary file (a pipe or a device) and cannot be used.");
+    return Refuse(
+        ui,
+        u"\"" + name + u"\" är ingen vanlig fil (en pipe eller en enhet) och kan inte användas.",
+        u"\"" + name + u"\" is not an ordinary file (a pipe or a device) and cannot be used.");
 
   const bool passwordUsable = !request.Password.empty() &&
                               request.Password == request.RepeatPassword &&

@@ -1,12 +1,13 @@
 #include "commands/FileProblemText.h"
 
+#include "base/ShownName.h"
 #include "platform/Language.h"
 
 namespace {
 
 // " X" with the name in quotes, or nothing when the error names no file.
 TText Named(const TText& path) {
-  return path.empty() ? TText() : u" \"" + path + u"\"";
+  return path.empty() ? TText() : u" \"" + ShownName(path) + u"\"";
 }
 
 }  // namespace
