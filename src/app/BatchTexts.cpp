@@ -16,7 +16,8 @@ TText Files(std::size_t n) {
   return Count(n) + (n == 1 ? PickText(u" fil", u" file") : PickText(u" filer", u" files"));
 }
 
-// A file stopped at the user's request is skipped, not failed: it is as it was.
+// A file stopped at the user's request is counted as stopped, not failed: it
+// is as it was.
 bool IsFailure(TCommandOutcome outcome) {
   return outcome == TCommandOutcome::Rejected || outcome == TCommandOutcome::Failed;
 }
@@ -86,10 +87,10 @@ TText StopQuestion() {
 
 TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport>& files,
                            TBatchEnd end) {
-  std::size_t done = 0, failed = 0;
+  std::size_t done = 0, failed = 0, stopped = 0;
   // Files with a message each get a line; those left alone for one reason
   // share one, so a long list stays a short box.
-  TText failures, skips, notes, unfit, notStarted;
+  TText failures, stops, skips, notes, unfit, notStarted;
   for (const TBatchFileReport& file : files) {
     if (!file.Fits) {
       AddName(unfit, file.Name);
@@ -99,6 +100,9 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
     } else if (IsFailure(file.Outcome)) {
       ++failed;
       failures += FileLine(file);
+    } else if (file.Outcome == TCommandOutcome::Stopped) {
+      ++stopped;
+      stops += FileLine(file);
     } else if (file.Messages.empty()) {
       AddName(notStarted, file.Name);
     } else {
@@ -112,7 +116,7 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
   AddGroup(skips,
            PickText(u"Inte påbörjade, lämnade som de var:", u"Not started, left as they were:"),
            notStarted);
-  const std::size_t skipped = files.size() - done - failed;
+  const std::size_t skipped = files.size() - done - failed - stopped;
   TBatchSummary summary;
   summary.AnyFailed = failed > 0;
   summary.Text = (kind == TCommandKind::Encrypt ? PickText(u"Krypterade: ", u"Encrypted: ")
@@ -120,6 +124,7 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
                  Count(done) + PickText(u" av ", u" of ") + Files(files.size()) + u". " +
                  PickText(u"Överhoppade: ", u"Skipped: ") + Count(skipped) + u". " +
                  PickText(u"Misslyckade: ", u"Failed: ") + Count(failed) + u".";
+  if (stopped > 0) summary.Text += PickText(u" Stoppade: ", u" Stopped: ") + Count(stopped) + u".";
   if (end == TBatchEnd::Stopped)
     summary.Text += PickText(u"\nAvbrutet på din begäran.", u"\nStopped at your request.");
   else if (end == TBatchEnd::FirstRejected)
@@ -129,6 +134,7 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
         u"\nThe first file did not open with this password and setting, so no other file was "
         u"tried.");
   if (!failures.empty()) summary.Text += PickText(u"\n\nMisslyckade:", u"\n\nFailed:") + failures;
+  if (!stops.empty()) summary.Text += PickText(u"\n\nStoppade:", u"\n\nStopped:") + stops;
   if (!skips.empty()) summary.Text += PickText(u"\n\nÖverhoppade:", u"\n\nSkipped:") + skips;
   if (!notes.empty())
     summary.Text += PickText(u"\n\nKlara, med en anmärkning:", u"\n\nDone, with a note:") + notes;

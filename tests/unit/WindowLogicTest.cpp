@@ -152,15 +152,16 @@ TEST(BatchSummaryTest, EachOutcomeInItsPlace) {
   };
   const Case cases[] = {
       {false,
-       "Encrypted: 2 of 9 files. Skipped: 6. Failed: 1.\nStopped at your request.\n\n"
-       "Failed:\nc: In use.\n\n"
-       "Skipped:\ne: A .TMP is there.\nf: Stopped.\nAlready encrypted: d, h\n"
+       "Encrypted: 2 of 9 files. Skipped: 5. Failed: 1. Stopped: 1.\nStopped at your request.\n\n"
+       "Failed:\nc: In use.\n\nStopped:\nf: Stopped.\n\n"
+       "Skipped:\ne: A .TMP is there.\nAlready encrypted: d, h\n"
        "Not started, left as they were: g, i\n\n"
        "Done, with a note:\nb: Flush warning."},
       {true,
-       "Krypterade: 2 av 9 filer. Överhoppade: 6. Misslyckade: 1.\nAvbrutet på din begäran.\n\n"
-       "Misslyckade:\nc: In use.\n\n"
-       "Överhoppade:\ne: A .TMP is there.\nf: Stopped.\nRedan krypterade: d, h\n"
+       "Krypterade: 2 av 9 filer. Överhoppade: 5. Misslyckade: 1. Stoppade: 1.\n"
+       "Avbrutet på din begäran.\n\n"
+       "Misslyckade:\nc: In use.\n\nStoppade:\nf: Stopped.\n\n"
+       "Överhoppade:\ne: A .TMP is there.\nRedan krypterade: d, h\n"
        "Inte påbörjade, lämnade som de var: g, i\n\n"
        "Klara, med en anmärkning:\nb: Flush warning."},
   };
