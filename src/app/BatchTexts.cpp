@@ -1,5 +1,6 @@
 #include "app/BatchTexts.h"
 
+#include "base/ShownName.h"
 #include "platform/FileSystem.h"
 #include "platform/Language.h"
 #include "platform/Toolz.h"
@@ -15,7 +16,8 @@ TText Files(std::size_t n) {
   return Count(n) + (n == 1 ? PickText(u" fil", u" file") : PickText(u" filer", u" files"));
 }
 
-// A file stopped at the user's request is skipped, not failed: it is as it was.
+// A file stopped at the user's request is counted as stopped, not failed: it
+// is as it was.
 bool IsFailure(TCommandOutcome outcome) {
   return outcome == TCommandOutcome::Rejected || outcome == TCommandOutcome::Failed;
 }
@@ -26,7 +28,12 @@ void AddGroup(TText& text, const TText& title, const TText& names) {
 }
 
 void AddName(TText& names, const TText& name) {
-  names += (names.empty() ? TText() : TText(u", ")) + name;
+  names += (names.empty() ? TText() : TText(u", ")) + ShownName(name);
+}
+
+// "\nNAME: what its command said", on a line of its own.
+TText FileLine(const TBatchFileReport& file) {
+  return u"\n" + ShownName(file.Name) + u": " + file.Messages;
 }
 
 }  // namespace
@@ -34,7 +41,7 @@ void AddName(TText& names, const TText& name) {
 TText FileListLine(const std::vector<TText>& files, std::size_t shown) {
   TText line = Files(files.size()) + u":";
   for (std::size_t i = 0; i < files.size() && i < shown; ++i)
-    line += (i == 0 ? u" " : u", ") + SplitPath(files[i]).Name;
+    line += (i == 0 ? u" " : u", ") + ShownName(SplitPath(files[i]).Name);
   if (shown < files.size()) line += shown == 0 ? u" …" : u", …";
   return line;
 }
@@ -80,23 +87,26 @@ TText StopQuestion() {
 
 TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport>& files,
                            TBatchEnd end) {
-  std::size_t done = 0, failed = 0;
+  std::size_t done = 0, failed = 0, stopped = 0;
   // Files with a message each get a line; those left alone for one reason
   // share one, so a long list stays a short box.
-  TText failures, skips, notes, unfit, notStarted;
+  TText failures, stops, skips, notes, unfit, notStarted;
   for (const TBatchFileReport& file : files) {
     if (!file.Fits) {
       AddName(unfit, file.Name);
     } else if (file.Outcome == TCommandOutcome::Done) {
       ++done;
-      if (!file.Messages.empty()) notes += u"\n" + file.Name + u": " + file.Messages;
+      if (!file.Messages.empty()) notes += FileLine(file);
     } else if (IsFailure(file.Outcome)) {
       ++failed;
-      failures += u"\n" + file.Name + u": " + file.Messages;
+      failures += FileLine(file);
+    } else if (file.Outcome == TCommandOutcome::Stopped) {
+      ++stopped;
+      stops += FileLine(file);
     } else if (file.Messages.empty()) {
       AddName(notStarted, file.Name);
     } else {
-      skips += u"\n" + file.Name + u": " + file.Messages;
+      skips += FileLine(file);
     }
   }
   AddGroup(skips,
@@ -106,7 +116,7 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
   AddGroup(skips,
            PickText(u"Inte påbörjade, lämnade som de var:", u"Not started, left as they were:"),
            notStarted);
-  const std::size_t skipped = files.size() - done - failed;
+  const std::size_t skipped = files.size() - done - failed - stopped;
   TBatchSummary summary;
   summary.AnyFailed = failed > 0;
   summary.Text = (kind == TCommandKind::Encrypt ? PickText(u"Krypterade: ", u"Encrypted: ")
@@ -114,6 +124,7 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
                  Count(done) + PickText(u" av ", u" of ") + Files(files.size()) + u". " +
                  PickText(u"Överhoppade: ", u"Skipped: ") + Count(skipped) + u". " +
                  PickText(u"Misslyckade: ", u"Failed: ") + Count(failed) + u".";
+  if (stopped > 0) summary.Text += PickText(u" Stoppade: ", u" Stopped: ") + Count(stopped) + u".";
   if (end == TBatchEnd::Stopped)
     summary.Text += PickText(u"\nAvbrutet på din begäran.", u"\nStopped at your request.");
   else if (end == TBatchEnd::FirstRejected)
@@ -129,6 +140,7 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
         u"\nThe system cannot keep more files open, so no further file was "
         u"started.");
   if (!failures.empty()) summary.Text += PickText(u"\n\nMisslyckade:", u"\n\nFailed:") + failures;
+  if (!stops.empty()) summary.Text += PickText(u"\n\nStoppade:", u"\n\nStopped:") + stops;
   if (!skips.empty()) summary.Text += PickText(u"\n\nÖverhoppade:", u"\n\nSkipped:") + skips;
   if (!notes.empty())
     summary.Text += PickText(u"\n\nKlara, med en anmärkning:", u"\n\nDone, with a note:") + notes;

@@ -44,7 +44,8 @@ struct TBatchSummary {
   TText Text;
 };
 
-// Done, skipped and failed, then each failed file with what its command said
-// (which names where the data is), then each skipped file and why.
+// Done, skipped, failed and (when any) stopped, then each failed and each
+// stopped file with what its command said (which names where the data is),
+// then each skipped file and why.
 TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport>& files,
                            TBatchEnd end);

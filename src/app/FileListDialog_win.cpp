@@ -4,6 +4,7 @@
 
 #include "app/ControlIds.h"
 #include "app/ScreenReader_win.h"
+#include "base/ShownName.h"
 #include "platform/Language.h"
 #include "platform/WinOwners_win.h"
 
@@ -33,9 +34,12 @@ void FitHorizontalExtent(HWND list, const std::vector<TText>& files) {
 void Fill(HWND dialog, const TListState& state) {
   const HWND list = GetDlgItem(dialog, IDC_LIST_FILES);
   SendMessageW(list, LB_RESETCONTENT, 0, 0);
-  for (const TText& file : state.Files)
+  // The list shows the names as every message does; the files stay as named.
+  std::vector<TText> shown;
+  for (const TText& file : state.Files) shown.push_back(ShownName(file));
+  for (const TText& file : shown)
     SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(file)));
-  FitHorizontalExtent(list, state.Files);
+  FitHorizontalExtent(list, shown);
   EnableWindow(GetDlgItem(dialog, IDC_LIST_REMOVE), FALSE);
 }
 

@@ -77,8 +77,8 @@ TText ResultInFolder(const std::string& folder, const std::string& file) {
     case TBatchClashKind::SameResult: {
       const TText& result = requests[clash.Second].OutputName;
       return Fail(err, ExitUsage,
-                  PickUtf8(u"två av filerna skulle få resultatet " + result,
-                           u"two of the files would have the same result " + result),
+                  PickUtf8(u"två av filerna skulle få resultatet " + Quoted(result),
+                           u"two of the files would have the same result " + Quoted(result)),
                   NothingWasChanged(),
                   PickUtf8(u"kör filerna med samma namn var för sig",
                            u"run the files with the same name separately"));
@@ -136,7 +136,8 @@ class TBatchTerminal : public TBatchUi {
     EndProgressLine();
     TSlot& slot = *slots_[index];
     const std::string& file = options_.files[index];
-    status_ = MoreSeriousStatus(status_, ReportOutcome(outcome, file, command_, slot.Ui, err_));
+    status_ =
+        MoreSeriousStatus(status_, ReportOutcome(outcome, file, command_, slot.Ui, err_, true));
     if (outcome == TCommandOutcome::Done) {
       ++done_;
       std::string said = slot.Out.str();
@@ -148,6 +149,9 @@ class TBatchTerminal : public TBatchUi {
         Say(out_, Utf8FromText(Quoted(file)) + ": " + said + "\n");
     } else if (outcome == TCommandOutcome::Refused || outcome == TCommandOutcome::Cancelled) {
       ++skipped_;
+    } else if (outcome == TCommandOutcome::Stopped) {
+      // Left as it was at the user's request: neither failed nor skipped.
+      ++stopped_;
     } else {
       ++failed_;
     }
@@ -219,6 +223,9 @@ class TBatchTerminal : public TBatchUi {
     if (skipped_ > 0)
       line += PickUtf8(u", " + Number(skipped_) + u" överhoppade",
                        u", " + Number(skipped_) + u" skipped");
+    if (stopped_ > 0)
+      line +=
+          PickUtf8(u", " + Number(stopped_) + u" stoppade", u", " + Number(stopped_) + u" stopped");
     return line;
   }
 
@@ -243,7 +250,7 @@ class TBatchTerminal : public TBatchUi {
   bool showProgress_;
   bool lineOpen_ = false;
   std::vector<std::unique_ptr<TSlot>> slots_;
-  std::size_t ended_ = 0, done_ = 0, failed_ = 0, skipped_ = 0;
+  std::size_t ended_ = 0, done_ = 0, failed_ = 0, skipped_ = 0, stopped_ = 0;
   int status_ = ExitSuccess;
 };
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "base/ShownName.h"
 #include "base/Utf8.h"
 #include "cli/CliApp.h"
 #include "cli/Password.h"
@@ -11,25 +12,6 @@
 #include "platform/Language.h"
 
 namespace {
-
-// The name as it can be shown: each byte that is not part of UTF-8 as \xNN.
-std::string ShowableName(const std::string& name) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string shown;
-  for (std::size_t pos = 0; pos < name.size();) {
-    const std::size_t start = pos;
-    uint32_t cp;
-    if (DecodeUtf8At(name, pos, cp)) {
-      shown.append(name, start, pos - start);
-    } else {
-      const uint8_t byte = uint8_t(name[pos++]);
-      shown += "\\x";
-      shown += digits[byte >> 4];
-      shown += digits[byte & 15];
-    }
-  }
-  return shown;
-}
 
 [[nodiscard]] int ReportPasswordProblem(std::ostream& err, TPasswordStatus status,
                                         const TText& source) {
@@ -62,7 +44,11 @@ std::string PickUtf8(const TText& swedish, const TText& english) {
 }
 
 TText Quoted(const std::string& name) {
-  return u"'" + TextFromUtf8(ShowableName(name)) + u"'";
+  return u"'" + TextFromUtf8(ShownUtf8Name(name)) + u"'";
+}
+
+TText Quoted(const TText& name) {
+  return u"'" + ShownName(name) + u"'";
 }
 
 std::string StoppedOnRequest() {

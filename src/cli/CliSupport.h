@@ -30,9 +30,14 @@ struct TCliReport {
 // The tool's own words in the language of the run (PickText), as UTF-8.
 std::string PickUtf8(const TText& swedish, const TText& english);
 
-// A name or argument as the tool's texts quote it: 'NAME', with each byte that
-// is not part of UTF-8 shown as \xNN, so what is shown is what was given.
+// A name or argument as the tool's texts quote it: 'NAME', shown as every
+// message shows a name (base/ShownName.h: control characters and direction
+// overrides as escapes, each byte that is not part of UTF-8 as \xNN), so
+// what is shown is what was given and nothing in it reaches the terminal raw.
 TText Quoted(const std::string& name);
+// The same for a name that is already text: a lone surrogate of a Windows
+// name shows as \uD800.
+TText Quoted(const TText& name);
 
 // What is said of a stop that came before the work was done (naming the
 // standard stream whose loss asked for it, where that was the cause).

@@ -45,8 +45,10 @@ std::string MatchesPasswordAndSetting(const std::string& file, const TCipherItem
 
 // The exit status of one file's outcome, after the report of what went wrong
 // (and of warnings on the way to success), ending with what became of the file.
+// `amongOthers` (a batch): each error line begins with the file's name.
 [[nodiscard]] int ReportOutcome(TCommandOutcome outcome, const std::string& file,
-                                TFileCommand command, TTerminalUi& ui, std::ostream& err);
+                                TFileCommand command, TTerminalUi& ui, std::ostream& err,
+                                bool amongOthers = false);
 
 // Several files, or --output-dir: one password, one question, one key, a line
 // per file and a summary; the exit status is the most serious of any file's.

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "base/ShownName.h"
 #include "base/Utf8.h"
 #include "cli/CliApp.h"
 #include "cli/CliSupport.h"
@@ -188,7 +189,7 @@ int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
 }
 
 int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand command,
-                  TTerminalUi& ui, std::ostream& err) {
+                  TTerminalUi& ui, std::ostream& err, bool amongOthers) {
   TCliReport report = ui.TakeReport();
   int status = ExitIoFailure;
   switch (outcome) {
@@ -218,6 +219,10 @@ int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand
   // Every way out but success says something.
   if (status != ExitSuccess && report.Errors.empty())
     report.Errors.push_back(PickUtf8(u"kommandot misslyckades", u"the command failed"));
+  // Among other files' lines each line says which file it is about, whether
+  // or not the command's words name it ("Stopped. The file is unchanged.").
+  if (amongOthers)
+    for (std::string& error : report.Errors) error = Utf8FromText(Quoted(file)) + ": " + error;
   return Report(err, status, report);
 }
 
@@ -376,7 +381,7 @@ namespace {
     // The name was replaced by something else since it was looked at.
     if (error.Kind == TFileErrorKind::NotAFile) return refuseNotOrdinary();
     // The system's own words go in brackets, as after the commands' messages.
-    const TText detail = TextFromUtf8(error.what());
+    const TText detail = TextFromUtf8(ShownUtf8Name(error.what()));
     return Fail(err, ExitIoFailure,
                 PickUtf8(FileProblemText(error) + u" (" + detail + u")", detail));
   }

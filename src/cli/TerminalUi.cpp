@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "base/ShownName.h"
 #include "base/Utf8.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopRequest.h"
@@ -36,7 +37,7 @@ void TTerminalUi::EndProgressLine() {
 }
 
 TText TTerminalUi::DefaultQuestion() const {
-  const TText file = u"'" + TextFromUtf8(setup_.File) + u"'";
+  const TText file = Quoted(setup_.File);
   switch (setup_.Action) {
     case TAskedAction::Encrypt:
       return PickText(u"Kryptera " + file + u"?", u"Encrypt " + file + u"?");
@@ -74,11 +75,12 @@ bool TTerminalUi::StopRequested() {
   return ::StopRequested();
 }
 
-// The technical cause goes in brackets after the user's text.
+// The technical cause goes in brackets after the user's text. It is one line
+// that quotes paths as they are (TFileError), so it is shown as a name is.
 void TTerminalUi::ErrorBox(const TText& text, const std::string& detail) {
   EndProgressLine();
   std::string error = Utf8FromText(text);
-  if (!detail.empty()) error += " (" + detail + ")";
+  if (!detail.empty()) error += " (" + ShownUtf8Name(detail) + ")";
   report_.Errors.push_back(error);
 }
 

@@ -27,10 +27,10 @@ int wmain(int argc, wchar_t** argv) {
     // could lead to another file.
     if (TextFromUtf8(utf8) != arg)
       status = Fail(std::cerr, ExitUsage,
-                    PickUtf8(u"namnet " + Quoted(utf8) +
+                    PickUtf8(u"namnet " + Quoted(arg) +
                                  u" innehåller ett tecken som inte är giltig UTF-16, så "
                                  u"sealwright kan inte ange den filen exakt",
-                             u"the name " + Quoted(utf8) +
+                             u"the name " + Quoted(arg) +
                                  u" holds a character that is not valid UTF-16, so sealwright "
                                  u"cannot name that file exactly"),
                     NothingWasChanged(),

@@ -93,15 +93,15 @@ bool RefuseInvalidRequest(TCommandUi& ui, TCommandJob& job, TCommandKind kind,
   outcome = TCommandOutcome::Refused;
   const TCommandRequest& request = job.Request();
   const TPathKind input = job.InputKind();
+  const TText& name = job.InputName();
   if (input == TPathKind::Folder)
-    return Refuse(ui, u"\"" + request.FileName + u"\" är en mapp. Ange en fil.",
-                  u"\"" + request.FileName + u"\" is a folder. Specify a file.");
+    return Refuse(ui, u"\"" + name + u"\" är en mapp. Ange en fil.",
+                  u"\"" + name + u"\" is a folder. Specify a file.");
   if (input == TPathKind::Special)
-    return Refuse(ui,
-                  u"\"" + request.FileName +
-                      u"\" är ingen vanlig fil (en pipe eller en enhet) och kan inte användas.",
-                  u"\"" + request.FileName +
-                      u"\" is not an ordinary file (a pipe or a device) and cannot be used.");
+    return Refuse(
+        ui,
+        u"\"" + name + u"\" är ingen vanlig fil (en pipe eller en enhet) och kan inte användas.",
+        u"\"" + name + u"\" is not an ordinary file (a pipe or a device) and cannot be used.");
 
   const bool passwordUsable = !request.Password.empty() &&
                               request.Password == request.RepeatPassword &&
@@ -132,19 +132,23 @@ bool RefuseInvalidRequest(TCommandUi& ui, TCommandJob& job, TCommandKind kind,
       return Refuse(ui, u"Lösenorden matchar inte.", u"Passwords do not match.");
     if (writes && WorkFileIsThere(job)) return RefuseExistingWorkFile(ui, job, passwordUsable);
     if (!job.InPlace()) {
+      const TText output = u" \"" + job.ResultName() + u"\"";
       switch (job.ResultFolder().KindOf(job.ResultEntry())) {
         case TPathKind::Missing:
           if (!job.ResultFolder().IsLink(job.ResultEntry())) break;
           [[fallthrough]];
         case TPathKind::Special:
         case TPathKind::BrokenLink:
-          return Refuse(ui, u"Utdatanamnet är redan upptaget (av en länk eller en specialfil).",
-                        u"The output name is already taken (by a link or a special file).");
+          return Refuse(
+              ui,
+              u"Utdatanamnet" + output + u" är redan upptaget (av en länk eller en specialfil).",
+              u"The output name" + output + u" is already taken (by a link or a special file).");
         case TPathKind::File:
-          return Refuse(ui, u"Utdatafilen finns redan.", u"The output file already exists.");
+          return Refuse(ui, u"Utdatafilen" + output + u" finns redan.",
+                        u"The output file" + output + u" already exists.");
         case TPathKind::Folder:
-          return Refuse(ui, u"Utdatanamnet är en mapp. Ange ett nytt filnamn.",
-                        u"The output name is a folder. Specify a new file name.");
+          return Refuse(ui, u"Utdatanamnet" + output + u" är en mapp. Ange ett nytt filnamn.",
+                        u"The output name" + output + u" is a folder. Specify a new file name.");
       }
     }
   } catch (const TFileError& error) {

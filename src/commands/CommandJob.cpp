@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "base/ShownName.h"
 #include "base/Utf8.h"
 #include "engine/FileFormat.h"
 #include "platform/ProcessRandom.h"
@@ -42,8 +43,10 @@ TCommandJob::TCommandJob(TFileSystem& fs, const TCommandRequest& request, TWorkC
       request_(request),
       input_(SplitPath(request.FileName)),
       result_(request.OutputName.empty() ? input_ : SplitPath(request.OutputName)),
-      resultName_(request.OutputName.empty() ? request.FileName : request.OutputName),
-      work_(result_.Folder, WorkFileEntry(input_, result_), content) {
+      work_(result_.Folder, WorkFileEntry(input_, result_), content),
+      inputShown_(ShownName(request.FileName)),
+      resultShown_(ShownName(InPlace() ? request.FileName : request.OutputName)),
+      workShown_(ShownName(work_.Name())) {
   if (!request.FileName.empty()) inputFolder_ = OpenFolderOrNull(fs, input_.Folder);
   if (!InPlace() && result_.Folder != input_.Folder)
     resultFolder_ = OpenFolderOrNull(fs, result_.Folder, &resultFolderError_);

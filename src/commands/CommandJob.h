@@ -25,10 +25,12 @@ class TCommandJob {
   const TCommandRequest& Request() const { return request_; }
   bool InPlace() const { return request_.OutputName.empty(); }
 
-  // Whole names, as the user wrote them, for messages.
-  const TText& InputName() const { return request_.FileName; }
-  const TText& ResultName() const { return resultName_; }
-  const TText& WorkName() const { return work_.Name(); }
+  // Whole names for messages, as the user wrote them and as a message shows
+  // them (base/ShownName.h: control characters as escapes). Only for words:
+  // the files themselves are reached through the entries and the held folders.
+  const TText& InputName() const { return inputShown_; }
+  const TText& ResultName() const { return resultShown_; }
+  const TText& WorkName() const { return workShown_; }
   // Names in their folders.
   const TText& InputEntry() const { return input_.Name; }
   const TText& ResultEntry() const { return result_.Name; }
@@ -53,7 +55,8 @@ class TCommandJob {
   // first free number from 1, ".TMP". Made from the entry's folder handle, so
   // any character in the folder's own name is harmless.
   TText AsideEntry();
-  // The whole name of an entry in the input's or the result's folder, for messages.
+  // The whole name of an entry in the input's or the result's folder, as the
+  // user wrote the folder (a message shows it through ShownName).
   TText InputFolderName(const TText& entry) const { return input_.Folder + entry; }
   TText ResultFolderName(const TText& entry) const { return result_.Folder + entry; }
   // A free name in the result's folder: the result's name without its
@@ -68,12 +71,12 @@ class TCommandJob {
   TFileSystem& fs_;
   const TCommandRequest& request_;
   TPathParts input_, result_;
-  TText resultName_;
   std::unique_ptr<TFolder> inputFolder_, resultFolder_;
   std::optional<TFileError> resultFolderError_;
   std::optional<TFileStamp> checked_;
   std::unique_ptr<THeldInput> held_;
   TWorkFile work_;
+  TText inputShown_, resultShown_, workShown_;
 };
 
 // The work file's name in its folder: "<result>.TMP". "X.TMP" is its own

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/ShownName.h"
 #include "base/Wipe.h"
 #include "commands/CommandCheckBlock.h"
 #include "commands/FileProblemText.h"
@@ -234,8 +235,9 @@ void ShowSpeedReport(TCommandUi& ui, int64_t bytes, uint32_t startTick, uint32_t
 
 bool RemoveWorkFile(TCommandUi& ui, TWorkFile& work) {
   if (work.Discard()) return true;
-  ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + work.Name(),
-                       u"The temporary file could not be removed: " + work.Name()),
+  const TText name = ShownName(work.Name());
+  ui.ErrorBox(PickText(u"Den temporära filen kunde inte tas bort: " + name,
+                       u"The temporary file could not be removed: " + name),
               "");
   return false;
 }
@@ -258,8 +260,9 @@ TCommandOutcome ReportFailureAndCleanUp(TCommandUi& ui, TWorkFile& work,
   if (!removed)
     text += PickText(u" Den ofullständiga temporära filen kunde inte tas bort; ta bort den själv: ",
                      u" The incomplete temporary file could not be removed; delete it yourself: ") +
-            work.Name();
-  ui.ErrorBox(text, error.what());
+            ShownName(work.Name());
+  // A stop has no technical cause to add: "Stopped." says it in the run's language.
+  ui.ErrorBox(text, stopped ? std::string() : std::string(error.what()));
   return stopped ? TCommandOutcome::Stopped : TCommandOutcome::Failed;
 }
 

@@ -22,7 +22,7 @@ const char16_t kWrongPasswordSv[] =
     u"även att samma algoritm och styrka användes vid kryptering.";
 const char16_t kWrongPasswordEn[] =
     u"An error occurred. Either the password is wrong or the file is damaged. Also make sure "
-    u"that the same algorithm and stength were used at encryption.";
+    u"that the same algorithm and strength were used at encryption.";
 
 struct TDecryptResult {
   int64_t EncryptedSize = 0;

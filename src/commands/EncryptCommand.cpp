@@ -4,6 +4,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/ShownName.h"
 #include "commands/BackgroundCheckBlock.h"
 #include "commands/CommandCheckBlock.h"
 #include "commands/CommandChecks.h"
@@ -204,10 +205,12 @@ TWriteResult WriteEncryptedFile(TCommandUi& ui, TCommandJob& job, const TCommand
 }
 
 // Says where the user's data is after a failed destroy-and-replace.
-void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const TText& fileName,
-                          TWorkFile& work) {
-  const TText aside = destroy.RandomName;
-  const TText& workName = work.Name();
+void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, TCommandJob& job) {
+  const TText& fileName = job.InputName();
+  const TText aside = ShownName(destroy.RandomName);
+  const TText saved = ShownName(destroy.SavedName);
+  const TText& workName = job.WorkName();
+  TWorkFile& work = job.Work();
   switch (destroy.FailedAt) {
     case TDestroyStage::NotStarted: {
       // Nothing was touched: the encrypted copy goes, so a retry is not blocked.
@@ -269,13 +272,12 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, const T
       break;
     case TDestroyStage::Replacing:
       if (destroy.WorkNameTaken) {
-        const TText savedSv =
-            destroy.SavedName.empty()
-                ? TText(u" Den krypterade filen kunde inte sparas.")
-                : u" Den krypterade filen sparades som " + destroy.SavedName + u".";
+        const TText savedSv = destroy.SavedName.empty()
+                                  ? TText(u" Den krypterade filen kunde inte sparas.")
+                                  : u" Den krypterade filen sparades som " + saved + u".";
         const TText savedEn = destroy.SavedName.empty()
                                   ? TText(u" The encrypted file could not be saved.")
-                                  : u" The encrypted file was saved as " + destroy.SavedName + u".";
+                                  : u" The encrypted file was saved as " + saved + u".";
         ui.ErrorBox(PickText(u"Originalfilen är förstörd, men ett annat program ersatte eller "
                              u"tog bort den temporära filen " +
                                  workName + u" under tiden." + savedSv,
@@ -344,13 +346,27 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
     }
     StopIfRequested(ui);
     if (!verified) {
+      // A file another program wrote to while it was read gives a body that
+      // does not fit its digest: the cause is the other program, not the check.
+      const bool writtenMeanwhile = job.Input().WrittenSinceStart();
       const bool removed = work.Discard();
-      ui.ErrorBox(PickText(u"Den krypterade filen kunde inte kontrolleras och har tagits bort. "
-                           u"Originalfilen är oförändrad.",
-                           u"The encrypted file failed its verification and was removed. The "
-                           u"original file is unchanged.") +
-                      (removed ? TText() : u" " + work.Name()),
-                  "");
+      const TText& name = job.InputName();
+      ui.ErrorBox(
+          (writtenMeanwhile
+               ? PickText(u"Filen " + name +
+                              u" ändrades av ett annat program medan den lästes. Den krypterade "
+                              u"filen användes inte och har tagits bort; filen är som det andra "
+                              u"programmet lämnade den.",
+                          u"The file " + name +
+                              u" was changed by another program while it was read. The "
+                              u"encrypted file was not used and was removed; the file is as "
+                              u"the other program left it.")
+               : PickText(u"Den krypterade filen kunde inte kontrolleras och har tagits bort. "
+                          u"Originalfilen är oförändrad.",
+                          u"The encrypted file failed its verification and was removed. The "
+                          u"original file is unchanged.")) +
+              (removed ? TText() : u" " + job.WorkName()),
+          "");
       outcome = TCommandOutcome::Failed;
     } else if (!job.InPlace()) {
       // The result is as protected as its source before it takes its name.
@@ -378,11 +394,11 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
       // From here the steps run to their end: a stop asked for meanwhile waits.
       const TDestroyResult destroy = DestroyAndReplace(ui, job);
       if (destroy.FailedAt != TDestroyStage::Done) {
-        ReportDestroyFailure(ui, destroy, request.FileName, work);
+        ReportDestroyFailure(ui, destroy, job);
         outcome = TCommandOutcome::Failed;
       }
       if (destroy.FailedAt == TDestroyStage::Done || destroy.FailedAt == TDestroyStage::Deleting)
-        FlushFolderOrWarn(ui, job.ResultFolder(), request.FileName);
+        FlushFolderOrWarn(ui, job.ResultFolder(), job.InputName());
       if (destroy.FailedAt == TDestroyStage::Done && ReportResultFolderMoved(ui, job))
         outcome = TCommandOutcome::Failed;
     } else {

@@ -1,18 +1,26 @@
 #include "commands/FileProblemText.h"
 
+#include "base/ShownName.h"
 #include "platform/Language.h"
 
 namespace {
 
 // " X" with the name in quotes, or nothing when the error names no file.
 TText Named(const TText& path) {
-  return path.empty() ? TText() : u" \"" + path + u"\"";
+  return path.empty() ? TText() : u" \"" + ShownName(path) + u"\"";
+}
+
+// A folder's name as the file layer gives it: with its last separator, or
+// "." for the current one.
+bool IsFolderName(const TText& path) {
+  return !path.empty() && (path.back() == u'/' || path.back() == u'\\' || path == u".");
 }
 
 }  // namespace
 
 TText FileProblemText(const TFileError& error) {
   const TText file = Named(error.Path);
+  const bool folder = IsFolderName(error.Path);
   switch (error.Kind) {
     case TFileErrorKind::InUse:
       return PickText(
@@ -28,6 +36,9 @@ TText FileProblemText(const TFileError& error) {
       return PickText(u"Disken är full. Frigör utrymme och försök igen.",
                       u"The disk is full. Free some space and try again.");
     case TFileErrorKind::NotFound:
+      if (folder)
+        return PickText(u"Mappen" + file + u" finns inte.",
+                        u"The folder" + file + u" is not there.");
       return PickText(u"Filen" + file + u" eller dess mapp finns inte längre.",
                       u"The file" + file + u" or its folder is no longer there.");
     case TFileErrorKind::AlreadyExists:
@@ -39,7 +50,7 @@ TText FileProblemText(const TFileError& error) {
                       u"" + (file.empty() ? TText(u"The name") : u"The name" + file) +
                           u" is not an ordinary file (a folder, a pipe or a device).");
     case TFileErrorKind::Changed:
-      if (!error.Path.empty() && (error.Path.back() == u'/' || error.Path.back() == u'\\'))
+      if (folder)
         return PickText(
             u"Mappen" + file + u" flyttades eller ersattes av ett annat program under arbetet.",
             u"The folder" + file +

@@ -40,5 +40,8 @@ void ThrowFileProblem(TFileErrorKind kind, int systemCode, const char* operation
   std::string what = std::string("cannot ") + operation + " '" + Utf8FromText(path) + "'";
   if (!secondPath.empty()) what += " to '" + Utf8FromText(secondPath) + "'";
   what += ": " + Reason(kind, systemCode);
-  throw TFileError(kind, systemCode, path, what);
+  // A move fails for a name that is taken at its target, and that is the name
+  // the message must give.
+  const bool targetTaken = kind == TFileErrorKind::AlreadyExists && !secondPath.empty();
+  throw TFileError(kind, systemCode, targetTaken ? secondPath : path, what);
 }

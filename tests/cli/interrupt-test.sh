@@ -136,7 +136,10 @@ check "SIGINT in a batch: the files in hand byte for byte" \
   cmp -s big.bin "$keep/big.bin" && cmp -s big2.bin "$keep/big.bin"
 check "SIGINT in a batch: the last one not begun" cmp -s d.txt "$keep/d.txt"
 check "SIGINT in a batch: names it" grep -q "left as they were: 'd.txt'" "$keep/said"
-check "SIGINT in a batch: the summary" grep -q "encrypted: 1 of 4 files" "$keep/said"
+check "SIGINT in a batch: the summary counts the stopped files" \
+  grep -qx "encrypted: 1 of 4 files, 1 skipped, 2 stopped" "$keep/said"
+check "SIGINT in a batch: each stopped file named, in the run's words" \
+  [ "$(grep -cx "sealwright: error: 'big2\?\.bin': Stopped\. The file is unchanged\." "$keep/said")" = 2 ]
 check "SIGINT in a batch: no temporary file left" only_files a.txt big.bin big2.bin d.txt doc.txt pw
 [ "$failed" = "$before" ] || sed 's/^/  /' "$keep/said"
 

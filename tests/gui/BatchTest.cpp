@@ -388,14 +388,15 @@ TEST_F(BatchTest, CloseDuringBatch) {
     Sleep(5);
   }
   Window().Close();
-  ASSERT_TRUE(
-      NextBoxes({{"close during a batch: stop?", 20, Exactly(kStopQuestion), IDYES},
-                 {"close during a batch: summary", 180,
-                  Exactly("Information|" + Counts("Encrypted", 1, 3, 2, 0) +
-                          "\nStopped at your request.\n\nSkipped:\n" + Win(files.Names[1]) +
-                          ": Stopped. The file is unchanged.\nNot started, left as they were: " +
-                          Win(files.Names[2])),
-                  IDOK}}));
+  ASSERT_TRUE(NextBoxes(
+      {{"close during a batch: stop?", 20, Exactly(kStopQuestion), IDYES},
+       {"close during a batch: summary", 180,
+        Exactly("Information|" + Counts("Encrypted", 1, 3, 1, 0) +
+                " Stopped: 1.\nStopped at your request.\n\nStopped:\n" + Win(files.Names[1]) +
+                ": Stopped. The file is unchanged.\n\nSkipped:\nNot started, left as "
+                "they were: " +
+                Win(files.Names[2])),
+        IDOK}}));
   EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed after the summary";
   Stop();
   EXPECT_EQ(0u, ExitCode());

@@ -21,7 +21,7 @@ const char kFinalQuestion[] =
     "encryption and destroy the original file and replace it with the encrypted temporary file?";
 const char kWrongPassword[] =
     "Error|An error occurred. Either the password is wrong or the file is damaged. Also make sure "
-    "that the same algorithm and stength were used at encryption.";
+    "that the same algorithm and strength were used at encryption.";
 
 const char kStopQuestion[] =
     "Confirm|The work is still going on. Would you like to stop it and close the window?\n\nThe "

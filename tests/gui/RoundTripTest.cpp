@@ -89,6 +89,28 @@ TEST_F(RoundTripTest, UnicodeNames) {
   EXPECT_FALSE(FileExists(work)) << "non-ASCII names: no temporary file after decryption";
 }
 
+// A folder's name with a direction override and a C1 control sequence: the
+// window's box shows them as escapes, the rest of the name as it is.
+TEST_F(RoundTripTest, HostileNamesAreShownEscaped) {
+  const std::string folder =
+      "gpj.\xE2\x80\xAE"
+      "exe \xC2\x9B"
+      "2J";
+  MakeFolders(WinPath(folder));
+  WriteFileBytes(WinPath(folder + "/x.dat"), RandomBytes(100));
+  WriteFileBytes(WinPath(folder + "/x.TMP"), "left");
+  ASSERT_TRUE(Start("C.UTF-8"));
+  FillIn(folder + "/x.dat", "pw-h", 1);
+  Window().Click(IDC_ENCRYPT);
+  ASSERT_TRUE(NextBoxes(
+      {{"hostile name: the .TMP described", 20,
+        Exactly("Error|The temporary file (.TMP) that will be used already exists: " +
+                Win("gpj.\\u202Eexe \\u009B2J/x.TMP") +
+                ". It is not encrypted. It may be a file of your own, or plain text from an "
+                "interrupted decryption. Move or rename it, then try again."),
+        IDOK}}));
+}
+
 // A path of more than 300 characters, in place and back.
 TEST_F(RoundTripTest, LongPath) {
   std::string folder;

@@ -462,7 +462,7 @@ TEST(Cli, SpeaksOneLanguageInEveryLine) {
        ExitRejected,
        "",
        "sealwright: error: An error occurred. Either the password is wrong or the file is "
-       "damaged. Also make sure that the same algorithm and stength were used at encryption.\n"
+       "damaged. Also make sure that the same algorithm and strength were used at encryption.\n"
        "sealwright: '" +
            enc + "' is unchanged\n",
        ""},

@@ -122,6 +122,7 @@ class CommandSweepTest : public ::testing::Test {
                         const std::string& trace) {
     const std::string x = folder.Exists("x.txt") ? folder.Get("x.txt") : "";
     const bool done = outcome == TCommandOutcome::Done;
+    ExpectShownSafely(ui, trace);
     if (done) {
       EXPECT_EQ(ui.Infos.size(), 1u) << trace << ": the speed report";
     } else {
@@ -173,7 +174,9 @@ class CommandSweepTest : public ::testing::Test {
     return counter.Calls() + 4;
   }
 
-  TTempFolder folder;
+  // Every message names files in this folder: each must show the folder's
+  // hostile name escaped, on every path a run can take.
+  TTempFolder folder{kHostileName};
   std::string encrypted;
 };
 
@@ -254,8 +257,10 @@ TEST_F(CommandSweepTest, AKillBeforeEveryCallLeavesTheDataAndTheNextRunTellsTheT
       }
       if (!folder.Exists(work)) continue;
 
+      ExpectShownSafely(ui, trace);
       TScriptedUi next;
       Run(s, SystemFileSystem(), next);
+      ExpectShownSafely(next, trace + ", the next run");
       ASSERT_FALSE(next.Errors.empty()) << trace;
       const std::string said = Utf8FromText(next.Errors[0]);
       EXPECT_NE(said.find(work), std::string::npos) << trace << ": " << said;
@@ -311,6 +316,7 @@ TEST_F(CommandSweepTest, AFileChangedByAnotherProgramBeforeEveryCallIsNeverLost)
         };
         TScriptedUi ui;
         const TCommandOutcome outcome = Run(s, faulty, ui);
+        ExpectShownSafely(ui, trace);
         if (!changed) continue;
         // The change is there as written, under the name, or encrypted there
         // when it came before the first read.

@@ -399,9 +399,11 @@ TEST_F(CommandFaultTest, APlainFileChangedBetweenItsTwoReadsFailsTheCheck) {
   ASSERT_TRUE(changed);
   EXPECT_EQ(outcome, TCommandOutcome::Failed);
   ASSERT_EQ(ui.Errors.size(), 1u);
-  EXPECT_TRUE(ui.Errors[0].find(u"verification") != TText::npos ||
-              ui.Errors[0].find(u"changed") != TText::npos)
-      << Utf8FromText(ui.Errors[0]);
+  // The cause is the other program, and the message names the file.
+  EXPECT_NE(ui.Errors[0].find(u"changed"), TText::npos) << Utf8FromText(ui.Errors[0]);
+  EXPECT_NE(ui.Errors[0].find(u"by another program"), TText::npos) << Utf8FromText(ui.Errors[0]);
+  EXPECT_EQ(ui.Errors[0].find(u"verification"), TText::npos) << Utf8FromText(ui.Errors[0]);
+  EXPECT_NE(ui.Errors[0].find(folder.Path("a.txt")), TText::npos) << Utf8FromText(ui.Errors[0]);
   EXPECT_EQ(folder.Get("a.txt"), Sample(9001));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }

@@ -215,11 +215,12 @@ TFileError InjectedError(TFileErrorKind kind, const TText& path) {
   return TFileError(kind, 0, path, "injected failure for '" + Utf8FromText(path) + "'");
 }
 
-TTempFolder::TTempFolder() {
+TTempFolder::TTempFolder(const std::string& tail) {
   std::random_device random;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("sealwright-cmd-" + std::to_string(random() % 1000000000u));
+    dir_ =
+        std::filesystem::temp_directory_path() /
+        std::filesystem::u8path("sealwright-cmd-" + std::to_string(random() % 1000000000u) + tail);
     if (std::filesystem::create_directory(dir_)) return;
   }
 }
@@ -271,4 +272,28 @@ bool Mentions(const TScriptedUi& ui, const std::string& name) {
   for (const TText& text : ui.Errors)
     if (Utf8FromText(text).find(name) != std::string::npos) return true;
   return false;
+}
+
+#ifdef _WIN32
+const char* const kHostileName =
+    "\xE2\x80\xAE\xE2\x81\xA6\xC2\x9B"
+    "2J\xC2\x85\x7F";
+#else
+const char* const kHostileName = "\x1B]0;t\x07\r\nerror: \x1B[2J\xC2\x85\xE2\x80\xAE";
+#endif
+
+std::size_t RawControlAt(const TText& text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+        (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069))
+      return i;
+  }
+  return TText::npos;
+}
+
+void ExpectShownSafely(const TScriptedUi& ui, const std::string& trace) {
+  for (const auto* texts : {&ui.Questions, &ui.Errors, &ui.Infos, &ui.Notes})
+    for (const TText& text : *texts)
+      EXPECT_EQ(RawControlAt(text), TText::npos) << trace << ": " << Utf8FromText(text);
 }

@@ -136,7 +136,8 @@ TFileError InjectedError(TFileErrorKind kind, const TText& path);
 // A fresh folder under the system's temporary folder, removed at the end.
 class TTempFolder {
  public:
-  TTempFolder();
+  // `tail` (UTF-8) ends the folder's name, for names that test how they are shown.
+  explicit TTempFolder(const std::string& tail = "");
   ~TTempFolder();
   TText Path(const std::string& name) const;
   std::filesystem::path Native(const std::string& name) const { return dir_ / name; }
@@ -157,3 +158,12 @@ std::string DecryptedContentOf(const TTempFolder& folder, const std::string& nam
 
 // Whether any error the ui showed names `name`.
 bool Mentions(const TScriptedUi& ui, const std::string& name);
+
+// A name part that holds what a terminal or a box must not be sent raw: an
+// escape sequence, a carriage return and a line break, C1 controls and a
+// direction override (on Windows, whose names hold no C0 controls, the others).
+extern const char* const kHostileName;
+// Where a text the ui was shown holds such a character raw; npos for none.
+std::size_t RawControlAt(const TText& text);
+// Every question, message and note the ui was shown, with nothing raw in it.
+void ExpectShownSafely(const TScriptedUi& ui, const std::string& trace);

@@ -149,6 +149,14 @@ TEST_F(FileSystemTest, MoveToTakesOnlyAFreeNameInTheFolder) {
   auto folder = system_.OpenFolder(FolderText());
   auto file = folder->Open(u"a.txt", TOpenMode::HoldToRemove);
   ExpectFileError([&] { file->MoveTo(u"b.txt"); }, TFileErrorKind::AlreadyExists, "Move onto b");
+  // The message names the name that is taken, not the file being moved.
+  try {
+    file->MoveTo(u"b.txt");
+  } catch (const TFileError& error) {
+    const TText taken = u"b.txt";
+    EXPECT_EQ(error.Path.substr(error.Path.size() - std::min(error.Path.size(), taken.size())),
+              taken);
+  }
   // The held file is read through its handle: Windows lets no other reader
   // in that does not share its deletion.
   std::string held(4, '\0');

@@ -25,7 +25,7 @@ constexpr int kAes128 = 0, kAes256 = 1, kBlowfish128 = 2, kBlowfish384 = 4;
 
 const char16_t kWrongPassword[] =
     u"An error occurred. Either the password is wrong or the file is damaged. Also make sure "
-    u"that the same algorithm and stength were used at encryption.";
+    u"that the same algorithm and strength were used at encryption.";
 
 std::string Sample(std::size_t size, int seed = 0) {
   std::string text(size, '\0');

@@ -152,15 +152,16 @@ TEST(BatchSummaryTest, EachOutcomeInItsPlace) {
   };
   const Case cases[] = {
       {false,
-       "Encrypted: 2 of 9 files. Skipped: 6. Failed: 1.\nStopped at your request.\n\n"
-       "Failed:\nc: In use.\n\n"
-       "Skipped:\ne: A .TMP is there.\nf: Stopped.\nAlready encrypted: d, h\n"
+       "Encrypted: 2 of 9 files. Skipped: 5. Failed: 1. Stopped: 1.\nStopped at your request.\n\n"
+       "Failed:\nc: In use.\n\nStopped:\nf: Stopped.\n\n"
+       "Skipped:\ne: A .TMP is there.\nAlready encrypted: d, h\n"
        "Not started, left as they were: g, i\n\n"
        "Done, with a note:\nb: Flush warning."},
       {true,
-       "Krypterade: 2 av 9 filer. Överhoppade: 6. Misslyckade: 1.\nAvbrutet på din begäran.\n\n"
-       "Misslyckade:\nc: In use.\n\n"
-       "Överhoppade:\ne: A .TMP is there.\nf: Stopped.\nRedan krypterade: d, h\n"
+       "Krypterade: 2 av 9 filer. Överhoppade: 5. Misslyckade: 1. Stoppade: 1.\n"
+       "Avbrutet på din begäran.\n\n"
+       "Misslyckade:\nc: In use.\n\nStoppade:\nf: Stopped.\n\n"
+       "Överhoppade:\ne: A .TMP is there.\nRedan krypterade: d, h\n"
        "Inte påbörjade, lämnade som de var: g, i\n\n"
        "Klara, med en anmärkning:\nb: Flush warning."},
   };
@@ -193,6 +194,48 @@ TEST(BatchSummaryTest, SaysWhyTheBatchEnded) {
     const std::size_t line = text.find('\n') + 1;
     const std::string second = text.substr(line, text.find('\n', line) - line);
     EXPECT_EQ(second, c.Line) << text;
+  }
+}
+
+// The window's lines and boxes show a name's controls and direction overrides
+// as escapes, in every place a name goes, whichever the language; the box's
+// own line breaks stay.
+TEST(BatchSummaryTest, NamesAreShownWithTheirControlsEscaped) {
+  const TText override = u"gpj.\u202Eexe", title = u"t\u001B]0;x\u0007\r\nfake";
+  const TText c1 = u"c1\u009B31m\u0085", iso = u"\u2066i\u2069\u200F";
+  const std::vector<TBatchFileReport> files = {
+      {override, true, TCommandOutcome::Failed, u"In use."},
+      {title, true, TCommandOutcome::Done, u"Note."},
+      {c1, false, TCommandOutcome::NotStarted, u""},
+      {iso, true, TCommandOutcome::NotStarted, u""},
+  };
+  const struct {
+    bool Swedish;
+    const char* List;
+    const char* Summary;
+  } cases[] = {
+      {false,
+       "4 files: gpj.\\u202Eexe, t\\e]0;x\\a\\r\\nfake, c1\\u009B31m\\u0085, "
+       "\\u2066i\\u2069\\u200F",
+       "Encrypted: 1 of 4 files. Skipped: 2. Failed: 1.\n\nFailed:\ngpj.\\u202Eexe: In use.\n\n"
+       "Skipped:\nAlready encrypted: c1\\u009B31m\\u0085\n"
+       "Not started, left as they were: \\u2066i\\u2069\\u200F\n\n"
+       "Done, with a note:\nt\\e]0;x\\a\\r\\nfake: Note."},
+      {true,
+       "4 filer: gpj.\\u202Eexe, t\\e]0;x\\a\\r\\nfake, c1\\u009B31m\\u0085, "
+       "\\u2066i\\u2069\\u200F",
+       "Krypterade: 1 av 4 filer. Överhoppade: 2. Misslyckade: 1.\n\nMisslyckade:\n"
+       "gpj.\\u202Eexe: In use.\n\nÖverhoppade:\nRedan krypterade: c1\\u009B31m\\u0085\n"
+       "Inte påbörjade, lämnade som de var: \\u2066i\\u2069\\u200F\n\n"
+       "Klara, med en anmärkning:\nt\\e]0;x\\a\\r\\nfake: Note."},
+  };
+  std::vector<TText> names;
+  for (const TBatchFileReport& file : files) names.push_back(file.Name);
+  for (const auto& c : cases) {
+    LanguageGuard language(c.Swedish);
+    EXPECT_EQ(Utf8FromText(FileListLine(names, names.size())), c.List);
+    EXPECT_EQ(Utf8FromText(BatchSummary(TCommandKind::Encrypt, files, TBatchEnd::Finished).Text),
+              c.Summary);
   }
 }
 
