@@ -23,12 +23,14 @@ class TClosingBuffer : public std::streambuf {
   explicit TClosingBuffer(int writes) : left_(writes) {}
   std::string Taken;
   std::vector<std::string> Pieces;  // each write, in order
+  std::string Refused;              // the first write that was not taken
   int Writes = 0;
   bool Closed() const { return closed_; }
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize count) override {
     if (left_ == 0) {
+      if (!closed_) Refused.assign(bytes, std::size_t(count));
       closed_ = true;
       return 0;
     }
@@ -97,10 +99,12 @@ class CommandSweepOfStreamsTest : public BatchFixture {
     run.Status = RunCli(args, in, out, err);
   }
 
-  // `lastPhase`: the write of the last phase's line in a clean run; a loss
-  // before it must stop the single file's command before that phase.
-  void ExpectSafe(const TStreamCase& c, const TStreamRun& run, int lostAt, int lastPhase,
-                  const std::string& trace) {
+  // `lastPhase`: the line of the last phase in a clean run, empty where it is
+  // not written to the stream that is lost; a loss before it must stop the
+  // single file's command before that phase. How many progress lines come
+  // before it varies from run to run, so the line itself is looked for.
+  void ExpectSafe(const TStreamCase& c, const TStreamRun& run, int lostAt,
+                  const std::string& lastPhase, const std::string& trace) {
     const bool outLost = run.Out.Closed(), errLost = run.Err.Closed();
     // What reached the user, on either stream, before or after a loss.
     const std::string said = run.Out.Taken + run.Err.Taken;
@@ -125,7 +129,10 @@ class CommandSweepOfStreamsTest : public BatchFixture {
     // phase), or at the next file (while a write fails at its end, the files
     // in hand, two at most, go on).
     if (c.Files == 1) {
-      EXPECT_TRUE(lostAt >= lastPhase || asBefore == 1) << context << ": went on after the loss";
+      const bool lostBeforeLastPhase = !lastPhase.empty() &&
+                                       run.Err.Taken.find(lastPhase) == std::string::npos &&
+                                       run.Err.Refused.find(lastPhase) == std::string::npos;
+      EXPECT_TRUE(!lostBeforeLastPhase || asBefore == 1) << context << ": went on after the loss";
     } else {
       EXPECT_LE(done, std::size_t(lostAt) + 2) << context << ": went on after the loss";
     }
@@ -169,14 +176,20 @@ TEST_F(CommandSweepOfStreamsTest, ALostStreamAtEveryWriteStopsTheRunSafelyAndSay
     ASSERT_EQ(clean.Status, ExitSuccess) << c.Name << "\n" << clean.Err.Taken;
     const int writes =
         std::max(c.OutputCloses ? clean.Out.Writes : 0, c.ErrorCloses ? clean.Err.Writes : 0);
-    int lastPhase = 0;
-    for (std::size_t i = 0; i < clean.Err.Pieces.size(); ++i)
-      if (clean.Err.Pieces[i].find("...\n") != std::string::npos) lastPhase = int(i);
+    std::string lastPhase;
+    for (const std::string& piece : clean.Err.Pieces) {
+      const std::size_t end = piece.find("...\n");
+      if (end == std::string::npos) continue;
+      const std::size_t start = piece.find_last_of("\r\n", end);
+      const std::size_t from = start == std::string::npos ? 0 : start + 1;
+      lastPhase = piece.substr(from, end + 4 - from);
+    }
+    ASSERT_FALSE(c.Files == 1 && c.ErrorCloses && lastPhase.empty()) << c.Name;
     // With threads racing a run may write a little more.
     for (int k = 0; k <= writes + 2; ++k) {
       TStreamRun run(c.OutputCloses ? k : -1, c.ErrorCloses ? k : -1);
       Run(c, run);
-      ExpectSafe(c, run, k, c.ErrorCloses ? lastPhase : 0,
+      ExpectSafe(c, run, k, c.ErrorCloses ? lastPhase : std::string(),
                  std::string(c.Name) + ", lost after " + std::to_string(k) + " writes");
     }
   }
