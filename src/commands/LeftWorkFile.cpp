@@ -48,14 +48,15 @@ bool IsCompleteDecryptionOf(TCommandUi& ui, TFile& work, TFile& encrypted,
   return false;
 }
 
-// "<16 capital letters and digits>-<number>.TMP", as TCommandJob::AsideEntry makes them.
+// "<16 letters and digits>-<number>.TMP", as TCommandJob::AsideEntry makes them.
 bool IsAsideName(const TText& name) {
   constexpr std::size_t Random = 16;
   const TText tail = u".TMP";
   if (name.size() < Random + 2 + tail.size() || name.compare(name.size() - 4, 4, tail) != 0)
     return false;
   for (std::size_t i = 0; i < Random; ++i)
-    if (!((name[i] >= u'A' && name[i] <= u'Z') || (name[i] >= u'0' && name[i] <= u'9')))
+    if (!((name[i] >= u'A' && name[i] <= u'Z') || (name[i] >= u'a' && name[i] <= u'z') ||
+          (name[i] >= u'0' && name[i] <= u'9')))
       return false;
   if (name[Random] != u'-') return false;
   for (std::size_t i = Random + 1; i < name.size() - 4; ++i)
