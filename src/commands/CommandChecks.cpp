@@ -22,8 +22,8 @@ TText NewNameHint() {
 }
 
 // Replacing a file in place moves it aside and deletes it: a file this run
-// may not move or delete is refused before anything is read, so nothing of it
-// is overwritten and no work is lost.
+// may not move or delete is refused before any work, so nothing of it is
+// overwritten and no work is lost.
 bool RefuseUnremovable(TCommandUi& ui, TCommandJob& job) {
   const TText name = u"\"" + job.InputName() + u"\"";
   switch (job.InputFolder()->RemovalOf(job.InputEntry())) {
@@ -31,12 +31,14 @@ bool RefuseUnremovable(TCommandUi& ui, TCommandJob& job) {
     case TRemoval::FolderDenied:
       return Refuse(ui,
                     name +
-                        u" kan inte ersättas på plats: du saknar rätt att ändra i dess mapp "
-                        u"(att flytta undan filen och ta bort den)." +
+                        u" kan inte ersättas på plats: dess mapp kan inte ändras (den ligger på "
+                        u"en skrivskyddad disk, eller så saknar du rätt att ändra i den), så "
+                        u"filen kan inte flyttas undan och tas bort." +
                         NewNameHint(),
                     name +
-                        u" cannot be replaced in place: you lack the right to change its folder "
-                        u"(to move the file aside and delete it)." +
+                        u" cannot be replaced in place: its folder cannot be changed (it is on a "
+                        u"read-only disk, or you lack the right to change it), so the file cannot "
+                        u"be moved aside and deleted." +
                         NewNameHint());
     case TRemoval::OthersFile:
       return Refuse(ui,
@@ -114,16 +116,17 @@ bool DescribeTwinName(TCommandUi& ui, TCommandJob& job, const TFileStamp& stamp,
   const TText work = u"\"" + job.WorkName() + u"\"";
   try {
     if (folder.StampOf(job.Work().Entry()).IsSameFile(stamp))
-      return Refuse(ui,
-                    name + u" och den temporära filen " + work +
-                        u" är två namn på samma fil: en körning avbröts medan den flyttade sitt "
-                        u"resultat på plats. Filen är hel och håller dina data. Ta bort namnet " +
-                        work + u" (filen finns kvar under " + name + u") och försök sedan igen.",
-                    name + u" and the temporary file " + work +
-                        u" are two names of one file: a run was interrupted while it moved its "
-                        u"result into place. The file is whole and holds your data. Remove the "
-                        u"name " +
-                        work + u" (the file stays under " + name + u"), then try again.");
+      return Refuse(
+          ui,
+          name + u" och den temporära filen " + work +
+              u" är två namn på samma fil: en körning avbröts medan den flyttade sitt "
+              u"resultat på plats. Filen är hel och innehåller dina data. Ta bort namnet " +
+              work + u" (filen finns kvar under " + name + u") och försök sedan igen.",
+          name + u" and the temporary file " + work +
+              u" are two names of one file: a run was interrupted while it moved its "
+              u"result into place. The file is whole and holds your data. Remove the "
+              u"name " +
+              work + u" (the file stays under " + name + u"), then try again.");
   } catch (const TFileError&) {
     // No work file: the second name is looked for among the set-aside ones.
   }
