@@ -70,7 +70,9 @@ TPathKind TCommandJob::InputKind() {
 }
 
 bool TCommandJob::InputStartsWithSignature() {
-  const std::unique_ptr<TFile> file = inputFolder_->Open(input_.Name, TOpenMode::Read);
+  // Held as every reader holds it: a run that is destroying the file is found
+  // here, before anything is read.
+  const std::unique_ptr<TFile> file = inputFolder_->Open(input_.Name, TOpenMode::Hold);
   char head[SignatureSize];
   const std::size_t n = file->Read(head, sizeof head);
   checked_ = file->Stamp();

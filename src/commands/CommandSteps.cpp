@@ -298,10 +298,27 @@ TText ProtectionLossText(unsigned lost, const TText& resultName) {
     sv += (sv.empty() ? u" " : u", ") + TText(part.Swedish);
     en += (en.empty() ? u" " : u", ") + TText(part.English);
   }
-  return PickText(u" Observera: " + resultName + u" kunde inte få originalets" + sv +
-                      u"; den har dina egna i stället. Kontrollera vem som kan läsa den.",
-                  u" Note: " + resultName + u" could not be given the original's" + en +
-                      u"; it has your own instead. Check who can read it.");
+  TText text;
+  if (!sv.empty())
+    text = PickText(u" Observera: " + resultName + u" kunde inte få originalets" + sv +
+                        u"; den har dina egna i stället. Kontrollera vem som kan läsa den.",
+                    u" Note: " + resultName + u" could not be given the original's" + en +
+                        u"; it has your own instead. Check who can read it.");
+  // The group it has instead is another one (yours, or its folder's), which
+  // the copy gives no rights.
+  if (lost & ProtectionGroup)
+    text += sv.empty() ? PickText(u" Observera: " + resultName +
+                                      u" kunde inte få originalets grupp, så gruppen den har i "
+                                      u"stället har ingen åtkomst till den.",
+                                  u" Note: " + resultName +
+                                      u" could not be given the original's group, so the group it "
+                                      u"has instead has no access to it.")
+                       : PickText(
+                             u" Den kunde inte heller få originalets grupp, så gruppen den "
+                             u"har i stället har ingen åtkomst till den.",
+                             u" Nor could it be given the original's group, so the group it "
+                             u"has instead has no access to it.");
+  return text;
 }
 
 bool ReportResultFolderMoved(TCommandUi& ui, TCommandJob& job) {

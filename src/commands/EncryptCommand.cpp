@@ -314,10 +314,10 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   unsigned protectionLost = ProtectionKept;
   try {
     // The plain file is held from here to the end: whatever is read, checked
-    // and destroyed is this one file, the one that was checked. The work file
-    // is made at once, so a folder that cannot be written is reported before
-    // any work.
-    job.HoldInput(TOpenMode::Hold);
+    // and destroyed is this one file, the one that was checked; in place with
+    // the right to move it aside. The work file is made at once, so a folder
+    // that cannot be written is reported before any work.
+    job.HoldInput(job.InPlace() ? TOpenMode::HoldToRemove : TOpenMode::Hold);
     job.CreateWorkFile();
     // The tool digests the plain file on the second core while the key is derived.
     std::optional<TBackgroundFileDigest> plainDigest;
@@ -391,6 +391,9 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
       job.ResultFolder().Flush();
       job.CheckResultFolderStillNamed();
       work.CheckStillNamed(job.ResultFolder());
+      // The digest's reader shares the hold, whose lock the destroy replaces
+      // with its own.
+      plainDigest.reset();
       // From here the steps run to their end: a stop asked for meanwhile waits.
       const TDestroyResult destroy = DestroyAndReplace(ui, job);
       if (destroy.FailedAt != TDestroyStage::Done) {

@@ -26,6 +26,11 @@ TText FileProblemText(const TFileError& error) {
       return PickText(
           u"Filen" + file + u" används av ett annat program. Stäng det och försök igen.",
           u"The file" + file + u" is in use by another program. Close that program and try again.");
+    case TFileErrorKind::Locked:
+      return PickText(u"En annan körning arbetar med filen" + file +
+                          u" just nu. Vänta tills den är klar och försök sedan igen.",
+                      u"Another run is working on the file" + file +
+                          u" right now. Wait until it has finished, then try again.");
     case TFileErrorKind::AccessDenied:
       return PickText(u"Åtkomst nekades till" + file +
                           u". Filen eller mappen är skrivskyddad, eller så saknas behörighet.",

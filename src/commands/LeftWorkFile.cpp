@@ -1,5 +1,6 @@
 #include "commands/LeftWorkFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -45,6 +46,78 @@ bool IsCompleteDecryptionOf(TCommandUi& ui, TFile& work, TFile& encrypted,
     if (CheckBlockText(computed) == CheckBlockText(stored)) return true;
   }
   return false;
+}
+
+// "<16 letters and digits>-<number>.TMP", as TCommandJob::AsideEntry makes them.
+bool IsAsideName(const TText& name) {
+  constexpr std::size_t Random = 16;
+  const TText tail = u".TMP";
+  if (name.size() < Random + 2 + tail.size() || name.compare(name.size() - 4, 4, tail) != 0)
+    return false;
+  for (std::size_t i = 0; i < Random; ++i)
+    if (!((name[i] >= u'A' && name[i] <= u'Z') || (name[i] >= u'a' && name[i] <= u'z') ||
+          (name[i] >= u'0' && name[i] <= u'9')))
+      return false;
+  if (name[Random] != u'-') return false;
+  for (std::size_t i = Random + 1; i < name.size() - 4; ++i)
+    if (name[i] < u'0' || name[i] > u'9') return false;
+  return true;
+}
+
+std::vector<TText> AsideNames(TFolder& folder) {
+  std::vector<TText> found;
+  try {
+    for (const TText& name : folder.Names())
+      if (IsAsideName(name) && !folder.IsLink(name)) found.push_back(name);
+  } catch (const TFileError&) {
+    // A folder that cannot be listed has nothing to tell.
+  }
+  return found;
+}
+
+// The overwrite pass writes one random 4096-byte block over and over: the
+// file repeats its first block, and is the plain file of this encrypted size.
+bool IsOverwrittenOriginalOf(TFolder& folder, const TText& name, int64_t encryptedSize) {
+  constexpr int64_t Block = 4096;
+  try {
+    const std::unique_ptr<TFile> file = folder.Open(name, TOpenMode::Read);
+    const int64_t size = file->Size();
+    if (EncryptedFileSize(size, 16) != encryptedSize && EncryptedFileSize(size, 8) != encryptedSize)
+      return false;
+    std::vector<uint8_t> first(std::size_t(std::min(size, Block))), again(first.size());
+    if (file->Read(first.data(), first.size()) != first.size()) return false;
+    if (first.size() >= std::size_t(SignatureSize) &&
+        std::memcmp(first.data(), EncryptedSignature, SignatureSize) == 0)
+      return false;
+    for (const int64_t at : {Block, (size - 1) / Block * Block}) {
+      if (at < Block || at >= size) continue;
+      const std::size_t count = std::size_t(std::min(Block, size - at));
+      file->Seek(at);
+      if (file->Read(again.data(), count) != count ||
+          std::memcmp(again.data(), first.data(), count) != 0)
+        return false;
+    }
+    return true;
+  } catch (const TFileError&) {
+    return false;
+  }
+}
+
+// After a crash between moving the overwritten original aside and deleting
+// it, the input's name is gone and the original waits under its random name.
+std::vector<TText> LeftAsideOriginals(TCommandJob& job) {
+  std::vector<TText> found;
+  TFolder* folder = job.InputFolder();
+  if (folder == nullptr || job.InputKind() != TPathKind::Missing) return found;
+  int64_t encryptedSize;
+  try {
+    encryptedSize = job.ResultFolder().StampOf(job.Work().Entry()).Size;
+  } catch (const TFileError&) {
+    return found;
+  }
+  for (const TText& name : AsideNames(*folder))
+    if (IsOverwrittenOriginalOf(*folder, name, encryptedSize)) found.push_back(name);
+  return found;
 }
 
 // Every file is read through a handle opened here, by its entry in its held
@@ -111,7 +184,20 @@ TLeftContent Examine(TCommandUi& ui, TCommandJob& job, bool passwordUsable, TTex
 
 }  // namespace
 
-void DescribeLeftWorkFile(TCommandUi& ui, TCommandJob& job, bool passwordUsable) {
+TText LeftAsideTwin(TCommandJob& job, const TFileStamp& stamp) {
+  TFolder& folder = *job.InputFolder();
+  for (const TText& name : AsideNames(folder)) {
+    try {
+      if (folder.StampOf(name).IsSameFile(stamp)) return name;
+    } catch (const TFileError&) {
+      // Gone meanwhile: not this file's other name.
+    }
+  }
+  return TText();
+}
+
+void DescribeLeftWorkFile(TCommandUi& ui, TCommandJob& job, bool passwordUsable,
+                          const TText& prelude) {
   const TText work = job.WorkName();
   const TText file = job.InputName();
   ui.BeginWork();
@@ -212,5 +298,19 @@ void DescribeLeftWorkFile(TCommandUi& ui, TCommandJob& job, bool passwordUsable)
           u"interrupted decryption. Move or rename it, then try again.";
       break;
   }
-  ui.ErrorBox(PickText(sv, en), "");
+  const bool encrypted = content == TLeftContent::EncryptedMatching ||
+                         content == TLeftContent::EncryptedNotMatching ||
+                         content == TLeftContent::EncryptedUnchecked;
+  if (encrypted) {
+    for (const TText& aside : LeftAsideOriginals(job)) {
+      const TText shown = u"\"" + job.InputFolderName(aside) + u"\"";
+      sv += u" I samma mapp finns " + shown + u", originalet till " + file +
+            u", som den körningen skrev över med slumpmässiga byte innan den avbröts: den "
+            u"innehåller inget av dina data och kan tas bort.";
+      en += u" In the same folder, " + shown + u" is the original of " + file +
+            u", which that run overwrote with random bytes before it was interrupted: it holds "
+            u"nothing of your data and can be deleted.";
+    }
+  }
+  ui.ErrorBox(prelude + PickText(sv, en), "");
 }

@@ -12,6 +12,7 @@ std::string Reason(TFileErrorKind kind, int code) {
     case TFileErrorKind::NotFound: return "not found";
     case TFileErrorKind::AccessDenied: return "access denied";
     case TFileErrorKind::InUse: return "the file is in use";
+    case TFileErrorKind::Locked: return "another run is working on it";
     case TFileErrorKind::AlreadyExists: return "the name is already taken";
     case TFileErrorKind::DiskFull: return "the disk is full";
     case TFileErrorKind::NotAFile: return "not an ordinary file";

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "base/Types.h"
 
@@ -25,6 +26,7 @@ enum class TFileErrorKind {
   NotFound,
   AccessDenied,  // rights or a read-only file
   InUse,         // another program holds the file (sharing or lock violation)
+  Locked,        // another run of this tool holds the file (POSIX: its lock)
   AlreadyExists,
   DiskFull,
   NotAFile,     // a folder, a pipe or a device: only ordinary files are read or written
@@ -106,24 +108,40 @@ enum class TOpenMode {
   // AlreadyExists if the name is taken.
   CreateNew,
   // An existing file held for the whole command, for reading. On Windows other
-  // programs may read it meanwhile, but not write, rename or delete it.
+  // programs may read it meanwhile, but not write, rename or delete it. On
+  // POSIX it takes a shared lock, which a run that destroys the file needs
+  // to be free; Locked while such a run holds it.
   Hold,
   // An existing file held to be destroyed: reading, writing from offset 0,
   // MoveTo, DeleteAndClose and ReplaceWith. Others may read it only if they
-  // share writing.
+  // share writing. On POSIX it takes an exclusive lock, so no run reads what
+  // is overwritten: Locked while any run holds the file.
   HoldToDestroy,
   // As Hold, and removable: MoveTo, DeleteAndClose and ReplaceWith.
   HoldToRemove,
+};
+// HoldToRemove and HoldToDestroy fail with AccessDenied, before anything is
+// written, where this process may not rename or delete the entry (RemovalOf).
+
+// Whether this process may rename and delete an entry where it lies.
+enum class TRemoval {
+  Allowed,
+  FolderDenied,  // no right to change the folder (write and search, or delete child)
+  OthersFile,    // POSIX: the folder's sticky bit keeps another user's file theirs
+  Protected,     // POSIX: the file or its folder is immutable or append-only
+  Denied,        // Windows: the file's access list and its folder's deny deleting it
+  InUse,         // Windows: another program holds it and does not share deleting
 };
 
 // Parts of a file's protection that CopyProtectionFrom could not give the new
 // file; a set of these bits.
 enum TProtectionPart : unsigned {
   ProtectionKept = 0,
-  ProtectionOwner = 1,       // the owner (POSIX: and group; Windows: the security descriptor's)
+  ProtectionOwner = 1,       // the owner (Windows: and group, the security descriptor's)
   ProtectionAccessList = 2,  // the access control list
   ProtectionExtended = 4,    // extended attributes
   ProtectionAttributes = 8,  // hidden, system, read-only
+  ProtectionGroup = 16,      // POSIX: the group; its permission bits are then cleared
 };
 
 // One open file; closed by its destructor (errors on that path are ignored),
@@ -163,6 +181,11 @@ class TFile : public TByteSource, public TByteSink {
   // and group (where this process may set them), access lists and extended
   // attributes; on Windows its owner and access list and the read-only,
   // hidden and system attributes. Returns the parts that could not be copied.
+  // The result is never readable by anyone who could not read `source`: what
+  // cannot be given costs permissions (POSIX: a group not given gets no
+  // rights, an owner not given none beyond the original owner's, a lost
+  // access list leaves the owner alone; Windows: an access list wider than
+  // the original's leaves the owner alone).
   [[nodiscard]] virtual unsigned CopyProtectionFrom(TFile& source) = 0;
 };
 
@@ -185,6 +208,14 @@ class TFolder {
   virtual TFileStamp StampOf(const TText& name) = 0;
   // The file is locked by another open handle: another run is writing it.
   virtual bool IsLocked(const TText& name) = 0;
+  // Whether this process may rename and delete the entry (a link is not
+  // followed); asks and changes nothing.
+  virtual TRemoval RemovalOf(const TText& name) = 0;
+  // The entries' names, in no particular order.
+  virtual std::vector<TText> Names() = 0;
+  // The folder's file system takes an entry of this name's length (POSIX:
+  // its bytes, usually 255; Windows: 255 UTF-16 units).
+  virtual bool NameFits(const TText& name) = 0;
   // Puts the folder's names (after moves) on the disk.
   virtual void Flush() = 0;
   // Throws Changed unless the folder's path still leads to this folder.

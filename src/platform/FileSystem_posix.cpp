@@ -4,8 +4,10 @@
 #define _FILE_OFFSET_BITS 64
 #endif
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -13,12 +15,21 @@
 #include <time.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <linux/capability.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -102,11 +113,61 @@ TFolderRef CurrentFolder() {
 }
 
 bool MoveNoReplace(int folder, const char* from, const char* to);
-int OpenIn(int folder, const std::string& name, int flags, const TText& pathForErrors);
+int OpenIn(int folder, const std::string& name, TOpenMode mode, const TText& pathForErrors);
 
 bool IsUnsupported(int code) {
   return code == EINVAL || code == ENOSYS || code == EPERM || code == EOPNOTSUPP ||
          code == ENOTSUP || code == EMLINK;
+}
+
+// This process may set aside the sticky bit's rule: root, or whoever holds
+// CAP_FOWNER (Linux tells; elsewhere root is taken at its word).
+bool MayRemoveOthersFiles() {
+#ifdef __linux__
+  __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) == 0)
+    return (data[CAP_TO_INDEX(CAP_FOWNER)].effective & CAP_TO_MASK(CAP_FOWNER)) != 0;
+#endif
+  return geteuid() == 0;
+}
+
+// An immutable or append-only file or folder keeps its names, whoever asks.
+bool KeepsItsNames(int fd) {
+#if defined(__linux__) && defined(FS_IOC_GETFLAGS)
+  int flags = 0;
+  if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0)
+    return (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+#else
+  (void)fd;
+#endif
+  return false;
+}
+
+// Renaming and deleting an entry takes the right to write in its folder and
+// to search it; in a folder with the sticky bit (/tmp) also the file's own
+// or the folder's owner, or a privilege. `fileFd` may be -1 (the file could
+// not be opened to look at): its flags then go unchecked.
+TRemoval RemovalIn(int folder, const struct stat& file, int fileFd) {
+  struct stat held;
+  if (fstatat(folder, ".", &held, 0) != 0 || faccessat(folder, ".", W_OK | X_OK, AT_EACCESS) != 0)
+    return TRemoval::FolderDenied;
+  if ((held.st_mode & S_ISVTX) && geteuid() != file.st_uid && geteuid() != held.st_uid &&
+      !MayRemoveOthersFiles())
+    return TRemoval::OthersFile;
+  if (KeepsItsNames(fileFd)) return TRemoval::Protected;
+  const int self = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const bool kept = KeepsItsNames(self);
+  if (self >= 0) close(self);
+  return kept ? TRemoval::Protected : TRemoval::Allowed;
+}
+
+// A name that is a whole path is looked at in the folder it names.
+int FolderOfPath(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return AT_FDCWD;
+  const std::string folder = slash == 0 ? std::string("/") : path.substr(0, slash);
+  return open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 // The names of a file's extended attributes; empty where there are none or the
@@ -162,6 +223,31 @@ unsigned CopyExtendedAttributes(int source, int target) {
     }
   }
   return lost;
+}
+
+// The original's mode, less what would let anyone read the copy who could
+// not read the original, given the parts of its protection the copy lacks.
+// Another group's members, an owner's former group or the former owner
+// itself could otherwise gain: a group not given gets no rights and leaves
+// others no more than the original's group had; an owner not given leaves
+// group and others no more than the original owner had; without the access
+// list (or with one the folder gave that could not go) the owner alone keeps
+// rights. A set-ID bit goes with the owner or group it was for.
+mode_t ModeNoWiderThan(mode_t mode, unsigned lost) {
+  mode_t owner = (mode >> 6) & 7, group = (mode >> 3) & 7, other = mode & 7;
+  mode_t special = mode & (S_ISUID | S_ISGID | S_ISVTX);
+  if (lost & ProtectionOwner) {
+    group &= owner;
+    other &= owner;
+    special &= ~mode_t(S_ISUID);
+  }
+  if (lost & ProtectionGroup) {
+    other &= group;
+    group = 0;
+    special &= ~mode_t(S_ISGID);
+  }
+  if (lost & ProtectionAccessList) group = other = 0;
+  return special | owner << 6 | group << 3 | other;
 }
 
 class TPosixFile : public TFile {
@@ -317,18 +403,20 @@ class TPosixFile : public TFile {
     struct stat original, own;
     if (fstat(from, &original) != 0) ThrowErrno("examine", path_);
     if (fstat(fd_, &own) != 0) ThrowErrno("examine", path_);
-    unsigned lost = ProtectionKept;
     if (own.st_uid != original.st_uid || own.st_gid != original.st_gid) {
-      if (fchown(fd_, original.st_uid, original.st_gid) != 0) {
-        lost |= ProtectionOwner;
-        // The group alone may still be ours to give.
-        if (own.st_gid != original.st_gid) (void)fchown(fd_, uid_t(-1), original.st_gid);
-      }
+      // The group alone may still be ours to give.
+      if (fchown(fd_, original.st_uid, original.st_gid) != 0 && own.st_gid != original.st_gid)
+        (void)fchown(fd_, uid_t(-1), original.st_gid);
+      if (fstat(fd_, &own) != 0) ThrowErrno("examine", path_);
     }
+    unsigned lost = ProtectionKept;
+    if (own.st_uid != original.st_uid) lost |= ProtectionOwner;
+    if (own.st_gid != original.st_gid) lost |= ProtectionGroup;
     lost |= CopyExtendedAttributes(from, fd_);
     // Last: a change of owner clears the set-ID bits, and the access list's
     // mask is the group's bits.
-    if (fchmod(fd_, original.st_mode & 07777) != 0) ThrowErrno("set the permissions of", path_);
+    if (fchmod(fd_, ModeNoWiderThan(original.st_mode, lost)) != 0)
+      ThrowErrno("set the permissions of", path_);
     expected_ = Stamp();
     return lost;
   }
@@ -382,10 +470,39 @@ int OpenFlags(TOpenMode mode) {
   return O_RDONLY;
 }
 
+// A shared lock for every run that reads a file it holds, an exclusive one for
+// the run that destroys it; a file system without locks has nobody to keep
+// out. A reader's lock lasts a moment when it only looks: the destroying run
+// gives such a moment time to pass before it gives up.
+bool TakeLock(int fd, TOpenMode mode) {
+  const bool exclusive = mode == TOpenMode::HoldToDestroy;
+  if (!exclusive && mode != TOpenMode::Hold && mode != TOpenMode::HoldToRemove) return true;
+  for (int attempt = 0;; ++attempt) {
+    if (flock(fd, (exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return true;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return true;
+    if (!exclusive || attempt == 20) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  }
+}
+
+// HoldToRemove and HoldToDestroy hold a file that this process may rename and
+// delete where it lies, as Windows' delete access does.
+TRemoval RemovalOfOpened(int folder, const std::string& name, int fd, const struct stat& status) {
+  if (folder != AT_FDCWD || name.find('/') == std::string::npos)
+    return RemovalIn(folder, status, fd);
+  const int parent = FolderOfPath(name);
+  if (parent < 0) return TRemoval::FolderDenied;
+  const TRemoval removal = RemovalIn(parent, status, fd);
+  close(parent);
+  return removal;
+}
+
 // Only ordinary files open. O_NONBLOCK keeps the open of a pipe from waiting for
 // a writer; it is cleared once the file is known to be ordinary. A new file is
 // readable by its owner only until it gets the original's protection.
-int OpenIn(int folder, const std::string& name, int flags, const TText& pathForErrors) {
+int OpenIn(int folder, const std::string& name, TOpenMode mode, const TText& pathForErrors) {
+  const int flags = OpenFlags(mode);
   int fd;
   do {
     fd = openat(folder, name.c_str(), flags | O_CLOEXEC | O_NONBLOCK, 0600);
@@ -406,6 +523,15 @@ int OpenIn(int folder, const std::string& name, int flags, const TText& pathForE
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   // A second run finds the lock and knows the file is being written.
   if (flags & O_CREAT) (void)flock(fd, LOCK_EX | LOCK_NB);
+  if ((mode == TOpenMode::HoldToRemove || mode == TOpenMode::HoldToDestroy) &&
+      RemovalOfOpened(folder, name, fd, status) != TRemoval::Allowed) {
+    close(fd);
+    ThrowFileProblem(TFileErrorKind::AccessDenied, EPERM, "move or delete", pathForErrors);
+  }
+  if (!TakeLock(fd, mode)) {
+    close(fd);
+    ThrowFileProblem(TFileErrorKind::Locked, EWOULDBLOCK, "open", pathForErrors);
+  }
   return fd;
 }
 
@@ -455,7 +581,7 @@ class TPosixFolder : public TFolder {
 
   std::unique_ptr<TFile> Open(const TText& name, TOpenMode mode) override {
     const std::string entry = Utf8FromText(name);
-    const int fd = OpenIn(folder_->Fd(), entry, OpenFlags(mode), path_ + name);
+    const int fd = OpenIn(folder_->Fd(), entry, mode, path_ + name);
     return std::unique_ptr<TFile>(
         new TPosixFile(fd, folder_, entry, path_ + name, mode == TOpenMode::CreateNew));
   }
@@ -486,6 +612,44 @@ class TPosixFolder : public TFolder {
     return locked;
   }
 
+  TRemoval RemovalOf(const TText& name) override {
+    const std::string entry = Utf8FromText(name);
+    struct stat status;
+    if (fstatat(folder_->Fd(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
+      return RemovalIn(folder_->Fd(), status, -1);
+    const int fd = S_ISREG(status.st_mode) ? openat(folder_->Fd(), entry.c_str(),
+                                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)
+                                           : -1;
+    const TRemoval removal = RemovalIn(folder_->Fd(), status, fd);
+    if (fd >= 0) close(fd);
+    return removal;
+  }
+
+  // Through a descriptor of its own: the held one keeps its place for others.
+  std::vector<TText> Names() override {
+    std::vector<TText> names;
+    const int fd = openat(folder_->Fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) ThrowErrno("list", path_.empty() ? TText(u".") : path_);
+    DIR* listing = fdopendir(fd);
+    if (listing == nullptr) {
+      close(fd);
+      ThrowErrno("list", path_.empty() ? TText(u".") : path_);
+    }
+    while (const dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(TextFromUtf8(name));
+    }
+    closedir(listing);
+    return names;
+  }
+
+  bool NameFits(const TText& name) override {
+    const long limit = folder_->Fd() == AT_FDCWD ? pathconf(".", _PC_NAME_MAX)
+                                                 : fpathconf(folder_->Fd(), _PC_NAME_MAX);
+    const std::size_t most = limit > 0 ? std::size_t(limit) : std::size_t(NAME_MAX);
+    return Utf8FromText(name).size() <= most;
+  }
+
   void Flush() override { SyncFolder(folder_->Fd(), path_.empty() ? TText(u".") : path_); }
 
   void CheckStillNamed() override {
@@ -506,7 +670,7 @@ class TPosixFileSystem : public TFileSystem {
  public:
   std::unique_ptr<TFile> Open(const TText& path, TOpenMode mode) override {
     const std::string name = Utf8FromText(path);
-    const int fd = OpenIn(AT_FDCWD, name, OpenFlags(mode), path);
+    const int fd = OpenIn(AT_FDCWD, name, mode, path);
     return std::unique_ptr<TFile>(
         new TPosixFile(fd, CurrentFolder(), name, path, mode == TOpenMode::CreateNew));
   }

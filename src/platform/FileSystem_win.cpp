@@ -26,6 +26,7 @@ namespace {
 // ntstatus.h clashes with windows.h; these few are all this file tells apart.
 constexpr NTSTATUS StatusFileIsADirectory = static_cast<NTSTATUS>(0xC00000BAu);
 constexpr NTSTATUS StatusSharingViolation = static_cast<NTSTATUS>(0xC0000043u);
+constexpr NTSTATUS StatusAccessDenied = static_cast<NTSTATUS>(0xC0000022u);
 constexpr NTSTATUS StatusProcedureNotFound = static_cast<NTSTATUS>(0xC000007Au);
 
 // The ntdll calls, found at run time: ntdll is in every process, and the
@@ -791,6 +792,53 @@ class TWinFolder : public TFolder {
     TFileHandle entry;
     return OpenEntry(Folder(), name, DELETE, ShareAll, FILE_OPEN, FILE_OPEN_REPARSE_POINT, nullptr,
                      entry) == StatusSharingViolation;
+  }
+
+  // Delete access, asked for and given up at once: granted by the file's
+  // access list or by the folder's right to delete its entries, and refused
+  // while another program holds the file without sharing deletion.
+  TRemoval RemovalOf(const TText& name) override {
+    if (!IsEntryName(name) || IsDeviceName(*folder_, name)) return TRemoval::Allowed;
+    TFileHandle entry;
+    const NTSTATUS status = OpenEntry(Folder(), name, DELETE, ShareAll, FILE_OPEN,
+                                      FILE_OPEN_REPARSE_POINT, nullptr, entry);
+    if (status == StatusSharingViolation) return TRemoval::InUse;
+    if (status == StatusAccessDenied) return TRemoval::Denied;
+    return TRemoval::Allowed;  // anything else is for the step that opens it to say
+  }
+
+  // Through the held handle; the listing starts over on every call.
+  std::vector<TText> Names() override {
+    std::vector<TText> names;
+    std::vector<uint64_t> buffer(64 * 1024 / 8);
+    for (FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;;
+         kind = FileIdBothDirectoryInfo) {
+      if (!GetFileInformationByHandleEx(Folder(), kind, buffer.data(),
+                                        static_cast<DWORD>(buffer.size() * 8))) {
+        if (GetLastError() == ERROR_NO_MORE_FILES) break;
+        ThrowLastError("list", path_.empty() ? TText(u".") : path_);
+      }
+      const unsigned char* at = reinterpret_cast<const unsigned char*>(buffer.data());
+      for (;;) {
+        const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(at);
+        const TText name(reinterpret_cast<const char16_t*>(entry->FileName),
+                         entry->FileNameLength / sizeof(wchar_t));
+        if (name != u"." && name != u"..") names.push_back(name);
+        if (entry->NextEntryOffset == 0) break;
+        at += entry->NextEntryOffset;
+      }
+    }
+    return names;
+  }
+
+  bool NameFits(const TText& name) override {
+    DWORD longest = 0;
+    if (!GetVolumeInformationByHandleW(Folder(), nullptr, 0, nullptr, &longest, nullptr, nullptr,
+                                       0) ||
+        longest == 0) {
+      longest = 255;
+    }
+    return name.size() <= longest;
   }
 
   // Moves are written through; there is nothing left to flush.

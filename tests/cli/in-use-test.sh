@@ -41,6 +41,18 @@ check "encrypt, held without sharing: nothing beside it" only "doc.txt "
 let_go
 check "encrypt, held without sharing: original unchanged" cmp -s "$work/files/doc.txt" "$work/doc.copy"
 
+# Held with reading and writing shared, but not deleting: the file could be
+# overwritten but not moved aside, so it is refused in place before a byte
+# is written to it.
+hold "$work/files/doc.txt" readwrite
+run encrypt --password-file "$work/pw" --yes "$work/files/doc.txt" >"$work/out" 2>&1
+check "encrypt, held without delete sharing: refused, exit 2" [ $? = 2 ]
+check "encrypt, held without delete sharing: says in use" says "in use by another program" \
+  "$work/out"
+check "encrypt, held without delete sharing: nothing beside it" only "doc.txt "
+let_go
+check "encrypt, held without delete sharing: unchanged" cmp -s "$work/files/doc.txt" "$work/doc.copy"
+
 run encrypt --password-file "$work/pw" --yes "$work/files/doc.txt" >"$work/out" 2>&1
 check "encrypt after the holder let go: exit 0" [ $? = 0 ]
 cp "$work/files/doc.txt" "$work/doc.encrypted"
@@ -52,12 +64,15 @@ check "encrypted and held: exit 3, not taken for plain" [ $? = 3 ]
 check "encrypted and held: says in use" says "in use by another program" "$work/out"
 let_go
 
-# Held with read sharing: decrypting in place cannot replace it; no plain text
-# may stay beside the encrypted file, and a retry after the holder let go works.
+# Held with read sharing: decrypting in place cannot replace it, which is
+# found before any work (the file cannot be opened to be deleted): refused,
+# with the way out; no plain text may stay beside the encrypted file, and a
+# retry after the holder let go works.
 hold "$work/files/doc.txt" read
 run decrypt --password-file "$work/pw" --yes "$work/files/doc.txt" >"$work/out" 2>&1
-check "decrypt, held with read sharing: exit 3" [ $? = 3 ]
+check "decrypt, held with read sharing: refused, exit 2" [ $? = 2 ]
 check "decrypt, held with read sharing: says in use" says "in use by another program" "$work/out"
+check "decrypt, held with read sharing: points to -o" says "command line: -o NEWNAME" "$work/out"
 check "decrypt, held with read sharing: no .TMP" only "doc.txt "
 let_go
 check "decrypt, held: encrypted file unchanged" cmp -s "$work/files/doc.txt" "$work/doc.encrypted"

@@ -2,8 +2,10 @@
 # Who may read a file after the tool has replaced it or written a new one from
 # it: the result keeps the original's mode, owner and group, access list and
 # extended attributes, and an ordinary user who cannot give a file away is told
-# so. Links, files with several names and read-only files are never replaced in
-# place, and a file that another run is working on is left to that run.
+# so; a group it cannot give gets no rights. Links, files with several names,
+# read-only files and another user's files in a sticky folder are never
+# replaced in place, and a file that another run is working on is left to
+# that run: its work file, and the file itself while the run holds it.
 # POSIX only. Needs root (chown, and setpriv to run the tool as an ordinary
 # user) and the acl and attr tools; skipped otherwise.
 # usage: protection-test.sh TOOL   (a program that runs the tool)
@@ -203,6 +205,97 @@ check "busy: says another run is at work" said_it "Another run is working on bus
   show_log
 check "busy: original unchanged" cmp -s busy/doc "$said/busy.plain"
 check "busy: the other run's file untouched" same "$(cat busy/doc.TMP)" "the first run"
+
+# A sticky folder (as /tmp): another user's file that this user may write but
+# not move or delete (its owner's, shared with a group, or with everyone) is
+# refused in place before a byte is written, alone or in a batch; with -o it is
+# read as any readable file. The user's own file there is replaced as usual.
+mkdir -m 1777 sticky
+for f in shared open; do head -c 5000 /dev/urandom >sticky/$f; done
+chown nobody:users sticky/shared
+chmod 664 sticky/shared
+chown nobody:nogroup sticky/open
+chmod 666 sticky/open
+head -c 5000 /dev/urandom >sticky/mine
+chown daemon:daemon sticky/mine
+cp -p sticky/shared sticky/open "$said/"
+as_daemon() { setpriv --reuid=daemon --regid=daemon --groups=users "$@"; }
+tool() { as_daemon "$exe" "$@"; }
+tree_state sticky | grep -v ' sticky/mine' >"$said/sticky.before"
+for step in "encrypt sticky/shared" "encrypt sticky/open" "encrypt sticky/mine sticky/open"; do
+  # shellcheck disable=SC2086  # the words of the step hold no spaces
+  run $step --password-file "$said/pw" --yes >"$said/log" 2>&1
+  status=$?
+  check "$step: refused ($status)" [ "$status" != 0 ] || show_log
+  check "$step: says why" said_it "belongs to another user" || show_log
+  check "$step: points to -o" said_it "-o NEWNAME"
+  check "$step: the other user's files and the folder unchanged" \
+    cmp -s <(tree_state sticky | grep -v ' sticky/mine') "$said/sticky.before" ||
+    diff "$said/sticky.before" <(tree_state sticky | grep -v ' sticky/mine') | sed 's/^/  /'
+done
+check "sticky, one file: exit 2" [ "$(
+  run encrypt sticky/open --password-file "$said/pw" --yes >/dev/null 2>&1
+  echo $?
+)" = 2 ]
+check "sticky: the user's own file was encrypted in the batch" encrypted sticky/mine
+run encrypt --password-file "$said/pw" -o sticky/open.enc sticky/open >"$said/log" 2>&1
+check "sticky, -o: encrypted (exit $?)" encrypted sticky/open.enc || show_log
+check "sticky, -o: the source unchanged" cmp -s sticky/open "$said/open"
+tool() { "$exe" "$@"; }
+
+# A setgid folder gives a new file its own group. Where the user cannot give
+# the source's group (not a member), that group's bits are cleared and the
+# note says so: the folder's group never reads the plain text.
+mkdir -m 2775 setgid
+chown nobody:daemon setgid
+head -c 5000 /dev/urandom >"$said/gsecret"
+chown nobody:root "$said/gsecret"
+chmod 640 "$said/gsecret"
+run encrypt --password-file "$said/pw" -o "$said/gsecret.enc" "$said/gsecret" >/dev/null 2>&1
+tool() { as_nobody "$exe" "$@"; }
+for step in "encrypt setgid/doc.enc $said/gsecret" "decrypt setgid/doc $said/gsecret.enc"; do
+  # shellcheck disable=SC2086  # the words of the step hold no spaces
+  set -- $step
+  run "$1" --password-file "$said/pw" -o "$2" "$3" >"$said/log" 2>&1
+  check "setgid, $1 -o: done (exit $?)" [ -s "$2" ] || show_log
+  check "setgid, $1 -o: the folder's group has no rights ($(owner_mode "$2"))" \
+    same "$(owner_mode "$2")" "600 nobody:daemon"
+  check "setgid, $1 -o: the note names the group" \
+    said_it "Note: $2 could not be given the original's group, so the group it has instead has no access to it." ||
+    show_log
+done
+check "setgid: decrypted as it was" cmp -s setgid/doc "$said/gsecret"
+tool() { "$exe" "$@"; }
+
+# A run that destroys a file holds it locked against readers (flock -x stands
+# for it here): a second run refuses it, in place, with -o and into another
+# folder, before it reads a byte. A reader's lock (flock -s) keeps a run from
+# starting to destroy: that run stops with the original whole.
+mkdir held held/out
+head -c 5000 /dev/urandom >held/doc
+cp held/doc "$said/held.plain"
+exec 8<held/doc
+flock -x 8
+for step in "encrypt --yes held/doc" "encrypt -o held/doc.enc held/doc" \
+  "encrypt --output-dir held/out held/doc"; do
+  # shellcheck disable=SC2086  # the words of the step hold no spaces
+  run $step --password-file "$said/pw" >"$said/log" 2>&1 8<&-
+  status=$?
+  check "held -x, $step: refused, exit 2 ($status)" [ "$status" = 2 ] || show_log
+  check "held -x, $step: says another run is at work" \
+    said_it "Another run is working on held/doc right now" || show_log
+  check "held -x, $step: nothing made" same "$(names_in held) $(names_in held/out)" "doc out  "
+done
+exec 8<&-
+exec 8<held/doc
+flock -s 8
+run encrypt --password-file "$said/pw" --yes held/doc >"$said/log" 2>&1 8<&-
+status=$?
+exec 8<&-
+check "held -s, encrypt in place: failed, exit 3 ($status)" [ "$status" = 3 ] || show_log
+check "held -s: says the original is unchanged" said_it "It is unchanged" || show_log
+check "held -s: the original whole" cmp -s held/doc "$said/held.plain"
+check "held -s: nothing left beside it" same "$(names_in held)" "doc out "
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

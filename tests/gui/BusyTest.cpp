@@ -99,17 +99,24 @@ TEST_F(BusyTest, FilesInUse) {
   EXPECT_EQ(kSignature, sealed.substr(0, 8)) << "encrypted once the holder let go";
 
   // Held with read sharing, as a viewer holds it: decrypting in place would
-  // have to replace it. No plain text may stay beside it, and a retry works
-  // later.
+  // have to replace it, which the viewer does not let happen: refused before
+  // the question, with the way out. No plain text may stay beside it, and a
+  // retry works later.
   holder = Hold(held, FILE_SHARE_READ);
   FillIn("held.dat", "pw", 1);
   w.Click(IDC_DECRYPT);
-  ASSERT_TRUE(
-      NextBoxes({{"decrypt, held with read sharing: question", 20, Exactly(kQuestion), IDYES},
-                 {"decrypt, held with read sharing: in use", 60,
-                  Exactly(inUse + "The encrypted file is unchanged."), IDOK}}));
+  ASSERT_TRUE(NextBox("decrypt, held with read sharing: in use", 60,
+                      Exactly("Error|\"" + Win("held.dat") +
+                              "\" is in use by another program that does not let it be moved or "
+                              "deleted, so it is not replaced in place. Close that program and "
+                              "try again. Write the result to a new name instead (command line: "
+                              "-o NEWNAME)."),
+                      IDOK));
   ASSERT_TRUE(WaitCommandEnd("decrypt, held with read sharing"));
-  ExpectIdle("decrypt, held with read sharing");
+  // Refused as a request is: the fields stay for the way out.
+  EXPECT_EQ("||1", Joined(w.Text(IDC_STATUS), w.Text(IDC_PERCENT), Flag(w.Enabled(IDC_DECRYPT))))
+      << "decrypt, held with read sharing: no status or percentage left (status|percentage|"
+         "Decrypt)";
   holder.Reset();
   EXPECT_EQ(sealed, ReadFileBytes(held)) << "decrypt, held: encrypted file unchanged";
   EXPECT_FALSE(FileExists(work)) << "decrypt, held: no temporary file";

@@ -1,10 +1,14 @@
 // What a command promises about the files it holds: the order in which its
 // work reaches the disk, the lock a second run finds, the protection of a
-// plain work file, and a true word for a file that another program changed.
+// plain work file, a true word for a file that another program changed, and
+// for what an interrupted run left: a second name of its own, an overwritten
+// original under its set-aside name, a name too long for its work file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,192 @@ TEST_F(CommandHoldTest, ASecondRunFindsTheFirstRunsWorkFileInUse) {
   EXPECT_EQ(EncryptCommand(later, SystemFileSystem(), Request()), TCommandOutcome::Refused);
   EXPECT_TRUE(Says(later, "already exists")) << Utf8FromText(later.Errors.at(0));
   EXPECT_FALSE(Says(later, "Another run"));
+}
+
+// While one run overwrites the original, no second run reads it, whether it
+// writes beside it, into another folder or in place: it is refused before
+// its first read and makes nothing. A reader that holds the file keeps a run
+// from destroying it: that run stops before its first write, and the
+// original stays as it was.
+TEST_F(CommandHoldTest, ARunThatDestroysAFileAndASecondRunThatReadsItNeverMeet) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* Name;
+    std::string Output;  // empty: in place
+  } seconds[] = {
+      {"-o beside it", "b.enc"}, {"-o in another folder", "out/b.enc"}, {"in place", ""}};
+  for (const auto& second : seconds) {
+    SCOPED_TRACE(second.Name);
+    fs::remove_all(folder.Native("out"));
+    for (const auto& name : folder.Names()) fs::remove(folder.Native(name));
+    fs::create_directory(folder.Native("out"));
+    folder.Put("a.txt", Sample(9000));
+    TFaultyFileSystem first(SystemFileSystem());
+    bool met = false;
+    TScriptedUi other;
+    TCommandOutcome otherOutcome = TCommandOutcome::Done;
+    first.BeforeCall = [&](int, const TFileCall& call) {
+      if (met || call.Operation != "write" || call.Path != folder.Path("a.txt")) return;
+      met = true;
+      TCommandRequest request = Request(true);
+      if (!second.Output.empty()) request.OutputName = folder.Path(second.Output);
+      other.Answers = {true, true};
+      otherOutcome = EncryptCommand(other, SystemFileSystem(), request);
+    };
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    EXPECT_EQ(EncryptCommand(ui, first, Request(true)), TCommandOutcome::Done);
+    ASSERT_TRUE(met);
+#ifdef _WIN32
+    // The share mode of the destroying run: another program's, as far as Windows tells.
+    EXPECT_NE(otherOutcome, TCommandOutcome::Done);
+    EXPECT_TRUE(Says(other, "in use by another program") || Says(other, "Another run"))
+        << Utf8FromText(other.Errors.at(0));
+#else
+    EXPECT_EQ(otherOutcome, TCommandOutcome::Refused);
+    EXPECT_TRUE(Says(other, "Another run is working on " + Utf8FromText(folder.Path("a.txt"))))
+        << Utf8FromText(other.Errors.at(0));
+#endif
+    EXPECT_TRUE(other.Infos.empty());
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.txt", "out"}));
+    EXPECT_TRUE(fs::is_empty(folder.Native("out")));
+  }
+
+  // The other way round: a reader holds the file when the destroy would begin.
+  for (const auto& name : folder.Names()) fs::remove_all(folder.Native(name));
+  folder.Put("a.txt", Sample(9000));
+  auto held = SystemFileSystem().OpenFolder(folder.Path(""));
+  std::unique_ptr<TFile> reader;
+  TFaultyFileSystem first(SystemFileSystem());
+  bool kept = false;
+  first.BeforeCall = [&](int, const TFileCall& call) {
+    if (kept || call.Operation != "protect") return;
+    kept = true;
+    try {
+      reader = held->Open(u"a.txt", TOpenMode::Hold);
+    } catch (const TFileError&) {
+      // Windows: the run's hold, with delete access, admits no such reader.
+    }
+  };
+  TScriptedUi ui;
+  ui.Answers = {true, true};
+  const TCommandOutcome outcome = EncryptCommand(ui, first, Request(true));
+#ifdef _WIN32
+  if (!reader) return;
+#endif
+  ASSERT_TRUE(reader);
+  EXPECT_EQ(outcome, TCommandOutcome::Failed);
+  EXPECT_TRUE(Says(ui, "It is unchanged")) << Utf8FromText(ui.Errors.at(0));
+  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+}
+
+// A crash inside a move that goes through a second name (file systems without
+// RENAME_NOREPLACE) leaves the file with two names. The second is the run's
+// own, and is named as such with what to do: the work file, or the set-aside
+// name of the overwritten original, whose data is in the work file. Nothing
+// is touched.
+TEST_F(CommandHoldTest, ASecondNameLeftByAnInterruptedMoveIsToldAsTheRunsOwn) {
+  namespace fs = std::filesystem;
+  folder.Put("a.txt", Sample(9000));
+  {
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request()), TCommandOutcome::Done);
+  }
+  const std::string encrypted = folder.Get("a.txt");
+  fs::create_hard_link(folder.Native("a.txt"), folder.Native("a.TMP"));
+  for (const bool encrypt : {true, false}) {
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    const TCommandOutcome outcome = encrypt ? EncryptCommand(ui, SystemFileSystem(), Request())
+                                            : DecryptCommand(ui, SystemFileSystem(), Request());
+    EXPECT_EQ(outcome, TCommandOutcome::Refused);
+    EXPECT_TRUE(Says(ui, "are two names of one file")) << Utf8FromText(ui.Errors.at(0));
+    EXPECT_TRUE(Says(ui, "Remove the name \"" + Utf8FromText(folder.Path("a.TMP"))));
+    EXPECT_FALSE(Says(ui, "hard links"));
+  }
+  EXPECT_EQ(folder.Get("a.txt"), encrypted);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"a.TMP", "a.txt"}));
+
+  // The original, overwritten, under two names: its own and the set-aside one.
+  fs::remove(folder.Native("a.txt"));
+  fs::rename(folder.Native("a.TMP"), folder.Native("a.TMP.keep"));
+  std::string overwritten;
+  const std::string block = Sample(4096 + 7).substr(7);
+  while (overwritten.size() < 9000) overwritten += block;
+  overwritten.resize(9000);
+  folder.Put("a.txt", overwritten);
+  fs::create_hard_link(folder.Native("a.txt"), folder.Native("Kq3ZT8rm2XW7pLN4-1.TMP"));
+  fs::rename(folder.Native("a.TMP.keep"), folder.Native("a.TMP"));
+  // An encryption in place, refused with these words.
+  const auto refusal = [this](const std::string& words) {
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    EXPECT_EQ(EncryptCommand(ui, SystemFileSystem(), Request()), TCommandOutcome::Refused);
+    EXPECT_TRUE(Says(ui, words)) << Utf8FromText(ui.Errors.at(0));
+    return ui;
+  };
+  const TScriptedUi twin = refusal("Kq3ZT8rm2XW7pLN4-1.TMP\" are two names of one file");
+  EXPECT_TRUE(Says(twin, "complete encrypted file that matches"));
+
+  // A crash between moving that original aside and deleting it: the name is
+  // gone, the set-aside file is named as safe to delete. A file of the same
+  // name pattern and a fitting size that is not an overwritten original (it
+  // does not repeat the overwrite's block) is the user's and is not named.
+  fs::remove(folder.Native("a.txt"));
+  std::string users = Sample(9000);
+  users[5000] ^= 0x5A;  // Sample repeats every 256 bytes, and so every 4096
+  folder.Put("W5M1RT9QX2C8ZJ7D-1.TMP", users);
+  const TScriptedUi aside = refusal("Kq3ZT8rm2XW7pLN4-1.TMP\" is the original of");
+  EXPECT_TRUE(Says(aside, "can be deleted"));
+  EXPECT_FALSE(Says(aside, "W5M1RT9QX2C8ZJ7D"));
+  EXPECT_EQ(folder.Get("Kq3ZT8rm2XW7pLN4-1.TMP"), overwritten);
+  EXPECT_EQ(folder.Get("a.TMP"), encrypted);
+}
+
+// A name whose work file would pass the folder's longest name is refused
+// before any work, in place and with -o, and nothing is made.
+TEST_F(CommandHoldTest, ANameTooLongForItsWorkFileIsRefusedBeforeAnyWork) {
+  namespace fs = std::filesystem;
+  const std::string longName(253, 'n');  // fits; "<it>.TMP" does not
+  folder.Put("a.txt", Sample(5000));
+  folder.Put(longName, Sample(5000));
+  {
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    TCommandRequest request = Request();
+    request.OutputName = folder.Path("e.enc");
+    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+  }
+  fs::rename(folder.Native("e.enc"), folder.Native(longName + "e"));  // an encrypted one
+  const struct {
+    const char* Name;
+    bool Encrypt;
+    std::string Input, Output;
+  } cases[] = {{"encrypt in place", true, longName, ""},
+               {"decrypt in place", false, longName + "e", ""},
+               {"encrypt -o", true, "a.txt", longName}};
+  const std::vector<std::string> before = folder.Names();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    if (c.Output == longName) fs::remove(folder.Native(longName));
+    TCommandRequest request = Request();
+    request.FileName = folder.Path(c.Input);
+    if (!c.Output.empty()) request.OutputName = folder.Path(c.Output);
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    EXPECT_EQ(c.Encrypt ? EncryptCommand(ui, SystemFileSystem(), request)
+                        : DecryptCommand(ui, SystemFileSystem(), request),
+              TCommandOutcome::Refused);
+    EXPECT_TRUE(Says(ui, "is too long")) << Utf8FromText(ui.Errors.at(0));
+    EXPECT_TRUE(Says(ui, "-o NEWNAME"));
+    EXPECT_TRUE(ui.Questions.empty());
+  }
+  std::vector<std::string> expected = before;
+  expected.erase(std::find(expected.begin(), expected.end(), longName));
+  EXPECT_EQ(folder.Names(), expected);
+  EXPECT_EQ(folder.Get("a.txt"), Sample(5000));
 }
 
 // Bytes added to an encrypted file while it is decrypted were never read:

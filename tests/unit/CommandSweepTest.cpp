@@ -278,6 +278,12 @@ TEST_F(CommandSweepTest, AKillBeforeEveryCallLeavesTheDataAndTheNextRunTellsTheT
         expected = left == Plain() ? "complete decrypted content" : "incomplete";
       EXPECT_NE(said.find(expected), std::string::npos) << trace << ": " << said;
       EXPECT_EQ(folder.Exists(work) ? folder.Get(work) : "", left) << trace << ": touched";
+      // Whatever else the run left (the overwritten original under its
+      // set-aside name) is named too.
+      for (const auto& name : folder.Names()) {
+        if (name == "x.txt" || name == work) continue;
+        EXPECT_NE(said.find(name), std::string::npos) << trace << ": " << name << " unnamed";
+      }
     }
   }
 }

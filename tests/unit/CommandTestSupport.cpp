@@ -119,6 +119,15 @@ class TFaultyFolder : public TFolder {
     return inner_->StampOf(name);
   }
   bool IsLocked(const TText& name) override { return inner_->IsLocked(name); }
+  TRemoval RemovalOf(const TText& name) override {
+    fs_.Before({"removal-of", path_ + name, TText()});
+    return inner_->RemovalOf(name);
+  }
+  std::vector<TText> Names() override {
+    fs_.Before({"list", path_, TText()});
+    return inner_->Names();
+  }
+  bool NameFits(const TText& name) override { return inner_->NameFits(name); }
   void Flush() override {
     fs_.Before({"flush-folder", path_, TText()});
     if (fs_.ForwardFlushes) inner_->Flush();

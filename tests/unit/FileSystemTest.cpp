@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,11 +12,14 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/Utf8.h"
 
 #ifndef _WIN32
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -327,6 +331,185 @@ TEST_F(FileSystemTest, PipesAndDevicesAreNotFiles) {
     for (const TText& path : {PathOf(u"pipe"), TText(u"/dev/null")})
       ExpectFileError([&] { system_.Open(path, mode); }, TFileErrorKind::NotAFile,
                       Utf8FromText(path));
+}
+#endif
+
+// A run that destroys a file holds it against every reader, and a reader
+// holds it against a run that would destroy it, so no run ever reads bytes
+// that another is overwriting. Readers share; a work file being written
+// admits no reader. POSIX uses locks for it, Windows its share modes.
+TEST_F(FileSystemTest, ARunThatDestroysAFileAndItsReadersKeepEachOtherOut) {
+#ifdef _WIN32
+  const TFileErrorKind busy = TFileErrorKind::InUse;
+  const bool readersShareRemoving = false;  // a reader's share mode keeps delete access out
+#else
+  const TFileErrorKind busy = TFileErrorKind::Locked;
+  const bool readersShareRemoving = true;
+#endif
+  const struct {
+    TOpenMode First, Second;
+    bool Admitted;
+  } cases[] = {
+      {TOpenMode::Hold, TOpenMode::Hold, true},
+      {TOpenMode::Hold, TOpenMode::HoldToRemove, readersShareRemoving},
+      {TOpenMode::Hold, TOpenMode::HoldToDestroy, false},
+      {TOpenMode::HoldToRemove, TOpenMode::HoldToDestroy, false},
+      {TOpenMode::HoldToDestroy, TOpenMode::Hold, false},
+      {TOpenMode::HoldToDestroy, TOpenMode::HoldToRemove, false},
+      {TOpenMode::CreateNew, TOpenMode::Hold, false},
+  };
+  auto folder = system_.OpenFolder(FolderText());
+  for (const auto& c : cases) {
+    const std::string label =
+        std::to_string(int(c.First)) + " then " + std::to_string(int(c.Second));
+    fs::remove(Native(u"f.txt"));
+    if (c.First != TOpenMode::CreateNew) Put(u"f.txt", "data");
+    auto first = folder->Open(u"f.txt", c.First);
+    const auto reader = first->Reopen();  // the holder's own readers change nothing
+    if (c.Admitted)
+      EXPECT_NO_THROW(folder->Open(u"f.txt", c.Second)) << label;
+    else
+      ExpectFileError([&] { folder->Open(u"f.txt", c.Second); }, busy, label);
+    first->Close();
+    reader->Close();
+    EXPECT_NO_THROW(folder->Open(u"f.txt", c.Second)) << label << ", once let go";
+  }
+}
+
+// "<name>.TMP" is checked against the folder's longest name before any work.
+// POSIX counts the bytes of UTF-8, Windows UTF-16 units.
+TEST_F(FileSystemTest, AFolderTellsWhichNamesFitAndListsItsEntries) {
+  auto folder = system_.OpenFolder(FolderText());
+  EXPECT_TRUE(folder->NameFits(TText(255, u'a')));
+  EXPECT_FALSE(folder->NameFits(TText(256, u'a')));
+#ifdef _WIN32
+  EXPECT_TRUE(folder->NameFits(TText(200, u'\u00e4')));
+#else
+  EXPECT_FALSE(folder->NameFits(TText(200, u'\u00e4')));
+#endif
+  Put(u"one", "1");
+  Put(u"tv\u00e5", "2");
+  fs::create_directory(Native(u"three"));
+  std::vector<TText> names = folder->Names();
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<TText>{u"one", u"three", u"tv\u00e5"}));
+}
+
+#ifndef _WIN32
+// Renaming and deleting take the folder's write right, and in a folder with
+// the sticky bit the file's or the folder's owner. An ordinary user (run in a
+// child process as nobody) is told so before anything opens a file to be
+// removed, and gets no copy that is more readable than its source: a group
+// or owner it cannot give costs permission bits.
+TEST_F(FileSystemTest, AnOrdinaryUserMayRemoveOnlyWhatTheFolderLetsThemAndWidensNothing) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNoGroup = 65534, kRoot = 0, kDaemon = 1;
+  const struct {
+    const char* Name;
+    fs::perms Mode;
+    uid_t FolderOwner, FileOwner;
+    TRemoval Expected;
+  } removals[] = {
+      {"sticky, root's file", fs::perms(01777), 0, 0, TRemoval::OthersFile},
+      {"sticky, own file", fs::perms(01777), 0, kNobody, TRemoval::Allowed},
+      {"sticky, own folder", fs::perms(01777), kNobody, 0, TRemoval::Allowed},
+      {"not sticky", fs::perms(0777), 0, 0, TRemoval::Allowed},
+      {"not writable", fs::perms(0755), 0, kNobody, TRemoval::FolderDenied},
+  };
+  fs::permissions(dir_, fs::perms(0755));
+  for (const auto& c : removals) {
+    const fs::path folder = dir_ / c.Name;
+    fs::create_directory(folder);
+    ASSERT_EQ(0, chown(folder.c_str(), c.FolderOwner, kRoot));
+    fs::permissions(folder, c.Mode);
+    std::ofstream(folder / "f") << "theirs";
+    ASSERT_EQ(0, chown((folder / "f").c_str(), c.FileOwner, kRoot));
+    fs::permissions(folder / "f", fs::perms(0666));
+  }
+  // Copies: the source's owner and group, the folder the copy is made in.
+  const struct {
+    const char* Name;
+    uid_t Owner;
+    gid_t Group;
+    fs::perms Mode;
+    bool SetGroupFolder;
+    unsigned Lost;
+    fs::perms Expected;
+  } copies[] = {
+      {"own file", kNobody, kNoGroup, fs::perms(0640), false, ProtectionKept, fs::perms(0640)},
+      {"root's, own group", 0, kNoGroup, fs::perms(0640), false, ProtectionOwner, fs::perms(0640)},
+      {"root's", 0, kRoot, fs::perms(0644), false, ProtectionOwner | ProtectionGroup,
+       fs::perms(0604)},
+      {"setgid folder, a group not ours", kNobody, kRoot, fs::perms(0640), true, ProtectionGroup,
+       fs::perms(0600)},
+      {"owner without reading", 0, kNoGroup, fs::perms(0044), false, ProtectionOwner,
+       fs::perms(0000)},
+  };
+  const fs::path mine = dir_ / "mine", shared = dir_ / "shared";
+  fs::create_directory(mine);
+  fs::create_directory(shared);
+  ASSERT_EQ(0, chown(mine.c_str(), kNobody, kNoGroup));
+  ASSERT_EQ(0, chown(shared.c_str(), kNobody, kDaemon));
+  fs::permissions(shared, fs::perms(02775));
+  for (const auto& c : copies) {
+    const fs::path source = dir_ / (std::string("source ") + c.Name);
+    std::ofstream(source) << "source";
+    ASSERT_EQ(0, chown(source.c_str(), c.Owner, c.Group));
+    fs::permissions(source, c.Mode);  // each readable by nobody
+  }
+
+  int channel[2];
+  ASSERT_EQ(0, pipe(channel));
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(channel[0]);
+    std::string said;
+    if (setgroups(0, nullptr) != 0 || setresgid(kNoGroup, kNoGroup, kNoGroup) != 0 ||
+        setresuid(kNobody, kNobody, kNobody) != 0) {
+      said = "cannot become nobody\n";
+      if (write(channel[1], said.data(), said.size()) < 0) _exit(2);
+      _exit(1);
+    }
+    for (const auto& c : removals) {
+      auto folder = system_.OpenFolder((dir_ / c.Name / "").u16string());
+      if (folder->RemovalOf(u"f") != c.Expected) said += std::string(c.Name) + ": removal\n";
+      for (const TOpenMode mode : {TOpenMode::HoldToRemove, TOpenMode::HoldToDestroy}) {
+        bool denied = false;
+        try {
+          folder->Open(u"f", mode);
+        } catch (const TFileError& error) {
+          denied = error.Kind == TFileErrorKind::AccessDenied;
+        }
+        if (denied != (c.Expected != TRemoval::Allowed))
+          said += std::string(c.Name) + ": opened to remove\n";
+      }
+    }
+    for (const auto& c : copies) {
+      const fs::path source = dir_ / (std::string("source ") + c.Name);
+      auto in = system_.Open(source.u16string(), TOpenMode::Read);
+      auto folder = system_.OpenFolder(((c.SetGroupFolder ? shared : mine) / "").u16string());
+      auto copy = folder->Open(TextFromUtf8(c.Name), TOpenMode::CreateNew);
+      const unsigned lost = copy->CopyProtectionFrom(*in);
+      struct stat result;
+      stat(((c.SetGroupFolder ? shared : mine) / c.Name).c_str(), &result);
+      if (lost != c.Lost) said += std::string(c.Name) + ": lost " + std::to_string(lost) + "\n";
+      if (fs::perms(result.st_mode & 07777) != c.Expected)
+        said += std::string(c.Name) + ": mode " + std::to_string(result.st_mode & 07777) + "\n";
+    }
+    if (write(channel[1], said.data(), said.size()) < 0) _exit(2);
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string said;
+  char buffer[512];
+  for (ssize_t n; (n = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, n);
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(said, "");
 }
 #endif
 

@@ -360,6 +360,50 @@ TEST_F(FolderWinTest, CopyProtectionFromGivesTheOriginalsAttributes) {
   }
 }
 
+// Delete access comes from the file's access list or from its folder's right
+// to delete its entries; where neither grants it, the file is not one this
+// process may move aside, and holding it to remove or destroy fails before a
+// byte is written.
+TEST_F(FolderWinTest, AFileNeitherItsListNorItsFolderLetsUsDeleteIsNotRemovable) {
+  const std::string user = CurrentUserSid();
+  const auto protect = [](const TText& path, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(
+            Wide(TextFromUtf8(sddl)), SDDL_REVISION_1, &descriptor, nullptr))
+      return false;
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL dacl = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+    const DWORD set =
+        SetNamedSecurityInfoW(const_cast<wchar_t*>(Wide(path)), SE_FILE_OBJECT,
+                              DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                              nullptr, nullptr, dacl, nullptr);
+    LocalFree(descriptor);
+    return set == ERROR_SUCCESS;
+  };
+  const TText locked = path_ + u"locked\\";
+  ASSERT_TRUE(CreateDirectoryW(Wide(locked), nullptr));
+  Put(locked + u"f.txt", "theirs");
+  // Reading, writing and changing the list, but neither DELETE nor FILE_DELETE_CHILD.
+  ASSERT_TRUE(protect(locked + u"f.txt", "D:P(A;;FRFWWD;;;" + user + ")"));
+  ASSERT_TRUE(protect(locked, "D:P(A;;FRFWFXWD;;;" + user + ")"));
+  const auto folder = system_.OpenFolder(locked);
+  const TRemoval removal = folder->RemovalOf(u"f.txt");
+  bool denied = false;
+  try {
+    folder->Open(u"f.txt", TOpenMode::HoldToRemove);
+  } catch (const TFileError& error) {
+    denied = error.Kind == TFileErrorKind::AccessDenied;
+  }
+  protect(locked, "D:P(A;;FA;;;" + user + ")");
+  protect(locked + u"f.txt", "D:P(A;;FA;;;" + user + ")");
+  if (removal == TRemoval::Allowed && !denied)
+    GTEST_SKIP() << "the system grants delete access that the lists withhold (Wine as root)";
+  EXPECT_EQ(static_cast<int>(TRemoval::Denied), static_cast<int>(removal));
+  EXPECT_TRUE(denied);
+  EXPECT_EQ(static_cast<int>(TRemoval::Allowed), static_cast<int>(folder->RemovalOf(u"f.txt")));
+}
+
 TEST_F(FolderWinTest, CopyProtectionFromGivesTheOriginalsAccessList) {
   Put(path_ + u"original.txt", "original");
   const std::string list = "D:P(A;;FA;;;" + CurrentUserSid() + ")(A;;FR;;;WD)";

@@ -204,6 +204,9 @@ class TPrefixFolder : public TFolder {
   bool IsLink(const TText&) override { return false; }
   TFileStamp StampOf(const TText& name) override { return fs_.StampOf(folder_ + name); }
   bool IsLocked(const TText&) override { return false; }
+  TRemoval RemovalOf(const TText&) override { return TRemoval::Allowed; }
+  std::vector<TText> Names() override { return {}; }
+  bool NameFits(const TText&) override { return true; }
   void Flush() override {}
   void CheckStillNamed() override {}
 
