@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/ShownName.h"
 #include "crypto/CipherItems.h"
 #include "engine/FileFormat.h"
 #include "platform/Language.h"
@@ -93,7 +94,8 @@ TText PercentText(int32_t percent) {
   return IntText(percent) + u" %";
 }
 
-TText WorkFileClashText(const TText& work, const TText& input) {
+TText WorkFileClashText(const TText& workName, const TText& inputName) {
+  const TText work = ShownName(workName), input = ShownName(inputName);
   return PickText(work + u" är den temporära filen som " + input +
                       u" behöver, och båda finns i listan. Ingen fil har ändrats.\n\nTa bort "
                       u"den ena ur listan och försök igen.",

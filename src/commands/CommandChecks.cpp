@@ -1,6 +1,8 @@
 // The checks every command makes before it touches anything.
 #include "commands/CommandChecks.h"
 
+#include "base/ShownName.h"
+
 #include "commands/FileProblemText.h"
 #include "commands/LeftWorkFile.h"
 #include "crypto/CipherItems.h"
@@ -132,17 +134,18 @@ bool DescribeTwinName(TCommandUi& ui, TCommandJob& job, const TFileStamp& stamp,
   }
   const TText aside = LeftAsideTwin(job, stamp);
   if (aside.empty() || !WorkFileIsThere(job)) return false;
-  DescribeLeftWorkFile(ui, job, passwordUsable,
-                       PickText(name + u" och " + u"\"" + job.InputFolderName(aside) + u"\"" +
-                                    u" är två namn på samma fil: en körning som krypterade den "
-                                    u"på plats avbröts medan den flyttade undan originalet, som "
-                                    u"den redan hade skrivit över med slumpmässiga byte. Dina "
-                                    u"data finns i den temporära filen. ",
-                                name + u" and " + u"\"" + job.InputFolderName(aside) + u"\"" +
-                                    u" are two names of one file: a run that was encrypting it "
-                                    u"in place was interrupted while it moved the original "
-                                    u"aside, which it had already overwritten with random "
-                                    u"bytes. Your data is in the temporary file. "));
+  DescribeLeftWorkFile(
+      ui, job, passwordUsable,
+      PickText(name + u" och " + u"\"" + ShownName(job.InputFolderName(aside)) + u"\"" +
+                   u" är två namn på samma fil: en körning som krypterade den "
+                   u"på plats avbröts medan den flyttade undan originalet, som "
+                   u"den redan hade skrivit över med slumpmässiga byte. Dina "
+                   u"data finns i den temporära filen. ",
+               name + u" and " + u"\"" + ShownName(job.InputFolderName(aside)) + u"\"" +
+                   u" are two names of one file: a run that was encrypting it "
+                   u"in place was interrupted while it moved the original "
+                   u"aside, which it had already overwritten with random "
+                   u"bytes. Your data is in the temporary file. "));
   return true;
 }
 
@@ -290,9 +293,9 @@ bool RefuseInvalidRequest(TCommandUi& ui, TCommandJob& job, TCommandKind kind,
     // A run that is destroying the file holds it: nothing is read meanwhile.
     if (error.Kind == TFileErrorKind::Locked)
       return Refuse(ui,
-                    u"En annan körning arbetar med " + request.FileName +
+                    u"En annan körning arbetar med " + job.InputName() +
                         u" just nu. Vänta tills den är klar och försök sedan igen.",
-                    u"Another run is working on " + request.FileName +
+                    u"Another run is working on " + job.InputName() +
                         u" right now. Wait until it has finished, then try again.");
     // A file that cannot be read is never taken for a plain one.
     ui.ErrorBox(FileProblemText(error) + PickText(u" Inget har ändrats.", u" Nothing was changed."),

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ShownName.h"
 #include "commands/CommandCheckBlock.h"
 #include "commands/FileProblemText.h"
 #include "commands/FindSetting.h"
@@ -303,7 +304,7 @@ void DescribeLeftWorkFile(TCommandUi& ui, TCommandJob& job, bool passwordUsable,
                          content == TLeftContent::EncryptedUnchecked;
   if (encrypted) {
     for (const TText& aside : LeftAsideOriginals(job)) {
-      const TText shown = u"\"" + job.InputFolderName(aside) + u"\"";
+      const TText shown = u"\"" + ShownName(job.InputFolderName(aside)) + u"\"";
       sv += u" I samma mapp finns " + shown + u", originalet till " + file +
             u", som den körningen skrev över med slumpmässiga byte innan den avbröts: den "
             u"innehåller inget av dina data och kan tas bort.";
