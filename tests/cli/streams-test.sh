@@ -126,7 +126,10 @@ if $posix; then
   [ "$failed" = "$before" ] || sed 's/^/  /' "$said/out" "$said/err"
 
   # Too few open files: one message for the batch, no further file begun, and
-  # every file not begun named.
+  # every file not begun named. Not under the sanitizers, whose runtime fails
+  # its own checks without a free descriptor.
+fi
+if $posix && [ "${SW_SANITIZED:-0}" = 0 ]; then
   before=$failed
   make_files 40 2000
   (ulimit -n 12 && exec "$program" encrypt --password-file "$keep/pw" --yes f*.bin) \
