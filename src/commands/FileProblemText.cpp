@@ -72,6 +72,13 @@ TText FileProblemText(const TFileError& error) {
           u"igen.",
           u"The system cannot keep more files open. Close some programs and try "
           u"again.");
+    case TFileErrorKind::TooLarge:
+      return PickText(u"Filen" + file +
+                          u" skulle bli större än tillåtet (en storleksgräns för programmet, "
+                          u"eller ett filsystem som FAT32 som tar filer på högst 4 GB).",
+                      u"The file" + file +
+                          u" would be larger than allowed (a size limit set for this program, "
+                          u"or a file system such as FAT32 that takes files of at most 4 GB).");
     case TFileErrorKind::Other: break;
   }
   return PickText(u"Ett fel uppstod vid läsning eller skrivning av filen" + file + u".",

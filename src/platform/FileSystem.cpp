@@ -18,6 +18,7 @@ std::string Reason(TFileErrorKind kind, int code) {
     case TFileErrorKind::NotAFile: return "not an ordinary file";
     case TFileErrorKind::Changed: return "another program changed or replaced it";
     case TFileErrorKind::TooManyOpen: return "too many open files";
+    case TFileErrorKind::TooLarge: return "the file would be larger than allowed";
     case TFileErrorKind::Other: break;
   }
   return "system error " + std::to_string(code);

@@ -32,6 +32,7 @@ enum class TFileErrorKind {
   NotAFile,     // a folder, a pipe or a device: only ordinary files are read or written
   Changed,      // the name no longer leads to the file the command read, or it was written to
   TooManyOpen,  // the process or the system has no more open files to give
+  TooLarge,     // the file would grow past what the process or the file system allows
   Other,
 };
 

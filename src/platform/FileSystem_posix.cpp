@@ -55,6 +55,7 @@ TFileErrorKind KindOf(int code) {
     case EEXIST: return TFileErrorKind::AlreadyExists;
     case EMFILE:
     case ENFILE: return TFileErrorKind::TooManyOpen;
+    case EFBIG: return TFileErrorKind::TooLarge;  // the file size limit (ulimit -f)
     case ENOSPC:
 #ifdef EDQUOT
     case EDQUOT:

@@ -112,6 +112,7 @@ TFileErrorKind KindOf(DWORD code) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL: return TFileErrorKind::DiskFull;
     case ERROR_TOO_MANY_OPEN_FILES: return TFileErrorKind::TooManyOpen;
+    case ERROR_FILE_TOO_LARGE: return TFileErrorKind::TooLarge;  // past the file system's limit
     default: return TFileErrorKind::Other;
   }
 }

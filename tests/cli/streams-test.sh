@@ -122,6 +122,8 @@ if $posix; then
   check "ulimit -f: the large file as it was" cmp -s f02.bin "$keep/f02.bin"
   check "ulimit -f: the others done" grep -q "^encrypted: 2 of 3 files, 1 failed" "$said/out"
   check "ulimit -f: its failure named" grep -q "f02.TMP" "$said/err"
+  check "ulimit -f: its cause given" grep -q "would be larger than allowed" "$said/err"
+  check "ulimit -f: no system error numbers" lacks "system error" "$said/err"
   every_file_safe "ulimit -f" "$said/err"
   [ "$failed" = "$before" ] || sed 's/^/  /' "$said/out" "$said/err"
 
