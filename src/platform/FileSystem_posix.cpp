@@ -615,7 +615,10 @@ class TPosixFolder : public TFolder {
 
   TRemoval RemovalOf(const TText& name) override {
     const std::string entry = Utf8FromText(name);
-    struct stat status;
+    // An entry that cannot be looked at counts as nobody's: in a sticky folder
+    // it is then refused, as it is anyone's but ours.
+    struct stat status = {};
+    status.st_uid = uid_t(-1);
     if (fstatat(folder_->Fd(), entry.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0)
       return RemovalIn(folder_->Fd(), status, -1);
     const int fd = S_ISREG(status.st_mode) ? openat(folder_->Fd(), entry.c_str(),
