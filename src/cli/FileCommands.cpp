@@ -409,7 +409,19 @@ int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream
   if (files.empty())
     return UsageError(err, PickUtf8(u"'info' behöver en fil", u"'info' needs a file"));
   int status = ExitSuccess;
-  for (const std::string& file : files)
-    status = MoreSeriousStatus(status, InfoOfOne(file, out, err));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    // A stop (Ctrl+C, an output that is gone) ends the listing between files;
+    // the files not looked at are named.
+    if (StopRequested()) {
+      std::string names;
+      for (std::size_t j = i; j < files.size(); ++j)
+        names += (j == i ? "" : ", ") + Utf8FromText(Quoted(files[j]));
+      TCliReport report;
+      report.Errors.push_back(StoppedOnRequest());
+      report.Data = PickUtf8(u"inte undersökta: ", u"not looked at: ") + names;
+      return MoreSeriousStatus(status, Report(err, ExitStopped, report));
+    }
+    status = MoreSeriousStatus(status, InfoOfOne(files[i], out, err));
+  }
   return status;
 }

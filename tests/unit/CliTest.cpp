@@ -8,6 +8,7 @@
 #include "CommandTestSupport.h"
 #include "cli/CliApp.h"
 #include "cli/Password.h"
+#include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "commands/CommandCheckBlock.h"
 #include "commands/CommandSteps.h"
@@ -597,6 +598,17 @@ TEST(Cli, NothingAfterTheEndOfTheOptionsActsAsOne) {
       EXPECT_EQ(run.err.find("fel:"), std::string::npos) << name << ": " << run.err;
     }
   }
+}
+
+// A stop asked for before a file is looked at (Ctrl+C, an output that is gone)
+// ends the listing there and names what was left.
+TEST(Cli, InfoStopsBetweenFilesAndNamesTheRest) {
+  RequestStop();
+  const CliRun run = RunTool({"--english", "info", "a.bin", "b.bin"});
+  ForgetStopRequest();
+  EXPECT_EQ(run.status, ExitStopped);
+  EXPECT_EQ(run.out, "");
+  EXPECT_NE(run.err.find("not looked at: 'a.bin', 'b.bin'"), std::string::npos) << run.err;
 }
 
 }  // namespace
