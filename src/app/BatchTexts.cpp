@@ -36,6 +36,27 @@ TText FileLine(const TBatchFileReport& file) {
   return u"\n" + ShownName(file.Name) + u": " + file.Messages;
 }
 
+// The summary's second line: why the files not begun were left; nothing when
+// every file was begun.
+TText WhyItEnded(TBatchEnd end) {
+  switch (end) {
+    case TBatchEnd::Finished: break;
+    case TBatchEnd::Stopped:
+      return PickText(u"\nAvbrutet på din begäran.", u"\nStopped at your request.");
+    case TBatchEnd::FirstRejected:
+      return PickText(
+          u"\nDen första filen gick inte att öppna med detta lösenord och denna inställning, så "
+          u"inga fler filer prövades.",
+          u"\nThe first file did not open with this password and setting, so no other file was "
+          u"tried.");
+    case TBatchEnd::OutOfOpenFiles:
+      return PickText(u"\nSystemet kan inte hålla fler filer öppna, så inga fler filer påbörjades.",
+                      u"\nThe system cannot keep more files open, so no further file was "
+                      u"started.");
+  }
+  return TText();
+}
+
 }  // namespace
 
 TText FileListLine(const std::vector<TText>& files, std::size_t shown) {
@@ -125,20 +146,7 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
                  PickText(u"Överhoppade: ", u"Skipped: ") + Count(skipped) + u". " +
                  PickText(u"Misslyckade: ", u"Failed: ") + Count(failed) + u".";
   if (stopped > 0) summary.Text += PickText(u" Stoppade: ", u" Stopped: ") + Count(stopped) + u".";
-  if (end == TBatchEnd::Stopped)
-    summary.Text += PickText(u"\nAvbrutet på din begäran.", u"\nStopped at your request.");
-  else if (end == TBatchEnd::FirstRejected)
-    summary.Text += PickText(
-        u"\nDen första filen gick inte att öppna med detta lösenord och denna inställning, så "
-        u"inga fler filer prövades.",
-        u"\nThe first file did not open with this password and setting, so no other file was "
-        u"tried.");
-  else if (end == TBatchEnd::OutOfOpenFiles)
-    summary.Text += PickText(
-        u"\nSystemet kan inte hålla fler filer öppna, så inga fler filer "
-        u"påbörjades.",
-        u"\nThe system cannot keep more files open, so no further file was "
-        u"started.");
+  summary.Text += WhyItEnded(end);
   if (!failures.empty()) summary.Text += PickText(u"\n\nMisslyckade:", u"\n\nFailed:") + failures;
   if (!stops.empty()) summary.Text += PickText(u"\n\nStoppade:", u"\n\nStopped:") + stops;
   if (!skips.empty()) summary.Text += PickText(u"\n\nÖverhoppade:", u"\n\nSkipped:") + skips;

@@ -34,26 +34,12 @@ TCommandOutcome RunOne(TCommandKind kind, TCommandUi& ui, TFileSystem& fs,
   return TCommandOutcome::Failed;
 }
 
-// The input's and the result's name cut into folder and entry, as the
-// command's job cuts them.
-struct TRequestParts {
-  TPathParts Input, Result;
-};
-
-TRequestParts PartsOf(const TCommandRequest& request) {
-  TRequestParts parts;
-  parts.Input = SplitPath(request.FileName);
-  parts.Result = request.OutputName.empty() ? parts.Input : SplitPath(request.OutputName);
-  return parts;
-}
-
 // The work file's entry in its folder, in the one form for all spellings:
 // the work file's name is made case-blind (WorkFileEntry), so "R.TMP" and
 // "r.TMP" are one on the systems that fold case. Files in different folders
 // may share it too: they then wait for each other, which costs time only.
 TText WorkEntryKey(const TCommandRequest& request) {
-  const TRequestParts parts = PartsOf(request);
-  return UpperText(WorkFileEntry(parts.Input, parts.Result));
+  return UpperText(WorkFileOf(request).Name);
 }
 
 // Which file the name leads to now; none when it leads nowhere.
@@ -215,9 +201,8 @@ TBatchClash FindBatchClash(TFileSystem& fs, const std::vector<TCommandRequest>& 
   // Each file's work file, where it exists already, against the inputs: a
   // command would take that input for what an earlier run left.
   for (std::size_t i = 0; i < requests.size(); ++i) {
-    const TRequestParts parts = PartsOf(requests[i]);
-    const std::optional<TFileStamp> work =
-        IdentityOf(fs, parts.Result.Folder + WorkFileEntry(parts.Input, parts.Result));
+    const TPathParts workFile = WorkFileOf(requests[i]);
+    const std::optional<TFileStamp> work = IdentityOf(fs, workFile.Folder + workFile.Name);
     if (!work) continue;
     for (std::size_t j = 0; j < requests.size(); ++j)
       if (j != i && inputs[j] && work->IsSameFile(*inputs[j]))

@@ -38,6 +38,12 @@ TText WorkFileEntry(const TPathParts& input, const TPathParts& result) {
   return work;
 }
 
+TPathParts WorkFileOf(const TCommandRequest& request) {
+  const TPathParts input = SplitPath(request.FileName);
+  const TPathParts result = request.OutputName.empty() ? input : SplitPath(request.OutputName);
+  return {result.Folder, WorkFileEntry(input, result)};
+}
+
 TCommandJob::TCommandJob(TFileSystem& fs, const TCommandRequest& request, TWorkContent content)
     : fs_(fs),
       request_(request),

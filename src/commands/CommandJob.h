@@ -84,3 +84,6 @@ class TCommandJob {
 // such names get ".TMP" added until the work file stands apart. Letter case is
 // ignored, as Windows does.
 TText WorkFileEntry(const TPathParts& input, const TPathParts& result);
+// The work file a request's command makes: its result's folder, as written,
+// and its entry there (WorkFileEntry).
+TPathParts WorkFileOf(const TCommandRequest& request);
