@@ -1,6 +1,6 @@
 # 32-bit Windows with mingw-w64 (posix thread model): the release programs.
-# This machine cannot start 32-bit Windows code, so nothing here is run: the
-# 32-bit code is tested in the linux32 configuration.
+# Their tests run under Wine's 32-bit loader, in a 64-bit prefix as on 64-bit
+# Windows (WOW64), where the kernel starts 32-bit programs (scripts/probe-32bit).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
@@ -11,3 +11,4 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine32-run.sh)

@@ -14,6 +14,20 @@ std::string WineLoader() {
   return loader && *loader ? loader : "/usr/lib/wine/wine64";
 }
 
+struct TWindowSearch {
+  const std::wstring* Class;
+  std::vector<HWND> Found;
+};
+
+// A named CALLBACK: 32-bit Windows calls it with stdcall, which a lambda cannot take.
+BOOL CALLBACK CollectWindowOfClass(HWND window, LPARAM data) {
+  auto* search = reinterpret_cast<TWindowSearch*>(data);
+  wchar_t name[64] = L"";
+  GetClassNameW(window, name, 64);
+  if (*search->Class == name && IsWindowVisible(window)) search->Found.push_back(window);
+  return TRUE;
+}
+
 HWND VisibleWindow(const std::wstring& windowClass) {
   const HWND window = FindWindowW(windowClass.c_str(), nullptr);
   return window && IsWindowVisible(window) ? window : nullptr;
@@ -44,19 +58,8 @@ void TProgramUnderTest::Launch(const TStart& start) {
 }
 
 std::vector<HWND> TProgramUnderTest::Windows(const std::wstring& windowClass) {
-  struct TSearch {
-    const std::wstring* Class;
-    std::vector<HWND> Found;
-  } search{&windowClass, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<TSearch*>(data);
-        wchar_t name[64] = L"";
-        GetClassNameW(window, name, 64);
-        if (*s->Class == name && IsWindowVisible(window)) s->Found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
+  TWindowSearch search{&windowClass, {}};
+  EnumWindows(&CollectWindowOfClass, reinterpret_cast<LPARAM>(&search));
   return search.Found;
 }
 

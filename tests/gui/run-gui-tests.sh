@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# Runs the window's tests (gui_tests.exe) under wine64 on a private Xvfb
-# display, in a Wine prefix of its own; the tests start and drive the program.
+# Runs the window's tests (gui_tests.exe) under Wine on a private Xvfb display,
+# in a Wine prefix of its own; the tests start and drive the program. The
+# loader is the one for the program's machine: wine64 for x86-64, the 32-bit
+# loader for 32-bit x86 (run in the same 64-bit prefix, as on 64-bit Windows).
 #
 # usage: run-gui-tests.sh GUI_TESTS_EXE SEALWRIGHT_EXE WORK_DIR [GoogleTest options]
 #   SW_SAVE_SCREENSHOTS=1  also writes docs/screenshot-en.png, docs/screenshot-sv.png,
 #                          docs/screenshot-144dpi.png and the window holding several files,
 #                          docs/screenshot-list-96.png and docs/screenshot-list-144dpi.png
 #                          (needs ImageMagick)
-# Exit: 0 passed, 1 failures, 77 skipped (no Xvfb or Wine; a 32-bit build).
+# Exit: 0 passed, 1 failures, 77 skipped (no Xvfb, or no Wine for the program's machine).
 set -u
 [ $# -ge 3 ] || { echo "usage: $0 GUI_TESTS_EXE SEALWRIGHT_EXE WORK_DIR [options]" >&2; exit 2; }
 root=$(cd "$(dirname "$0")/../.." && pwd)
-wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 skip() { echo "SKIP: $*"; exit 77; }
 command -v Xvfb >/dev/null || skip "Xvfb is not installed"
-[ -x "$wine" ] || skip "wine64 is not installed"
-[ "$("$root/scripts/pe-machine" "$2")" = 8664 ] || skip "not a 64-bit program: $2"
+case "$("$root/scripts/pe-machine" "$2")" in
+  8664) wine=/usr/lib/wine/wine64 ;;
+  014c)
+    wine=/usr/lib/wine/wine
+    why=$("$root/scripts/probe-32bit") || skip "$why"
+    ;;
+  *) skip "neither a 64-bit nor a 32-bit x86 program: $2" ;;
+esac
+[ -x "$wine" ] || skip "$wine is not installed"
 save=${SW_SAVE_SCREENSHOTS:-0}
 [ "$save" != 1 ] || command -v convert >/dev/null || { echo "ImageMagick is needed" >&2; exit 1; }
 tests=$(realpath "$1") exe=$(realpath "$2")
