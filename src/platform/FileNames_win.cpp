@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/LongPath.h"
+#include "platform/NativeNames_win.h"
 #include "platform/WinApi_win.h"
 
 namespace {
@@ -26,7 +27,11 @@ TText WithLongNames(const TText& path) {
   const TText asked = ExtendedLengthPath(path);
   std::vector<wchar_t> buffer(asked.size() + 1);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    const DWORD length = GetLongPathNameW(Wide(asked), buffer.data(), DWORD(buffer.size()));
+    DWORD length = 0;
+    {
+      const TNativeNames native;
+      length = GetLongPathNameW(Wide(asked), buffer.data(), DWORD(buffer.size()));
+    }
     if (length == 0) return path;  // no such file, or no right to look: as given
     if (length < buffer.size())
       return AsGiven(path, TText(reinterpret_cast<const char16_t*>(buffer.data()), length));

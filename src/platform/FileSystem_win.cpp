@@ -20,6 +20,7 @@
 #include "base/Utf8.h"
 #include "platform/FileSystem.h"
 #include "platform/LongPath.h"
+#include "platform/NativeNames_win.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ TText SystemPathText(const TText& path) {
 }
 
 // A path as the wide calls take it (see platform/LongPath.h), alive until the end
-// of the call it is written in.
+// of the call it is written in, and meaning there what it means to every other
+// program (platform/NativeNames_win.h).
 class TSystemPath {
  public:
   explicit TSystemPath(const TText& path) : text_(SystemPathText(path)) {}
@@ -90,6 +92,7 @@ class TSystemPath {
 
  private:
   TText text_;
+  TNativeNames native_;
 };
 
 TSystemPath WidePath(const TText& path) {
@@ -193,6 +196,13 @@ TFileHandle OpenToExamine(const TText& path) {
   return TFileHandle(CreateFileW(WidePath(path), FILE_READ_ATTRIBUTES,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+}
+
+// A folder by a name already in the system's form (SystemPathText).
+TFileHandle OpenSystemFolder(const TText& system, DWORD access, DWORD share) {
+  const TNativeNames native;
+  return TFileHandle(CreateFileW(Wide(system), access, share, nullptr, OPEN_EXISTING,
+                                 FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 // GENERIC_READ includes READ_CONTROL, which CopyProtectionFrom needs of its
@@ -348,6 +358,8 @@ NTSTATUS OpenEntry(HANDLE folder, const TText& name, ACCESS_MASK access, ULONG s
   InitializeObjectAttributes(&attributes, &text, OBJ_CASE_INSENSITIVE, folder, security);
   IO_STATUS_BLOCK io;
   HANDLE handle = nullptr;
+  // WOW64 redirects a name in a folder of the system's as it would a full path.
+  const TNativeNames native;
   const NTSTATUS status =
       Nt().OpenFile(&handle, access | SYNCHRONIZE | FILE_READ_ATTRIBUTES, &attributes, &io, nullptr,
                     FILE_ATTRIBUTE_NORMAL, share, disposition,
@@ -663,6 +675,7 @@ class TWinFile : public TFile {
     rename->FileNameLength = static_cast<ULONG>(nameBytes);
     std::copy(to.begin(), to.end(), reinterpret_cast<char16_t*>(rename->FileName));
     IO_STATUS_BLOCK io;
+    const TNativeNames native;
     return Nt().SetInformation(handle_.Get(), &io, rename,
                                static_cast<ULONG>(buffer.size() * sizeof(uint64_t)),
                                FileRenameInformation);
@@ -677,10 +690,13 @@ class TWinFile : public TFile {
     rename->FileNameLength = static_cast<DWORD>(nameBytes);
     std::copy(systemTarget.begin(), systemTarget.end(),
               reinterpret_cast<char16_t*>(rename->FileName));
-    if (!SetFileInformationByHandle(handle_.Get(), FileRenameInfo, rename,
-                                    static_cast<DWORD>(buffer.size() * sizeof(uint64_t)))) {
-      ThrowLastError("move", path_, target);
+    BOOL moved = FALSE;
+    {
+      const TNativeNames native;
+      moved = SetFileInformationByHandle(handle_.Get(), FileRenameInfo, rename,
+                                         static_cast<DWORD>(buffer.size() * sizeof(uint64_t)));
     }
+    if (!moved) ThrowLastError("move", path_, target);
   }
 
   TFileHandle handle_;
@@ -847,8 +863,7 @@ class TWinFolder : public TFolder {
 
   void CheckStillNamed() override {
     const TText shown = path_.empty() ? TText(u".") : path_;
-    const TFileHandle named(CreateFileW(Wide(fullPath_), FILE_READ_ATTRIBUTES, ShareAll, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const TFileHandle named(OpenSystemFolder(fullPath_, FILE_READ_ATTRIBUTES, ShareAll));
     bool same = false;
     try {
       same = named && SameFile(named.Get(), Folder(), shown);
@@ -952,10 +967,9 @@ class TWinFileSystem : public TFileSystem {
     const TText shown = folder.empty() ? TText(u".") : folder;
     const TText full = FullPath(shown);
     const TText system = SystemPathText(full);
-    TFileHandle handle(CreateFileW(
-        Wide(system), FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
-        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
-        nullptr));
+    TFileHandle handle(OpenSystemFolder(
+        system, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE | FILE_READ_ATTRIBUTES,
+        FILE_SHARE_READ | FILE_SHARE_WRITE));
     if (!handle) ThrowLastError("open the folder", shown);
     const DWORD attributes = AttributesOf(handle.Get());
     if (attributes == INVALID_FILE_ATTRIBUTES) ThrowLastError("open the folder", shown);
