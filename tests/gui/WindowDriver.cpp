@@ -77,10 +77,16 @@ std::string TWindowDriver::Items(int id) {
   return Utf8(line);
 }
 
+// What the window was sent or posted before (a drop, say) may still be on its
+// way and enable the button only then; a click posted now comes after it.
 void TWindowDriver::Click(int id) {
   const HWND button = Control(id);
-  if (!IsWindowEnabled(button))
-    throw std::runtime_error("control " + std::to_string(id) + " is disabled");
+  const DWORD begun = GetTickCount();
+  while (!IsWindowEnabled(button)) {
+    if (GetTickCount() - begun > 10000)
+      throw std::runtime_error("control " + std::to_string(id) + " is disabled");
+    Sleep(10);
+  }
   PostMessageW(button, BM_CLICK, 0, 0);
 }
 
