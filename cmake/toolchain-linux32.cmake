@@ -18,8 +18,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -pthread")
 find_program(SW_QEMU_I386 NAMES qemu-i386 qemu-i386-static REQUIRED)
 execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/probe-32bit
-                RESULT_VARIABLE sw_probe_status OUTPUT_VARIABLE sw_probe_said
-                OUTPUT_STRIP_TRAILING_WHITESPACE)
+                RESULT_VARIABLE sw_probe_status OUTPUT_QUIET)
 if(NOT sw_probe_status EQUAL 0)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${SW_QEMU_I386})
 endif()

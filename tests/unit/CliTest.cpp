@@ -299,17 +299,6 @@ std::string EnglishWordIn(const std::string& text) {
 // One run speaks one language: in Swedish the tool's own lines (prefixes, usage
 // errors, refusals, what became of the file, info and verify) join the
 // commands' Swedish; in English every line is as it always was, which scripts match.
-// Each password's key and check block are derived once for a whole test.
-struct TMemoisedDerivations {
-  TMemoisedDerivations() {
-    SetCommandKeyDeriver(MemoisedDeriveKey);
-    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
-  }
-  ~TMemoisedDerivations() {
-    SetCommandKeyDeriver(nullptr);
-    SetCommandCheckBlockDeriver(nullptr);
-  }
-};
 
 // --progress shows the phases on an error stream that is no terminal, in the
 // order the window shows them too, each once; without it that stream says nothing.

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "commands/CommandCheckBlock.h"
+#include "commands/CommandSteps.h"
 #include "commands/CommandUi.h"
 #include "commands/Commands.h"
 #include "platform/FileSystem.h"
@@ -130,6 +132,20 @@ void MemoisedDeriveKey(const struct TCipherItem& item, const std::string& passwo
 // a sweep computes each once instead of once per run.
 void MemoisedDeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
                               uint8_t block[16]);
+
+// The commands derive through the two above while one of these lives.
+struct TMemoisedDerivations {
+  TMemoisedDerivations() {
+    SetCommandKeyDeriver(MemoisedDeriveKey);
+    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
+  }
+  ~TMemoisedDerivations() {
+    SetCommandKeyDeriver(nullptr);
+    SetCommandCheckBlockDeriver(nullptr);
+  }
+  TMemoisedDerivations(const TMemoisedDerivations&) = delete;
+  TMemoisedDerivations& operator=(const TMemoisedDerivations&) = delete;
+};
 
 TFileError InjectedError(TFileErrorKind kind, const TText& path);
 

@@ -6,14 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
 #include "cli/CliApp.h"
-#include "commands/CommandCheckBlock.h"
-#include "commands/CommandSteps.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "platform/WinApi_win.h"
@@ -33,25 +34,16 @@ TText WindowsFolder() {
 
 // Written and read without the code under test.
 bool PutRaw(const TText& path, const std::string& bytes) {
-  const HANDLE file = CreateFileW(Wide(path), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  DWORD written = 0;
-  const BOOL ok = WriteFile(file, bytes.data(), DWORD(bytes.size()), &written, nullptr);
-  CloseHandle(file);
-  return ok && written == bytes.size();
+  std::ofstream out(std::filesystem::path(path), std::ios::binary);
+  out << bytes;
+  out.close();
+  return bool(out);
 }
 
 std::string GetRaw(const TText& path) {
-  const HANDLE file = CreateFileW(Wide(path), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return "<missing>";
-  std::string bytes(1 << 16, '\0');
-  DWORD read = 0;
-  ReadFile(file, &bytes[0], DWORD(bytes.size()), &read, nullptr);
-  CloseHandle(file);
-  bytes.resize(read);
-  return bytes;
+  std::ifstream in(std::filesystem::path(path), std::ios::binary);
+  if (!in) return "<missing>";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // One file of the same name in the system folder as 64-bit programs see it
@@ -100,16 +92,7 @@ TEST_F(Wow64Test, TheFileSystemOpensTheFileOtherProgramsName) {
 // Encrypted in place and back, as Explorer's command runs it: the twin is
 // never read, written or destroyed.
 TEST_F(Wow64Test, ACommandInPlaceWorksOnTheNamedFileAndLeavesItsTwin) {
-  struct TMemoised {
-    TMemoised() {
-      SetCommandKeyDeriver(MemoisedDeriveKey);
-      SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
-    }
-    ~TMemoised() {
-      SetCommandKeyDeriver(nullptr);
-      SetCommandCheckBlockDeriver(nullptr);
-    }
-  } memoised;
+  TMemoisedDerivations memoised;
   const std::string path = Utf8FromText(named_);
   for (const char* command : {"encrypt", "decrypt"}) {
     std::istringstream in("password\n");
