@@ -40,7 +40,7 @@ class TTimingUi final : public TCommandUi {
     if (phase != TCommandPhase::Idle) std::printf("%s %.3f\n", PhaseName(phase), Elapsed());
   }
   void StillWorking() override {}
-  bool Confirm(const TText&) override {
+  bool Confirm(TQuestion, const TText&) override {
     if (!started_) {
       started_ = true;
       start_ = TClock::now();

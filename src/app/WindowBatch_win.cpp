@@ -23,7 +23,7 @@ class TBatchFileUi : public TWindowCommandUi {
  public:
   TBatchFileUi(TfrmMain& form, TWindowBatch& batch) : TWindowCommandUi(form), batch_(batch) {}
 
-  bool Confirm(const TText& text) override;
+  bool Confirm(TQuestion question, const TText& text) override;
   void ErrorBox(const TText& text, const std::string& detail) override;
   // A file's speed says little among many; the summary counts it as done, and
   // shows what its result could not be given.
@@ -35,7 +35,9 @@ class TBatchFileUi : public TWindowCommandUi {
   bool StopRequested() override;
 
   // The window's question, after the warning given to this file's ui.
-  bool AskInWindow(const TText& question) { return TWindowCommandUi::Confirm(question); }
+  bool AskInWindow(const TText& question) {
+    return TWindowCommandUi::Confirm(TQuestion::Begin, question);
+  }
 
  private:
   TWindowBatch& batch_;
@@ -104,10 +106,15 @@ class TWindowBatch : public TBatchUi {
   bool declined_ = false, busy_ = false;
 };
 
-// The first question has no text of its own; the last one (before the
-// original is destroyed) has.
-bool TBatchFileUi::Confirm(const TText& text) {
-  return text.empty() ? batch_.AskFirst(*this) : batch_.AskFinal();
+// The batch asks its own two questions in place of each file's; it offers no
+// other setting.
+bool TBatchFileUi::Confirm(TQuestion question, const TText&) {
+  switch (question) {
+    case TQuestion::Begin: return batch_.AskFirst(*this);
+    case TQuestion::DestroyOriginal: return batch_.AskFinal();
+    case TQuestion::OtherSetting: break;
+  }
+  return false;
 }
 
 void TBatchFileUi::ErrorBox(const TText& text, const std::string&) {

@@ -15,7 +15,7 @@ void TWindowCommandUi::StillWorking() {
   ::PumpMessages();
 }
 
-bool TWindowCommandUi::Confirm(const TText& text) {
+bool TWindowCommandUi::Confirm(TQuestion, const TText& text) {
   if (!warning_.empty()) {
     const TText warning = warning_;
     warning_.clear();

@@ -14,7 +14,7 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
 
   void ShowPhase(TCommandPhase phase) override;
   void StillWorking() override;
-  bool Confirm(const TText& text) override;
+  bool Confirm(TQuestion question, const TText& text) override;
   void ErrorBox(const TText& text, const std::string& detail) override;
   void InfoBox(const TText& text) override;
   void BeginWork() override;

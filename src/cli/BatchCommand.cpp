@@ -273,7 +273,7 @@ bool AskForBatch(TFileCommand command, const TFileOptions& options, std::istream
                          u" files? Each original is destroyed once it is "
                          u"encrypted.")
           : PickText(u"Dekryptera " + count + u" filer?", u"Decrypt " + count + u" files?");
-  if (ui.Confirm(question)) return true;
+  if (ui.Confirm(TQuestion::Begin, question)) return true;
   TCliReport report = ui.TakeReport();
   status = ExitUsage;
   if (::StopRequested()) {

@@ -48,19 +48,19 @@ TText TTerminalUi::DefaultQuestion() const {
   return PickText(u"Fortsätta?", u"Continue?");
 }
 
-bool TTerminalUi::Confirm(const TText& text) {
+bool TTerminalUi::Confirm(TQuestion question, const TText& text) {
   EndProgressLine();
   // Nothing more is begun once the user asked to stop, whatever --yes said.
   if (::StopRequested()) return false;
-  const TText question = text.empty() ? DefaultQuestion() : text;
+  const TText asked = question == TQuestion::Begin && text.empty() ? DefaultQuestion() : text;
   if (setup_.AssumeYes) return true;
   if (!setup_.InputIsTerminal) {
-    err_ << "sealwright: " << Utf8FromText(question) << "\n";
+    err_ << "sealwright: " << Utf8FromText(asked) << "\n";
     report_.Errors.push_back(PickUtf8(u"ingen terminal att svara på", u"no terminal to answer on"));
     report_.Hint = PickUtf8(u"ange --yes för att svara ja", u"pass --yes to answer yes");
     return false;
   }
-  err_ << Utf8FromText(question + PickText(u" [j/N] ", u" [y/N] ")) << std::flush;
+  err_ << Utf8FromText(asked + PickText(u" [j/N] ", u" [y/N] ")) << std::flush;
   std::string answer;
   const bool yes =
       std::getline(in_, answer) && (answer == "y" || answer == "Y" || answer == "yes" ||

@@ -28,7 +28,7 @@ class TTerminalUi : public TCommandUi, public TProgress {
   TTerminalUi(std::istream& in, std::ostream& out, std::ostream& err, TTerminalSetup setup);
   void ShowPhase(TCommandPhase phase) override;
   void StillWorking() override {}
-  bool Confirm(const TText& text) override;
+  bool Confirm(TQuestion question, const TText& text) override;
   void ErrorBox(const TText& text, const std::string& detail) override;
   void InfoBox(const TText& text) override;
   // A decrypt that found its setting names it after its report.

@@ -16,24 +16,6 @@
 
 namespace {
 
-TCommandOutcome RunOne(TCommandKind kind, TCommandUi& ui, TFileSystem& fs,
-                       const TCommandRequest& request) {
-  try {
-    switch (kind) {
-      case TCommandKind::Encrypt: return EncryptCommand(ui, fs, request);
-      case TCommandKind::Decrypt: return DecryptCommand(ui, fs, request);
-      case TCommandKind::Verify: return VerifyCommand(ui, fs, request);
-    }
-  } catch (const std::exception& error) {
-    // The commands catch what their work throws; what is left (no memory for a
-    // name, say) came before they touched anything.
-    ui.ErrorBox(PickText(u"Ett fel uppstod. Filen är oförändrad.",
-                         u"An error occurred. The file is unchanged."),
-                error.what());
-  }
-  return TCommandOutcome::Failed;
-}
-
 // The work file's entry in its folder, in the one form for all spellings:
 // the work file's name is made case-blind (WorkFileEntry), so "R.TMP" and
 // "r.TMP" are one on the systems that fold case. Files in different folders
@@ -92,7 +74,7 @@ class TBatchRun {
       busy_[group_[index]] = true;
       TCommandUi& fileUi = ui_.BeginFile(index);
       lock.unlock();
-      const TCommandOutcome outcome = RunOne(kind_, fileUi, fs_, requests_[index]);
+      const TCommandOutcome outcome = RunCommand(kind_, fileUi, fs_, requests_[index]);
       lock.lock();
       result_.Outcomes[index] = outcome;
       ui_.EndFile(index, outcome);

@@ -39,9 +39,6 @@ class TSharedKey {
   TSettingKeys all_;
 };
 
-// Verify reads an encrypted file and writes nothing.
-enum class TCommandKind { Encrypt, Decrypt, Verify };
-
 // Key derivation as the commands call it. Tests that run many commands with
 // the same password install a memoising one; nullptr restores the real one.
 using TKeyDeriver = void (*)(const TCipherItem& item, const TByteString& password, uint8_t* key);

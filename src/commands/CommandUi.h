@@ -24,6 +24,16 @@ enum class TCommandPhase {
   Destroying,  // overwriting the original, then removing it
 };
 
+// What a command asks, so that each front end can word or answer it its own
+// way: a batch answers the first question once for all its files, and the
+// last question before any original is destroyed once more.
+enum class TQuestion {
+  Begin,            // before anything is touched; the front end words it ("Continue?")
+  DestroyOriginal,  // encrypt in place: the encrypted copy is done; destroy and replace the
+                    // original?
+  OtherSetting,     // decrypt: another setting opens the file; decrypt with it?
+};
+
 // The phase's line in the interface language ("Encrypting..."); empty for Idle.
 TText PhaseText(TCommandPhase phase);
 // The line under it until the phase reports a percentage: "Please wait..." while
@@ -37,8 +47,8 @@ class TCommandUi {
   // The command waits on work of its own or is between two pieces of it, and
   // calls again shortly: the window keeps itself painted and movable here.
   virtual void StillWorking() = 0;
-  // Yes/No question; an empty text asks the default question "Continue?".
-  [[nodiscard]] virtual bool Confirm(const TText& text) = 0;
+  // Yes/No question. `text` is the command's wording, empty for Begin.
+  [[nodiscard]] virtual bool Confirm(TQuestion question, const TText& text) = 0;
   // detail: the technical cause, in English, for those who can show it.
   virtual void ErrorBox(const TText& text, const std::string& detail) = 0;
   virtual void InfoBox(const TText& text) = 0;

@@ -7,6 +7,9 @@
 
 class TSharedKey;
 
+// Verify reads an encrypted file and writes nothing.
+enum class TCommandKind { Encrypt, Decrypt, Verify };
+
 struct TCommandRequest {
   TText FileName;
   TText Password;
@@ -46,6 +49,12 @@ enum class TCommandOutcome {
   Stopped,     // the user asked to stop; the message says where the data is
   NotStarted,  // a batch ended before this file (see TBatchEnd); nothing touched
 };
+
+// The one way into a command, for one file or each file of a batch. What the
+// command's own steps do not catch (no memory for a name, say) came before
+// anything was touched, and is reported as such.
+[[nodiscard]] TCommandOutcome RunCommand(TCommandKind kind, TCommandUi& ui, TFileSystem& fs,
+                                         const TCommandRequest& request);
 
 [[nodiscard]] TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs,
                                              const TCommandRequest& request);

@@ -97,7 +97,7 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   TCommandJob job(fs, request, TWorkContent::PlainText);
   TCommandOutcome refused;
   if (RefuseInvalidRequest(ui, job, TCommandKind::Decrypt, refused)) return refused;
-  if (!ui.Confirm(u"")) return TCommandOutcome::Cancelled;
+  if (!ui.Confirm(TQuestion::Begin, TText())) return TCommandOutcome::Cancelled;
 
   ui.BeginWork();
   TWorkFile& work = job.Work();

@@ -305,7 +305,7 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
   TCommandJob job(fs, request, TWorkContent::Encrypted);
   TCommandOutcome refused;
   if (RefuseInvalidRequest(ui, job, TCommandKind::Encrypt, refused)) return refused;
-  if (!ui.Confirm(u"")) return TCommandOutcome::Cancelled;
+  if (!ui.Confirm(TQuestion::Begin, TText())) return TCommandOutcome::Cancelled;
 
   ui.BeginWork();
   TWorkFile& work = job.Work();
@@ -376,13 +376,15 @@ TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
       work.MoveInto(job.ResultEntry());
       FlushFolderOrWarn(ui, job.ResultFolder(), job.ResultName());
       if (ReportResultFolderMoved(ui, job)) outcome = TCommandOutcome::Failed;
-    } else if (ui.Confirm(PickText(
-                   u"Filen är nu krypterad till en temporär fil. Vill du fullfölja krypteringen "
-                   u"och förstöra originalfilen och ersätta den med den krypterade temporära "
-                   u"filen?",
-                   u"The file is now encrypted to a temporary file. Would you like to complete "
-                   u"the encryption and destroy the original file and replace it with the "
-                   u"encrypted temporary file?"))) {
+    } else if (
+        ui.Confirm(
+            TQuestion::DestroyOriginal,
+            PickText(u"Filen är nu krypterad till en temporär fil. Vill du fullfölja krypteringen "
+                     u"och förstöra originalfilen och ersätta den med den krypterade temporära "
+                     u"filen?",
+                     u"The file is now encrypted to a temporary file. Would you like to complete "
+                     u"the encryption and destroy the original file and replace it with the "
+                     u"encrypted temporary file?"))) {
       // The complete encrypted file and its name are on the disk before the
       // original is touched: a power cut from here on leaves one of the two
       // whole under a name.

@@ -147,7 +147,8 @@ TCommandOutcome OfferOtherSetting(TCommandUi& ui, TCommandJob& job, const TComma
                                  RankSettings(*reader, keys, tried.Item));
   }
   if (found == nullptr) return TCommandOutcome::Rejected;
-  if (!ui.Confirm(OtherSettingQuestion(*found))) return TCommandOutcome::Cancelled;
+  if (!ui.Confirm(TQuestion::OtherSetting, OtherSettingQuestion(*found)))
+    return TCommandOutcome::Cancelled;
   ui.SettingFound(*found);
   job.CreateWorkFile();
   return attempt(keys.Of(*found)) ? TCommandOutcome::Done : TCommandOutcome::Rejected;

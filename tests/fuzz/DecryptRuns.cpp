@@ -26,7 +26,7 @@ class TYesUi : public TCommandUi, public TProgress {
 
   void ShowPhase(TCommandPhase) override {}
   void StillWorking() override {}
-  bool Confirm(const TText&) override { return true; }
+  bool Confirm(TQuestion, const TText&) override { return true; }
   void ErrorBox(const TText&, const std::string&) override { ++Errors; }
   void InfoBox(const TText&) override {}
   void BeginWork() override { ++BusyDepth; }

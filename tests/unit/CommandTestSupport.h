@@ -22,7 +22,8 @@ class TScriptedUi : public TCommandUi, public TProgress {
  public:
   std::deque<bool> Answers;  // for Confirm; an empty queue answers No
   std::vector<TText> Questions, Errors, Infos, Statuses;
-  std::vector<TText> Notes;  // what a done command's result could not be given
+  std::vector<TQuestion> Kinds;  // what each question asked
+  std::vector<TText> Notes;      // what a done command's result could not be given
   std::vector<std::string> Details;
   std::vector<int> Percentages;
   int BusyDepth = 0;
@@ -32,7 +33,8 @@ class TScriptedUi : public TCommandUi, public TProgress {
     if (phase != TCommandPhase::Idle) Statuses.push_back(PhaseText(phase));
   }
   void StillWorking() override { ++Pumps; }
-  bool Confirm(const TText& text) override {
+  bool Confirm(TQuestion question, const TText& text) override {
+    Kinds.push_back(question);
     Questions.push_back(text);
     if (Answers.empty()) return false;
     const bool answer = Answers.front();
