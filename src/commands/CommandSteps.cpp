@@ -13,9 +13,11 @@
 #include "base/Wipe.h"
 #include "commands/CommandCheckBlock.h"
 #include "commands/FileProblemText.h"
+#include "engine/EncryptedHeader.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
 #include "engine/FileTransform.h"
+#include "engine/FinalBlock.h"
 #include "engine/TeeStreams.h"
 #include "platform/Language.h"
 #include "platform/Toolz.h"
@@ -122,39 +124,22 @@ bool RunEngine(TCommandUi& ui, const TCommandKey& key, TDirection direction, TBy
 
 bool HasImpossibleBodySize(int64_t fileSize, const TCipherItem& item) {
   const int64_t body = fileSize - HeaderSize;
-  const int64_t block = item.Cipher == TBlockCipher::AES ? 16 : 8;
+  const int64_t block = CipherBlockSize(item.Cipher);
   if (body == 0) return false;
   return body < 2 * block || body % block != 0;
 }
 
 bool EncryptedFileMatches(TCommandUi& ui, TFile& encrypted, const TCommandKey& key) {
-  uint8_t stored[16];
-  encrypted.Seek(CheckBlockOffset);
-  if (encrypted.Read(stored, sizeof stored) != sizeof stored) return false;
+  const TStoredCheckBlock stored = ReadCheckBlock(encrypted);
+  if (!stored.Complete) return false;
   if (HasImpossibleBodySize(encrypted.Size(), *key.Item)) return false;
   TMD5Sink digestSink;
   const bool wellFormed =
       RunEngine(ui, key, TDirection::Decrypt, encrypted, digestSink, HeaderSize);
-  uint8_t digest[16], computed[16];
+  uint8_t digest[MD5DigestSize], computed[CheckBlockSize];
   digestSink.Final(digest);
   DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
-  return wellFormed && CheckBlockText(computed) == CheckBlockText(stored);
-}
-
-bool DecryptedBodyFingerprint(TCommandUi& ui, TFile& encrypted, const TCommandKey& key,
-                              uint64_t& fingerprint) {
-  encrypted.Seek(HeaderSize);
-  TFingerprintSink print;
-  const bool wellFormed = RunEngine(ui, key, TDirection::Decrypt, encrypted, print, HeaderSize);
-  fingerprint = print.Value();
-  return wellFormed;
-}
-
-bool StoredCheckBlockIs(TFile& file, const uint8_t checkBlock[16]) {
-  uint8_t stored[16];
-  file.Seek(CheckBlockOffset);
-  return file.Read(stored, sizeof stored) == sizeof stored &&
-         std::memcmp(stored, checkBlock, 16) == 0;
+  return wellFormed && stored.Agrees(computed);
 }
 
 namespace {
@@ -202,7 +187,7 @@ class TPrefixSink : public TByteSink {
 }  // namespace
 
 bool IsBeginningOfEncryptionOf(TFile& encrypted, const TCommandKey& key, TFile& plain) {
-  const int64_t block = key.Item->Cipher == TBlockCipher::AES ? 16 : 8;
+  const int64_t block = CipherBlockSize(key.Item->Cipher);
   const int64_t body = encrypted.Size() - HeaderSize;
   // C0, the whole blocks, and one more that the engine takes for the final
   // block: what it makes of that one is left out.

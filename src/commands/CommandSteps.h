@@ -89,15 +89,6 @@ class TStoppableProgress : public TProgress {
 // anything and tells whether its content matches its check block under this key.
 [[nodiscard]] bool EncryptedFileMatches(TCommandUi& ui, TFile& encrypted, const TCommandKey& key);
 
-// The fingerprint (engine/Fingerprint.h) of what the body of an encrypted file
-// decrypts to under this key, read from a reader of its own; false for a body
-// that no encryption can have written.
-[[nodiscard]] bool DecryptedBodyFingerprint(TCommandUi& ui, TFile& encrypted,
-                                            const TCommandKey& key, uint64_t& fingerprint);
-
-// The file holds `checkBlock` in its place.
-[[nodiscard]] bool StoredCheckBlockIs(TFile& file, const uint8_t checkBlock[16]);
-
 // The whole blocks of an encrypted body that follow C0 decrypt under this key
 // to the first bytes of `plain`: the file is the beginning (or all) of an
 // encryption of that plain file. Tells an interrupted encryption of an intact

@@ -205,15 +205,15 @@ void MemoisedDeriveKey(const TCipherItem& item, const std::string& password, uin
 }
 
 void MemoisedDeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
-                              uint8_t block[CheckBlockBytes]) {
+                              uint8_t block[CheckBlockSize]) {
   static std::mutex guard;
-  static std::map<std::vector<uint8_t>, std::array<uint8_t, CheckBlockBytes>> blocks;
+  static std::map<std::vector<uint8_t>, std::array<uint8_t, CheckBlockSize>> blocks;
   std::vector<uint8_t> inputs(digest, digest + 16);
   inputs.insert(inputs.end(), key, key + keyLength);
   const std::lock_guard<std::mutex> lock(guard);
   auto found = blocks.find(inputs);
   if (found == blocks.end()) {
-    std::array<uint8_t, CheckBlockBytes> derived;
+    std::array<uint8_t, CheckBlockSize> derived;
     DeriveCheckBlock(digest, key, keyLength, derived.data());
     found = blocks.emplace(std::move(inputs), derived).first;
   }
