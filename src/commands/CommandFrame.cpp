@@ -3,7 +3,9 @@
 #include <exception>
 
 #include "commands/CommandChecks.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandProgress.h"
+#include "commands/CommandReports.h"
+#include "commands/Commands.h"
 
 TCommandOutcome RunCommandFrame(TCommandUi& ui, TCommandJob& job, TCommandKind kind,
                                 const std::function<void(TCommandWork&)>& work) {

@@ -1,12 +1,12 @@
-#include <chrono>
 #include <optional>
-#include <thread>
 
 #include "base/ShownName.h"
 #include "commands/BackgroundCheckBlock.h"
 #include "commands/CommandFrame.h"
 #include "commands/CommandJob.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
+#include "commands/CommandProgress.h"
+#include "commands/CommandReports.h"
 #include "commands/Commands.h"
 #include "commands/DestroyOriginal.h"
 #include "commands/HeldInput.h"
@@ -19,16 +19,6 @@
 #include "platform/Language.h"
 
 namespace {
-
-// Keeps the window painted until `ready` says the other core is done.
-template <typename Ready>
-void WaitForOtherCore(TCommandUi& ui, Ready ready) {
-  while (!ready()) {
-    StopIfRequested(ui);
-    ui.StillWorking();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 // Shows the share of work running on another core, when it changed since `shown`.
 void ShowShareOfOtherCore(TCommandUi& ui, int percent, int kind, int& shown) {
@@ -58,7 +48,7 @@ class TDigestThenCipherProgress final : public TProgress {
   // After the cipher: the digest's phase runs to its end, and the cipher's
   // phase shows that it is done too.
   void Finish() {
-    WaitForOtherCore(ui_, [this] {
+    WaitServingUi(ui_, TWaitKind::Stoppable, [this] {
       ShowDigest();
       return digest_.Done();
     });
@@ -88,7 +78,7 @@ class TDigestThenCipherProgress final : public TProgress {
 // "Verifying..." while the read-back check of the body finishes, with its share.
 bool FinishReadBack(TCommandUi& ui, TReadBackCheck& readBack, uint64_t& fingerprint) {
   int shown = -1;
-  WaitForOtherCore(ui, [&] {
+  WaitServingUi(ui, TWaitKind::Stoppable, [&] {
     ShowShareOfOtherCore(ui, readBack.Percent(), ProgressDecrypt, shown);
     return readBack.Done();
   });
@@ -129,7 +119,7 @@ bool WriteAndCheck(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
 
     ui.ShowPhase(TCommandPhase::Verifying);
     const bool wellFormed = FinishReadBack(ui, readBack, decrypted);
-    WaitForOtherCore(ui, [&checkBlock] { return checkBlock.Ready(); });
+    WaitServingUi(ui, TWaitKind::Stoppable, [&checkBlock] { return checkBlock.Ready(); });
     uint8_t block[CheckBlockSize];
     uint64_t digested = 0;
     checkBlock.Result(block, digested);

@@ -7,8 +7,11 @@
 
 #include "base/ShownName.h"
 #include "commands/CommandCheckBlock.h"
+#include "commands/CommandKey.h"
+#include "commands/CommandProgress.h"
 #include "commands/FileProblemText.h"
 #include "commands/FindSetting.h"
+#include "commands/Verification.h"
 #include "engine/EncryptedHeader.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"

@@ -9,7 +9,7 @@
 #include "DecryptRuns.h"
 #include "FuzzTarget.h"
 #include "SampleKeys.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool installed = (SetCommandKeyDeriver(SampleKeyDeriver), true);

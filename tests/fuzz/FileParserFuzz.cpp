@@ -7,7 +7,6 @@
 
 #include "../unit/MemoryStreams.h"
 #include "FuzzTarget.h"
-#include "commands/CommandSteps.h"
 #include "engine/EncryptedHeader.h"
 #include "engine/FileFormat.h"
 
