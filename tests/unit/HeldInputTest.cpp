@@ -46,7 +46,11 @@ TEST(HeldInput, AChangeByAnotherProgramIsFoundBeforeTheFileIsDestroyed) {
          fs::rename(folder.Native("in.txt"), folder.Native("moved.txt"), error);
          return !error;
        }},
-      {"removed", [&] { return fs::remove(folder.Native("in.txt")); }},
+      {"removed",
+       [&] {
+         std::error_code error;
+         return fs::remove(folder.Native("in.txt"), error);
+       }},
   };
   for (const auto& c : cases) {
     for (const bool reacquire : {false, true}) {
