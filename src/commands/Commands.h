@@ -30,7 +30,7 @@ struct TCommandRequest {
   // bytes digested. The files written and the phases shown are the same either
   // way. Off, the phases run one after the other, as they do where no second
   // thread can be had.
-  bool OverlapWork = false;
+  bool OverlapWork = true;
   // The key of the batch this file belongs to (commands/Batch.h): derived by
   // the first file that needs it, copied by the others. Null: the command
   // derives its own.

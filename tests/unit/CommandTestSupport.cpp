@@ -11,6 +11,7 @@
 #include "base/Utf8.h"
 #include "crypto/CipherItems.h"
 #include "engine/CheckBlock.h"
+#include "platform/Language.h"
 
 namespace {
 
@@ -305,4 +306,32 @@ void ExpectShownSafely(const TScriptedUi& ui, const std::string& trace) {
   for (const auto* texts : {&ui.Questions, &ui.Errors, &ui.Infos, &ui.Notes})
     for (const TText& text : *texts)
       EXPECT_EQ(RawControlAt(text), TText::npos) << trace << ": " << Utf8FromText(text);
+}
+
+std::string Sample(std::size_t size, unsigned step, unsigned offset) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = char((i * step + offset) & 0xFF);
+  return text;
+}
+
+CommandFixture::CommandFixture(const std::string& folderTail) : folder(folderTail) {
+  SetSwedish(false);
+}
+
+TCommandRequest CommandFixture::Request(const std::string& file, int cipher, const TText& password,
+                                        const std::string& output) const {
+  TCommandRequest request;
+  request.FileName = folder.Path(file);
+  request.Password = request.RepeatPassword = password;
+  request.CipherIndex = cipher;
+  if (!output.empty()) request.OutputName = folder.Path(output);
+  return request;
+}
+
+void CommandFixture::Clear() const {
+  for (const auto& name : folder.Names()) std::filesystem::remove(folder.Native(name));
+}
+
+std::string CommandFixture::DecryptedContentOf(const std::string& name, int cipher) const {
+  return ::DecryptedContentOf(folder, name, Request(name, cipher));
 }
