@@ -275,7 +275,6 @@ namespace {
   TCommandRequest request;
   request.CipherIndex = item->Index;
   request.FindSetting = !options.cipherNamed && command != TFileCommand::Encrypt;
-  request.OverlapWork = true;
   if (const int status = ObtainPassword(options, command == TFileCommand::Encrypt, in, err,
                                         request.Password, request.RepeatPassword))
     return status;
