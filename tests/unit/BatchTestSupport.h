@@ -56,8 +56,8 @@ class BatchFixture : public CommandFixture {
       folder.Put("plain", plain[i]);
       TScriptedUi ui;
       ui.Answers = {true};
-      EXPECT_EQ(EncryptCommand(ui, SystemFileSystem(),
-                               CommandFixture::Request("plain", kAes128, u"hemligt", "encrypted")),
+      EXPECT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(),
+                           CommandFixture::Request("plain", kAes128, u"hemligt", "encrypted")),
                 TCommandOutcome::Done);
       encrypted[i] = folder.Get("encrypted");
       Clear();

@@ -47,7 +47,7 @@ TEST_F(CommandHoldTest, TheFolderIsFlushedBetweenTheWorkFileAndTheFirstWriteToTh
   recording.BeforeCall = [&](int, const TFileCall& call) { calls.push_back(call); };
   TScriptedUi ui;
   ui.Answers = {true, true};
-  ASSERT_EQ(EncryptCommand(ui, recording, Request()), TCommandOutcome::Done);
+  ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, recording, Request()), TCommandOutcome::Done);
 
   const TText work = folder.Path("a.TMP"), original = folder.Path("a.txt");
   std::size_t firstWrite = calls.size(), lastWorkFlush = 0, protect = 0, folderFlush = 0;
@@ -77,7 +77,8 @@ TEST_F(CommandHoldTest, ASecondRunFindsTheFirstRunsWorkFileInUse) {
 
   TScriptedUi second;
   second.Answers = {true, true};
-  EXPECT_EQ(EncryptCommand(second, SystemFileSystem(), Request()), TCommandOutcome::Refused);
+  EXPECT_EQ(RunCommand(TCommandKind::Encrypt, second, SystemFileSystem(), Request()),
+            TCommandOutcome::Refused);
   EXPECT_TRUE(Says(second, "Another run is working on")) << Utf8FromText(second.Errors.at(0));
   EXPECT_EQ(folder.Get("a.txt"), Sample(5000));
 
@@ -85,7 +86,8 @@ TEST_F(CommandHoldTest, ASecondRunFindsTheFirstRunsWorkFileInUse) {
   EXPECT_EQ(folder.Get("a.TMP"), "$$-EN-$$");
   TScriptedUi later;
   later.Answers = {true, true};
-  EXPECT_EQ(EncryptCommand(later, SystemFileSystem(), Request()), TCommandOutcome::Refused);
+  EXPECT_EQ(RunCommand(TCommandKind::Encrypt, later, SystemFileSystem(), Request()),
+            TCommandOutcome::Refused);
   EXPECT_TRUE(Says(later, "already exists")) << Utf8FromText(later.Errors.at(0));
   EXPECT_FALSE(Says(later, "Another run"));
 }
@@ -118,11 +120,11 @@ TEST_F(CommandHoldTest, ARunThatDestroysAFileAndASecondRunThatReadsItNeverMeet) 
       TCommandRequest request = Request();
       if (!second.Output.empty()) request.OutputName = folder.Path(second.Output);
       other.Answers = {true, true};
-      otherOutcome = EncryptCommand(other, SystemFileSystem(), request);
+      otherOutcome = RunCommand(TCommandKind::Encrypt, other, SystemFileSystem(), request);
     };
     TScriptedUi ui;
     ui.Answers = {true, true};
-    EXPECT_EQ(EncryptCommand(ui, first, Request()), TCommandOutcome::Done);
+    EXPECT_EQ(RunCommand(TCommandKind::Encrypt, ui, first, Request()), TCommandOutcome::Done);
     ASSERT_TRUE(met);
 #ifdef _WIN32
     // The share mode of the destroying run: another program's, as far as Windows tells.
@@ -157,7 +159,7 @@ TEST_F(CommandHoldTest, ARunThatDestroysAFileAndASecondRunThatReadsItNeverMeet) 
   };
   TScriptedUi ui;
   ui.Answers = {true, true};
-  const TCommandOutcome outcome = EncryptCommand(ui, first, Request());
+  const TCommandOutcome outcome = RunCommand(TCommandKind::Encrypt, ui, first, Request());
 #ifdef _WIN32
   if (!reader) return;
 #endif
@@ -179,15 +181,17 @@ TEST_F(CommandHoldTest, ASecondNameLeftByAnInterruptedMoveIsToldAsTheRunsOwn) {
   {
     TScriptedUi ui;
     ui.Answers = {true, true};
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request()), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), Request()),
+              TCommandOutcome::Done);
   }
   const std::string encrypted = folder.Get("a.txt");
   fs::create_hard_link(folder.Native("a.txt"), folder.Native("a.TMP"));
   for (const bool encrypt : {true, false}) {
     TScriptedUi ui;
     ui.Answers = {true, true};
-    const TCommandOutcome outcome = encrypt ? EncryptCommand(ui, SystemFileSystem(), Request())
-                                            : DecryptCommand(ui, SystemFileSystem(), Request());
+    const TCommandOutcome outcome =
+        encrypt ? RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), Request())
+                : RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), Request());
     EXPECT_EQ(outcome, TCommandOutcome::Refused);
     EXPECT_TRUE(Says(ui, "are two names of one file")) << Utf8FromText(ui.Errors.at(0));
     EXPECT_TRUE(Says(ui, "Remove the name \"" + Utf8FromText(folder.Path("a.TMP"))));
@@ -210,7 +214,8 @@ TEST_F(CommandHoldTest, ASecondNameLeftByAnInterruptedMoveIsToldAsTheRunsOwn) {
   const auto refusal = [this](const std::string& words) {
     TScriptedUi ui;
     ui.Answers = {true, true};
-    EXPECT_EQ(EncryptCommand(ui, SystemFileSystem(), Request()), TCommandOutcome::Refused);
+    EXPECT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), Request()),
+              TCommandOutcome::Refused);
     EXPECT_TRUE(Says(ui, words)) << Utf8FromText(ui.Errors.at(0));
     return ui;
   };
@@ -244,7 +249,8 @@ TEST_F(CommandHoldTest, ANameTooLongForItsWorkFileIsRefusedBeforeAnyWork) {
     ui.Answers = {true, true};
     TCommandRequest request = Request();
     request.OutputName = folder.Path("e.enc");
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), request),
+              TCommandOutcome::Done);
   }
   fs::rename(folder.Native("e.enc"), folder.Native(longName + "e"));  // an encrypted one
   const struct {
@@ -263,8 +269,8 @@ TEST_F(CommandHoldTest, ANameTooLongForItsWorkFileIsRefusedBeforeAnyWork) {
     if (!c.Output.empty()) request.OutputName = folder.Path(c.Output);
     TScriptedUi ui;
     ui.Answers = {true, true};
-    EXPECT_EQ(c.Encrypt ? EncryptCommand(ui, SystemFileSystem(), request)
-                        : DecryptCommand(ui, SystemFileSystem(), request),
+    EXPECT_EQ(c.Encrypt ? RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), request)
+                        : RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), request),
               TCommandOutcome::Refused);
     EXPECT_TRUE(Says(ui, "is too long")) << Utf8FromText(ui.Errors.at(0));
     EXPECT_TRUE(Says(ui, "-o NEWNAME"));
@@ -283,7 +289,8 @@ TEST_F(CommandHoldTest, AFileAppendedToWhileItIsDecryptedIsChangedNotAWrongPassw
   {
     TScriptedUi ui;
     ui.Answers = {true, true};
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request()), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), Request()),
+              TCommandOutcome::Done);
   }
   const std::string encrypted = folder.Get("a.txt");
   TFaultyFileSystem faulty(SystemFileSystem());
@@ -298,7 +305,7 @@ TEST_F(CommandHoldTest, AFileAppendedToWhileItIsDecryptedIsChangedNotAWrongPassw
   };
   TScriptedUi ui;
   ui.Answers = {true};
-  const TCommandOutcome outcome = DecryptCommand(ui, faulty, Request());
+  const TCommandOutcome outcome = RunCommand(TCommandKind::Decrypt, ui, faulty, Request());
 #ifdef _WIN32
   if (!appended) return;  // the held file kept the other program out
 #endif
@@ -322,7 +329,8 @@ TEST_F(CommandHoldTest, PlainTextIsNeverMoreReadableThanTheFileItCameFrom) {
     fs::permissions(folder.Native("a.txt"), permissions);
     TScriptedUi encrypting;
     encrypting.Answers = {true, true};
-    ASSERT_EQ(EncryptCommand(encrypting, SystemFileSystem(), Request()), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Encrypt, encrypting, SystemFileSystem(), Request()),
+              TCommandOutcome::Done);
     EXPECT_EQ(fs::status(folder.Native("a.txt")).permissions(), permissions);
 
     TFaultyFileSystem watching(SystemFileSystem());
@@ -333,7 +341,8 @@ TEST_F(CommandHoldTest, PlainTextIsNeverMoreReadableThanTheFileItCameFrom) {
     };
     TScriptedUi decrypting;
     decrypting.Answers = {true};
-    ASSERT_EQ(DecryptCommand(decrypting, watching, Request()), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Decrypt, decrypting, watching, Request()),
+              TCommandOutcome::Done);
     ASSERT_FALSE(whileWritten.empty());
     for (const fs::perms seen : whileWritten) EXPECT_EQ(seen, fs::perms(0600));
     EXPECT_EQ(fs::status(folder.Native("a.txt")).permissions(), permissions);
@@ -352,11 +361,13 @@ TEST_F(CommandHoldTest, AttributesAreKeptAndAReadOnlyFileIsNotReplaced) {
   ASSERT_TRUE(SetFileAttributesW(name.c_str(), marks));
   TScriptedUi encrypting;
   encrypting.Answers = {true, true};
-  ASSERT_EQ(EncryptCommand(encrypting, SystemFileSystem(), Request()), TCommandOutcome::Done);
+  ASSERT_EQ(RunCommand(TCommandKind::Encrypt, encrypting, SystemFileSystem(), Request()),
+            TCommandOutcome::Done);
   EXPECT_EQ(GetFileAttributesW(name.c_str()) & marks, marks) << "after encrypting";
   TScriptedUi decrypting;
   decrypting.Answers = {true};
-  ASSERT_EQ(DecryptCommand(decrypting, SystemFileSystem(), Request()), TCommandOutcome::Done);
+  ASSERT_EQ(RunCommand(TCommandKind::Decrypt, decrypting, SystemFileSystem(), Request()),
+            TCommandOutcome::Done);
   EXPECT_EQ(GetFileAttributesW(name.c_str()) & marks, marks) << "after decrypting";
   EXPECT_EQ(folder.Get("a.txt"), Sample(5000));
   EXPECT_TRUE(encrypting.Infos.at(0).find(u"Note") == TText::npos)
@@ -365,7 +376,8 @@ TEST_F(CommandHoldTest, AttributesAreKeptAndAReadOnlyFileIsNotReplaced) {
   ASSERT_TRUE(SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_READONLY));
   TScriptedUi refused;
   refused.Answers = {true, true};
-  EXPECT_EQ(EncryptCommand(refused, SystemFileSystem(), Request()), TCommandOutcome::Refused);
+  EXPECT_EQ(RunCommand(TCommandKind::Encrypt, refused, SystemFileSystem(), Request()),
+            TCommandOutcome::Refused);
   EXPECT_TRUE(Says(refused, "is read-only"));
   EXPECT_EQ(folder.Get("a.txt"), Sample(5000));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});

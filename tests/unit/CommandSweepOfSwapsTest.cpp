@@ -75,7 +75,7 @@ class CommandSweepOfSwapsTest : public CommandFixture {
     Prepare(kScenarios[0]);
     TScriptedUi ui;
     ui.Answers = {true, true};
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request(kScenarios[0])),
+    ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), Request(kScenarios[0])),
               TCommandOutcome::Done);
     encrypted = Read(In() / "x.txt");
   }
@@ -155,8 +155,8 @@ TEST_F(CommandSweepOfSwapsTest, ASwapBeforeEveryCallNeverTouchesAnotherProgramsF
     {
       TScriptedUi ui;
       ui.Answers = {true, true};
-      ASSERT_EQ(s.Encrypt ? EncryptCommand(ui, counter, Request(s))
-                          : DecryptCommand(ui, counter, Request(s)),
+      ASSERT_EQ(s.Encrypt ? RunCommand(TCommandKind::Encrypt, ui, counter, Request(s))
+                          : RunCommand(TCommandKind::Decrypt, ui, counter, Request(s)),
                 TCommandOutcome::Done)
           << s.Name;
     }
@@ -190,8 +190,9 @@ TEST_F(CommandSweepOfSwapsTest, ASwapBeforeEveryCallNeverTouchesAnotherProgramsF
         };
         TScriptedUi ui;
         ui.Answers = {true, true};
-        const TCommandOutcome outcome = s.Encrypt ? EncryptCommand(ui, faulty, Request(s))
-                                                  : DecryptCommand(ui, faulty, Request(s));
+        const TCommandOutcome outcome =
+            s.Encrypt ? RunCommand(TCommandKind::Encrypt, ui, faulty, Request(s))
+                      : RunCommand(TCommandKind::Decrypt, ui, faulty, Request(s));
         if (!swapped) continue;
         const bool done = outcome == TCommandOutcome::Done;
         EXPECT_EQ(ContentOf(Foreign()), foreign) << trace << ": another program's folder";

@@ -61,7 +61,8 @@ class CommandSweepTest : public CommandFixture {
     folder.Put("x.txt", Plain());
     TScriptedUi ui;
     ui.Answers = {true, true};
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request(false)), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), Request(false)),
+              TCommandOutcome::Done);
     encrypted = folder.Get("x.txt");
     Clear();
   }
@@ -85,7 +86,8 @@ class CommandSweepTest : public CommandFixture {
     // Not the file's setting: the tool's default, or the window's wrong choice.
     if (s.FindSetting) request.CipherIndex = kAes256;
     if (s.OfferedSetting) request.CipherIndex = kBlowfish384;
-    return s.Encrypt ? EncryptCommand(ui, fs, request) : DecryptCommand(ui, fs, request);
+    return s.Encrypt ? RunCommand(TCommandKind::Encrypt, ui, fs, request)
+                     : RunCommand(TCommandKind::Decrypt, ui, fs, request);
   }
 
   // A file holds decrypted plain text when it is a non-empty beginning of it.

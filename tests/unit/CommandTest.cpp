@@ -22,7 +22,7 @@ class CommandTest : public CommandFixture {
   TCommandOutcome Encrypt(const std::string& file, int cipher = kAes128) {
     TScriptedUi ui;
     ui.Answers = {true, true};
-    return EncryptCommand(ui, SystemFileSystem(), Request(file, cipher));
+    return RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), Request(file, cipher));
   }
 };
 
@@ -35,7 +35,8 @@ TEST_F(CommandTest, EveryCipherItemRoundTripsInPlace) {
     TScriptedUi ui;
     ui.Answers = {true, true};
     TCommandRequest request = Request("report.docx", item);
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), request),
+              TCommandOutcome::Done);
     const std::string encrypted = folder.Get("report.docx");
     EXPECT_EQ(int64_t(encrypted.size()), EncryptedFileSize(4097, blockSizes[item]));
     EXPECT_EQ(encrypted.substr(0, 8), "$$-EN-$$");
@@ -48,7 +49,8 @@ TEST_F(CommandTest, EveryCipherItemRoundTripsInPlace) {
 
     TScriptedUi back;
     back.Answers = {true};
-    ASSERT_EQ(DecryptCommand(back, SystemFileSystem(), request), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Decrypt, back, SystemFileSystem(), request),
+              TCommandOutcome::Done);
     EXPECT_EQ(folder.Get("report.docx"), plain);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"});
     ASSERT_EQ(back.Infos.size(), 1u);
@@ -100,8 +102,9 @@ TEST_F(CommandTest, ValidationRefusesInOrderAndChangesNothing) {
     TCommandRequest request = Request(c.file);
     request.Password = c.password;
     request.RepeatPassword = c.repeat;
-    const auto outcome = c.encrypt ? EncryptCommand(ui, SystemFileSystem(), request)
-                                   : DecryptCommand(ui, SystemFileSystem(), request);
+    const auto outcome = c.encrypt
+                             ? RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), request)
+                             : RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), request);
     EXPECT_EQ(outcome, TCommandOutcome::Refused) << c.file;
     ASSERT_EQ(ui.Errors.size(), 1u) << c.file;
     // A work file found is described after the sentence that names it.
@@ -117,21 +120,22 @@ TEST_F(CommandTest, ValidationRefusesInOrderAndChangesNothing) {
   // A Latin-1 letter is a valid password character.
   TScriptedUi ui;
   TCommandRequest request = Request("plain.txt", kAes128, u"caf\u00E9");
-  EXPECT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Cancelled);
+  EXPECT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), request),
+            TCommandOutcome::Cancelled);
   EXPECT_TRUE(ui.Errors.empty());
 }
 
 TEST_F(CommandTest, AnsweringNoChangesNothing) {
   folder.Put("a.txt", "plain content");
   TScriptedUi first;  // No to "Continue?"
-  EXPECT_EQ(EncryptCommand(first, SystemFileSystem(), Request("a.txt")),
+  EXPECT_EQ(RunCommand(TCommandKind::Encrypt, first, SystemFileSystem(), Request("a.txt")),
             TCommandOutcome::Cancelled);
   EXPECT_EQ(first.Questions, std::vector<TText>{u""});
   EXPECT_EQ(first.BusyDepth, 0);
 
   TScriptedUi second;  // Yes, then No to destroying the original
   second.Answers = {true, false};
-  EXPECT_EQ(EncryptCommand(second, SystemFileSystem(), Request("a.txt")),
+  EXPECT_EQ(RunCommand(TCommandKind::Encrypt, second, SystemFileSystem(), Request("a.txt")),
             TCommandOutcome::Cancelled);
   EXPECT_EQ(second.Questions.size(), 2u);
   EXPECT_TRUE(second.Infos.empty()) << "no speed report";
@@ -151,7 +155,8 @@ TEST_F(CommandTest, WrongPasswordOrSettingLeavesTheEncryptedFile) {
     TScriptedUi ui;
     ui.Answers = {true};
     TCommandRequest request = Request("a.txt", w.cipher, w.password);
-    EXPECT_EQ(DecryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Rejected);
+    EXPECT_EQ(RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), request),
+              TCommandOutcome::Rejected);
     ASSERT_EQ(ui.Errors.size(), 1u);
     EXPECT_EQ(ui.Errors[0].rfind(u"An error occurred. Either the password is wrong", 0), 0u);
     EXPECT_TRUE(ui.Infos.empty());
@@ -180,7 +185,8 @@ TEST_F(CommandTest, DamagedFilesAreRejected) {
     folder.Put("a.txt", content);
     TScriptedUi ui;
     ui.Answers = {true};
-    EXPECT_EQ(DecryptCommand(ui, SystemFileSystem(), Request("a.txt")), TCommandOutcome::Rejected)
+    EXPECT_EQ(RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), Request("a.txt")),
+              TCommandOutcome::Rejected)
         << content.size();
     EXPECT_EQ(folder.Get("a.txt"), content);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
@@ -193,7 +199,8 @@ TEST_F(CommandTest, OutputNameLeavesTheInputAlone) {
   ui.Answers = {true};
   TCommandRequest request = Request("in.txt");
   request.OutputName = folder.Path("out.bin");
-  ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+  ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), request),
+            TCommandOutcome::Done);
   EXPECT_EQ(folder.Get("in.txt"), "keep me");
   EXPECT_EQ(ui.Questions.size(), 1u) << "nothing is destroyed, so nothing more is asked";
 
@@ -201,12 +208,14 @@ TEST_F(CommandTest, OutputNameLeavesTheInputAlone) {
   back.Answers = {true};
   TCommandRequest decrypt = Request("out.bin");
   decrypt.OutputName = folder.Path("again.txt");
-  ASSERT_EQ(DecryptCommand(back, SystemFileSystem(), decrypt), TCommandOutcome::Done);
+  ASSERT_EQ(RunCommand(TCommandKind::Decrypt, back, SystemFileSystem(), decrypt),
+            TCommandOutcome::Done);
   EXPECT_EQ(folder.Get("again.txt"), "keep me");
 
   // An existing output is refused.
   TScriptedUi refused;
-  EXPECT_EQ(DecryptCommand(refused, SystemFileSystem(), decrypt), TCommandOutcome::Refused);
+  EXPECT_EQ(RunCommand(TCommandKind::Decrypt, refused, SystemFileSystem(), decrypt),
+            TCommandOutcome::Refused);
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"again.txt", "in.txt", "out.bin"}));
 }
 
@@ -216,7 +225,7 @@ class CommandFaultTest : public CommandTest {
  protected:
   TCommandOutcome EncryptWith(TFaultyFileSystem& files, TScriptedUi& ui) {
     ui.Answers = {true, true};
-    return EncryptCommand(ui, files, Request("a.txt"));
+    return RunCommand(TCommandKind::Encrypt, ui, files, Request("a.txt"));
   }
   TFaultyFileSystem faulty{SystemFileSystem()};
 };
@@ -434,7 +443,8 @@ TEST_F(CommandFaultTest, EachFailedStepOfDestroyingSaysWhereTheDataIs) {
       back.Answers = {true};
       TCommandRequest request = Request("a.TMP");
       request.OutputName = folder.Path("restored.txt");
-      EXPECT_EQ(DecryptCommand(back, SystemFileSystem(), request), TCommandOutcome::Done)
+      EXPECT_EQ(RunCommand(TCommandKind::Decrypt, back, SystemFileSystem(), request),
+                TCommandOutcome::Done)
           << c.name << ": " << Utf8FromText(back.Errors.empty() ? TText() : back.Errors[0]);
       EXPECT_TRUE(folder.Get("restored.txt") == Sample(10000)) << c.name;
     }
@@ -460,7 +470,8 @@ TEST_F(CommandFaultTest, AFolderThatCannotBeFlushedAfterTheLastMoveIsStillSucces
     if (toOutput) request.OutputName = folder.Path("b.bin");
     TScriptedUi encrypting;
     encrypting.Answers = {true, true};
-    EXPECT_EQ(EncryptCommand(encrypting, faulty, request), TCommandOutcome::Done);
+    EXPECT_EQ(RunCommand(TCommandKind::Encrypt, encrypting, faulty, request),
+              TCommandOutcome::Done);
     ASSERT_EQ(encrypting.Errors.size(), 1u);
     EXPECT_NE(encrypting.Errors[0].find(u"power cut"), TText::npos);
     EXPECT_EQ(encrypting.Infos.size(), 1u);
@@ -470,7 +481,7 @@ TEST_F(CommandFaultTest, AFolderThatCannotBeFlushedAfterTheLastMoveIsStillSucces
     if (toOutput) back.OutputName = folder.Path("c.txt");
     TScriptedUi decrypting;
     decrypting.Answers = {true};
-    EXPECT_EQ(DecryptCommand(decrypting, faulty, back), TCommandOutcome::Done);
+    EXPECT_EQ(RunCommand(TCommandKind::Decrypt, decrypting, faulty, back), TCommandOutcome::Done);
     EXPECT_EQ(decrypting.Errors.size(), 1u);
     EXPECT_EQ(folder.Get(toOutput ? "c.txt" : "a.txt"), Sample(5000));
   }
@@ -492,8 +503,9 @@ TEST_F(CommandFaultTest, AFileInUseIsSaidToBeInUseAndNothingChanges) {
       SCOPED_TRACE((encrypt ? "encrypt " : "decrypt ") + file);
       TScriptedUi ui;
       ui.Answers = {true, true};
-      const TCommandOutcome outcome = encrypt ? EncryptCommand(ui, faulty, Request(file))
-                                              : DecryptCommand(ui, faulty, Request(file));
+      const TCommandOutcome outcome =
+          encrypt ? RunCommand(TCommandKind::Encrypt, ui, faulty, Request(file))
+                  : RunCommand(TCommandKind::Decrypt, ui, faulty, Request(file));
       EXPECT_EQ(outcome, TCommandOutcome::Failed);
       ASSERT_EQ(ui.Errors.size(), 1u);
       EXPECT_NE(ui.Errors[0].find(u"is in use by another program"), TText::npos);
@@ -517,7 +529,8 @@ TEST_F(CommandFaultTest, AFailedReplaceAfterDecryptionLeavesNoPlainText) {
   };
   TScriptedUi ui;
   ui.Answers = {true};
-  EXPECT_EQ(DecryptCommand(ui, faulty, Request("a.txt")), TCommandOutcome::Failed);
+  EXPECT_EQ(RunCommand(TCommandKind::Decrypt, ui, faulty, Request("a.txt")),
+            TCommandOutcome::Failed);
   EXPECT_TRUE(ui.Infos.empty());
   ASSERT_EQ(ui.Errors.size(), 1u);
   EXPECT_NE(ui.Errors[0].find(u"The encrypted file is unchanged."), TText::npos);
@@ -526,7 +539,8 @@ TEST_F(CommandFaultTest, AFailedReplaceAfterDecryptionLeavesNoPlainText) {
 
   TScriptedUi retry;
   retry.Answers = {true};
-  EXPECT_EQ(DecryptCommand(retry, SystemFileSystem(), Request("a.txt")), TCommandOutcome::Done);
+  EXPECT_EQ(RunCommand(TCommandKind::Decrypt, retry, SystemFileSystem(), Request("a.txt")),
+            TCommandOutcome::Done);
   EXPECT_EQ(folder.Get("a.txt"), Sample(3000));
 }
 

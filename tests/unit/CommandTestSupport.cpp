@@ -272,7 +272,8 @@ std::string DecryptedContentOf(const TTempFolder& folder, const std::string& nam
   request.OutputName = folder.Path("check.out");
   TScriptedUi ui;
   ui.Answers = {true};
-  if (DecryptCommand(ui, SystemFileSystem(), request) != TCommandOutcome::Done) return "";
+  if (RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), request) != TCommandOutcome::Done)
+    return "";
   const std::string content = folder.Get("check.out");
   std::filesystem::remove(folder.Native("check.out"));
   return content;

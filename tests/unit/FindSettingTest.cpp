@@ -97,7 +97,8 @@ class FindSettingTest : public CommandFixture {
     TCommandRequest request = Request(name);
     request.FindSetting = false;
     request.CipherIndex = index;
-    EXPECT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+    EXPECT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), request),
+              TCommandOutcome::Done);
     return folder.Get(name);
   }
 
@@ -200,7 +201,8 @@ TEST_F(FindSettingTest, ExactFitsAreTriedBeforeCountOnlyFits) {
   TScriptedUi ui;
   ui.Answers = {true};
   TCommandRequest request = Request("report.enc");
-  ASSERT_EQ(DecryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+  ASSERT_EQ(RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), request),
+            TCommandOutcome::Done);
   EXPECT_EQ(folder.Get("report.enc"), plain);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.enc"});
   EXPECT_EQ(ui.Found, std::vector<const TCipherItem*>{&CipherItems[kAes128]});
@@ -218,13 +220,15 @@ TEST_F(FindSettingTest, DecryptAndVerifyFindEverySetting) {
     const std::vector<const TCipherItem*> found{&CipherItems[index]};
     TScriptedUi verifyUi;
     TCommandRequest request = Request("data.bin");
-    EXPECT_EQ(VerifyCommand(verifyUi, SystemFileSystem(), request), TCommandOutcome::Done);
+    EXPECT_EQ(RunCommand(TCommandKind::Verify, verifyUi, SystemFileSystem(), request),
+              TCommandOutcome::Done);
     EXPECT_EQ(verifyUi.Found, found);
     EXPECT_EQ(folder.Get("data.bin"), encrypted);
 
     TScriptedUi ui;
     ui.Answers = {true};
-    ASSERT_EQ(DecryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), request),
+              TCommandOutcome::Done);
     EXPECT_EQ(folder.Get("data.bin"), plain);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"data.bin"});
     EXPECT_EQ(ui.Found, found);
@@ -256,8 +260,9 @@ TEST_F(FindSettingTest, NoSettingOpensTheFile) {
       TScriptedUi ui;
       ui.Answers = {true};
       TCommandRequest request = Request("data.bin", c.Password);
-      const TCommandOutcome outcome = verify ? VerifyCommand(ui, SystemFileSystem(), request)
-                                             : DecryptCommand(ui, SystemFileSystem(), request);
+      const TCommandOutcome outcome =
+          verify ? RunCommand(TCommandKind::Verify, ui, SystemFileSystem(), request)
+                 : RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), request);
       EXPECT_EQ(outcome, TCommandOutcome::Rejected);
       EXPECT_EQ(ui.Errors, std::vector<TText>{kWrongPassword});
       EXPECT_TRUE(ui.Found.empty());
@@ -294,7 +299,7 @@ TEST_F(FindSettingTest, WindowOffersTheSettingThatOpensTheFile) {
     request.FindSetting = false;
     request.OfferOtherSettings = true;
     request.CipherIndex = kBlowfish384;
-    EXPECT_EQ(DecryptCommand(ui, SystemFileSystem(), request), c.Outcome);
+    EXPECT_EQ(RunCommand(TCommandKind::Decrypt, ui, SystemFileSystem(), request), c.Outcome);
     EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"});
     EXPECT_EQ(folder.Get("report.docx"), c.Outcome == TCommandOutcome::Done ? plain : encrypted);
     if (c.Outcome == TCommandOutcome::Rejected) {
@@ -321,7 +326,8 @@ TEST_F(FindSettingBatchTest, EachFileFindsItsOwnSetting) {
     ui.Answers = {true, true};
     TCommandRequest request = Request(u"", kNames[i]);
     request.CipherIndex = settings[i];
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+    ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(), request),
+              TCommandOutcome::Done);
   }
   std::vector<TCommandRequest> requests = Requests(u"");
   for (auto& request : requests) request.FindSetting = true;

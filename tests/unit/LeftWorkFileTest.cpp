@@ -58,9 +58,9 @@ class LeftWorkFileTest : public CommandFixture {
     folder.Put("made.txt", content);
     TScriptedUi ui;
     ui.Answers = {true};
-    EXPECT_EQ(
-        EncryptCommand(ui, SystemFileSystem(), Request("made.txt", kAes128, password, "made.enc")),
-        TCommandOutcome::Done);
+    EXPECT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(),
+                         Request("made.txt", kAes128, password, "made.enc")),
+              TCommandOutcome::Done);
     const std::string made = folder.Get("made.enc");
     Clear();
     return made;
