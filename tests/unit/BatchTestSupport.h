@@ -13,7 +13,7 @@
 #include "base/Utf8.h"
 #include "commands/Batch.h"
 #include "commands/CommandCheckBlock.h"
-#include "commands/CommandSteps.h"
+#include "commands/Commands.h"
 #include "platform/Language.h"
 
 // The front end of a test: every question answered yes, each file's messages

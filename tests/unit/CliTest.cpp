@@ -11,7 +11,6 @@
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "commands/CommandCheckBlock.h"
-#include "commands/CommandSteps.h"
 #include "engine/FileFormat.h"
 
 namespace {

@@ -13,7 +13,6 @@
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
 #include "commands/CommandCheckBlock.h"
-#include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "engine/FileFormat.h"
 #include "platform/Language.h"

@@ -8,7 +8,7 @@
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
 #include "commands/CommandCheckBlock.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
 #include "commands/Commands.h"
 #include "crypto/CipherItems.h"
 #include "engine/FileFormat.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "commands/CommandCheckBlock.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
 #include "commands/CommandUi.h"
 #include "commands/Commands.h"
 #include "platform/FileSystem.h"

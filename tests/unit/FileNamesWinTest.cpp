@@ -10,7 +10,6 @@
 #include "base/Utf8.h"
 #include "cli/CliApp.h"
 #include "commands/CommandCheckBlock.h"
-#include "commands/CommandSteps.h"
 #include "platform/FileNames.h"
 #include "platform/Toolz.h"
 #include "platform/WinApi_win.h"

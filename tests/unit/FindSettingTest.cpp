@@ -9,7 +9,7 @@
 #include "CommandTestSupport.h"
 #include "commands/Batch.h"
 #include "commands/CommandCheckBlock.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
 #include "commands/Commands.h"
 #include "commands/FindSetting.h"
 #include "crypto/CipherItems.h"
