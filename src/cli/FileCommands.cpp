@@ -6,13 +6,13 @@
 
 #include "base/ShownName.h"
 #include "base/Utf8.h"
-#include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "cli/FileCommandParts.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalUi.h"
+#include "commands/Batch.h"
 #include "commands/Commands.h"
 #include "commands/FileProblemText.h"
 #include "crypto/CipherItems.h"
@@ -22,20 +22,21 @@
 
 namespace {
 
-const char* CommandName(TFileCommand command) {
+const char* CommandName(TCommandKind command) {
   switch (command) {
-    case TFileCommand::Encrypt: return "encrypt";
-    case TFileCommand::Decrypt: return "decrypt";
-    default: return "verify";
+    case TCommandKind::Encrypt: return "encrypt";
+    case TCommandKind::Decrypt: return "decrypt";
+    case TCommandKind::Verify: break;
   }
+  return "verify";
 }
 
 // 0, or the exit status after a usage message. Options may stand anywhere
 // before "--", after the files too; everything after "--" is a file.
-[[nodiscard]] int ParseOptions(TFileCommand command, const std::vector<std::string>& args,
+[[nodiscard]] int ParseOptions(TCommandKind command, const std::vector<std::string>& args,
                                TFileOptions& options, std::ostream& err) {
   const TText name = Quoted(CommandName(command));
-  const bool writes = command != TFileCommand::Verify;
+  const bool writes = command != TCommandKind::Verify;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (options.optionsEnded) {
@@ -45,7 +46,7 @@ const char* CommandName(TFileCommand command) {
     const bool takesValue = arg == "--cipher" || arg == "--password-file" ||
                             (writes && (arg == "-o" || arg == "--output-dir"));
     const bool isOption = takesValue || (arg == "--yes" && writes) || arg == "--progress" ||
-                          (arg == "--legacy-blowfish" && command == TFileCommand::Encrypt);
+                          (arg == "--legacy-blowfish" && command == TCommandKind::Encrypt);
     if (isOption) options.optionWords.push_back(arg);
     if (arg == "--") {
       options.optionsEnded = true;
@@ -61,7 +62,7 @@ const char* CommandName(TFileCommand command) {
       options.yes = true;
     } else if (arg == "--progress") {
       options.progress = true;
-    } else if (arg == "--legacy-blowfish" && command == TFileCommand::Encrypt) {
+    } else if (arg == "--legacy-blowfish" && command == TCommandKind::Encrypt) {
       options.legacyBlowfish = true;
     } else if (arg == "--password") {
       return UsageError(err, NoPasswordArgument());
@@ -188,7 +189,7 @@ int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
   return 0;
 }
 
-int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand command,
+int ReportOutcome(TCommandOutcome outcome, const std::string& file, TCommandKind command,
                   TTerminalUi& ui, std::ostream& err, bool amongOthers) {
   TCliReport report = ui.TakeReport();
   int status = ExitIoFailure;
@@ -213,7 +214,7 @@ int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand
       report.Data = IsUnchanged(file);
       break;
     case TCommandOutcome::Failed:
-      if (command == TFileCommand::Verify) report.Data = IsUnchanged(file);
+      if (command == TCommandKind::Verify) report.Data = IsUnchanged(file);
       break;
   }
   // Every way out but success says something.
@@ -241,7 +242,7 @@ int MoreSeriousStatus(int a, int b) {
 
 namespace {
 
-[[nodiscard]] int RunFileCommand(TFileCommand command, const std::vector<std::string>& args,
+[[nodiscard]] int RunFileCommand(TCommandKind command, const std::vector<std::string>& args,
                                  std::istream& in, std::ostream& out, std::ostream& err) {
   TFileOptions options;
   if (const int status = ParseOptions(command, args, options, err)) return status;
@@ -258,7 +259,7 @@ namespace {
   if (const int status = RefuseUnnamable(options.outputDir, true, err)) return status;
   const TCipherItem* item = FindCipherItem(options.cipher);
   if (item == nullptr) return UsageError(err, UnknownCipher(options.cipher));
-  if (command == TFileCommand::Encrypt && item->Cipher == TBlockCipher::Blowfish &&
+  if (command == TCommandKind::Encrypt && item->Cipher == TBlockCipher::Blowfish &&
       !options.legacyBlowfish)
     return Fail(
         err, ExitUsage,
@@ -274,9 +275,9 @@ namespace {
 
   TCommandRequest request;
   request.CipherIndex = item->Index;
-  request.FindSetting = !options.cipherNamed && command != TFileCommand::Encrypt;
+  request.FindSetting = !options.cipherNamed && command != TCommandKind::Encrypt;
   request.OverlapWork = true;
-  if (const int status = ObtainPassword(options, command == TFileCommand::Encrypt, in, err,
+  if (const int status = ObtainPassword(options, command == TCommandKind::Encrypt, in, err,
                                         request.Password, request.RepeatPassword))
     return status;
   if (StopRequested()) return ReportStoppedUnchanged(options, err);
@@ -290,22 +291,12 @@ namespace {
   setup.AssumeYes = options.yes || !options.output.empty();
   setup.InputIsTerminal = StdinIsTerminal();
   setup.ShowProgress = options.progress || StderrIsTerminal();
-  setup.Action = command == TFileCommand::Encrypt   ? TAskedAction::Encrypt
-                 : command == TFileCommand::Decrypt ? TAskedAction::Decrypt
-                                                    : TAskedAction::None;
+  setup.Command = command;
   setup.File = file;
   TTerminalUi ui(in, out, err, setup);
-  TFileSystem& fs = SystemFileSystem();
-  TCommandOutcome outcome;
-  switch (command) {
-    case TFileCommand::Encrypt: outcome = EncryptCommand(ui, fs, request); break;
-    case TFileCommand::Decrypt: outcome = DecryptCommand(ui, fs, request); break;
-    default:
-      outcome = VerifyCommand(ui, fs, request);
-      if (outcome == TCommandOutcome::Done)
-        Say(out, MatchesPasswordAndSetting(file, ui.FoundSetting()) + "\n");
-      break;
-  }
+  const TCommandOutcome outcome = RunOneFile(command, ui, SystemFileSystem(), request);
+  if (command == TCommandKind::Verify && outcome == TCommandOutcome::Done)
+    Say(out, MatchesPasswordAndSetting(file, ui.FoundSetting()) + "\n");
   return ReportOutcome(outcome, file, command, ui, err);
 }
 
@@ -313,17 +304,17 @@ namespace {
 
 int RunEncryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
-  return RunFileCommand(TFileCommand::Encrypt, args, in, out, err);
+  return RunFileCommand(TCommandKind::Encrypt, args, in, out, err);
 }
 
 int RunDecryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
-  return RunFileCommand(TFileCommand::Decrypt, args, in, out, err);
+  return RunFileCommand(TCommandKind::Decrypt, args, in, out, err);
 }
 
 int RunVerifyCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err) {
-  return RunFileCommand(TFileCommand::Verify, args, in, out, err);
+  return RunFileCommand(TCommandKind::Verify, args, in, out, err);
 }
 
 namespace {
