@@ -28,6 +28,14 @@ struct TFileOptions {
   std::vector<std::string> optionWords;
 };
 
+// 0, or the exit status after a usage message. Options may stand anywhere
+// before "--", after the files too; everything after "--" is a file.
+[[nodiscard]] int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
+                                   TFileOptions& options, std::ostream& err);
+// 0, or ExitUsage after a message when `name` cannot be passed on exactly
+// (`isOutput`: it names a result).
+[[nodiscard]] int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err);
+
 // "nothing was changed ('FILE')"
 std::string NothingChanged(const std::string& file);
 // "'FILE' is unchanged": said of a file that was read and left as it was.
