@@ -58,7 +58,7 @@ struct TOneFileCase {
   std::deque<bool> Answers;
 };
 
-class OneFileBatchTest : public ::testing::TestWithParam<TOneFileCase> {
+class CommandOneFileTest : public ::testing::TestWithParam<TOneFileCase> {
  protected:
   void SetUp() override {
     SetSwedish(false);
@@ -105,7 +105,7 @@ class OneFileBatchTest : public ::testing::TestWithParam<TOneFileCase> {
   std::string plain_, encrypted_;
 };
 
-TEST_P(OneFileBatchTest, LooksAsTheCommandOnItsOwn) {
+TEST_P(CommandOneFileTest, LooksAsTheCommandOnItsOwn) {
   const TOneFileCase& c = GetParam();
   PutStart(c);
   TThreadUi alone;
@@ -137,7 +137,7 @@ TEST_P(OneFileBatchTest, LooksAsTheCommandOnItsOwn) {
 
 using K = TCommandKind;
 INSTANTIATE_TEST_SUITE_P(
-    Cases, OneFileBatchTest,
+    EachCase, CommandOneFileTest,
     ::testing::Values(
         TOneFileCase{"EncryptInPlace", K::Encrypt, "hemligt", kAes128, kNamed, {true, true}},
         TOneFileCase{"EncryptDeclined", K::Encrypt, "hemligt", kAes128, kNamed, {false}},
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TOneFileCase>& param) { return param.param.Name; });
 
 // A stop asked for before the file begins leaves it untouched and unasked.
-TEST(OneFileBatch, AStopBeforeTheFileBeginsTouchesNothing) {
+TEST(CommandOneFileStopTest, AStopBeforeTheFileBeginsTouchesNothing) {
   TMemoisedDerivations derivations;
   TTempFolder folder;
   folder.Put("f", "plain text");
