@@ -1,9 +1,9 @@
-// Times one encrypt or decrypt command end to end on a real file, as the tool
-// runs it (both cores) or in the window's order, and where its time goes: the
+// Times one encrypt or decrypt command end to end on a real file, as both front
+// ends run it (every core at work), and where its time goes: the
 // seconds from the answer to the first question to each phase the command
 // shows, and to its end (the final question, when it asks one, is answered yes
 // at once).
-//   command_bench encrypt|decrypt CIPHER FILE OUTPUT [--window-order]
+//   command_bench encrypt|decrypt CIPHER FILE OUTPUT
 // OUTPUT "-" works in place. Prints "phase seconds" lines: each phase's start,
 // then "total".
 #include <chrono>
@@ -69,13 +69,10 @@ class TTimingUi final : public TCommandUi {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const bool windowOrder = argc == 6 && std::strcmp(argv[5], "--window-order") == 0;
-  const TCipherItem* item = argc >= 5 ? FindCipherItem(argv[2]) : nullptr;
-  const bool encrypt = argc >= 5 && std::strcmp(argv[1], "encrypt") == 0;
-  if (item == nullptr || (argc != 5 && !windowOrder) ||
-      (!encrypt && std::strcmp(argv[1], "decrypt") != 0)) {
-    std::fprintf(stderr,
-                 "usage: command_bench encrypt|decrypt CIPHER FILE OUTPUT|- [--window-order]\n");
+  const TCipherItem* item = argc == 5 ? FindCipherItem(argv[2]) : nullptr;
+  const bool encrypt = argc == 5 && std::strcmp(argv[1], "encrypt") == 0;
+  if (item == nullptr || (!encrypt && std::strcmp(argv[1], "decrypt") != 0)) {
+    std::fprintf(stderr, "usage: command_bench encrypt|decrypt CIPHER FILE OUTPUT|-\n");
     return 2;
   }
   TCommandRequest request;
@@ -83,9 +80,8 @@ int main(int argc, char** argv) {
   if (std::strcmp(argv[4], "-") != 0) request.OutputName = TextFromUtf8(argv[4]);
   request.Password = request.RepeatPassword = u"benchmark password";
   request.CipherIndex = item->Index;
-  request.OverlapWork = !windowOrder;
   TTimingUi ui;
-  const TCommandOutcome outcome = encrypt ? EncryptCommand(ui, SystemFileSystem(), request)
-                                          : DecryptCommand(ui, SystemFileSystem(), request);
+  const TCommandOutcome outcome = RunCommand(
+      encrypt ? TCommandKind::Encrypt : TCommandKind::Decrypt, ui, SystemFileSystem(), request);
   return outcome == TCommandOutcome::Done && !ui.Failed() ? 0 : 1;
 }

@@ -55,7 +55,7 @@ int main() {
   DeriveKey256(password, key);
   const uint8_t digest[16] = {0xd4, 0x1d, 0x8c, 0xd9, 0x8f, 0x00, 0xb2, 0x04,
                               0xe9, 0x80, 0x09, 0x98, 0xec, 0xf8, 0x42, 0x7e};
-  uint8_t block[CheckBlockBytes];
+  uint8_t block[CheckBlockSize];
   Count("CheckBlock", [&] { DeriveCheckBlock(digest, key, 32, block); });
   uint8_t seed[SnapshotByteCount];
   std::memset(seed, 0x5A, sizeof seed);

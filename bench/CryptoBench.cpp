@@ -122,7 +122,7 @@ BENCHMARK_CAPTURE(BM_GeneratorSteps, Hardware, TImplementation::Hardware);
 // What each file of a batch costs of its own beyond the key: its check block, and
 // when encrypting its random first block (AES) from a system snapshot.
 void BM_DeriveCheckBlock(benchmark::State& state) {
-  uint8_t key[32], digest[16] = {1, 2, 3}, block[CheckBlockBytes];
+  uint8_t key[32], digest[16] = {1, 2, 3}, block[CheckBlockSize];
   DeriveKey256("correct horse battery staple", key);
   for (auto _ : state) {
     DeriveCheckBlock(digest, key, 32, block);

@@ -673,7 +673,6 @@ void TfrmMain::RunCommand(TCommandKind kind) {
   request.Password = ControlText(IDC_PASSWORD);
   request.RepeatPassword = ControlText(IDC_REPEAT);
   request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
-  request.OverlapWork = true;
   // One file that does not open with the chosen setting is tried with the
   // others before the error, and the one that opens it is offered.
   request.OfferOtherSettings = kind == TCommandKind::Decrypt && files_.empty();

@@ -164,7 +164,6 @@ namespace {
   TCommandRequest request;
   request.CipherIndex = item->Index;
   request.FindSetting = !options.cipherNamed && command != TCommandKind::Encrypt;
-  request.OverlapWork = true;
   if (const int status = ObtainPassword(options, command == TCommandKind::Encrypt, in, err,
                                         request.Password, request.RepeatPassword))
     return status;

@@ -3,13 +3,12 @@
 // hashing then run beside the body's writing and checking instead of after them.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <exception>
-#include <thread>
 
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
 #include "engine/BackgroundDigest.h"
+#include "engine/BackgroundTask.h"
+#include "engine/CheckBlock.h"
 
 class TBackgroundCheckBlock {
  public:
@@ -23,20 +22,16 @@ class TBackgroundCheckBlock {
 
   // Waits for the block and the fingerprint of the bytes digested. Throws
   // what the digest threw.
-  void Result(uint8_t block[16], uint64_t& fingerprint);
-  // Result waits on no other thread (the block is there, or no thread could
-  // be had and Result derives it).
-  bool Ready() const { return !threaded_ || done_.load(std::memory_order_acquire); }
+  void Result(uint8_t block[CheckBlockSize], uint64_t& fingerprint);
+  // Result waits on no other thread.
+  bool Ready() const { return task_.Done(); }
 
  private:
   void Run();
 
   TBackgroundFileDigest& digest_;
   const TCommandKey& key_;
-  uint8_t block_[16] = {};
+  uint8_t block_[CheckBlockSize] = {};
   uint64_t fingerprint_ = 0;
-  std::atomic<bool> done_{false};
-  bool threaded_ = false;
-  std::exception_ptr error_;
-  std::thread thread_;
+  TBackgroundTask task_;  // last: it starts at once
 };

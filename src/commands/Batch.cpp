@@ -10,6 +10,7 @@
 
 #include "commands/CommandJob.h"
 #include "commands/FindSetting.h"
+#include "commands/SharedKey.h"
 #include "platform/FileNames.h"
 #include "platform/Language.h"
 #include "platform/Toolz.h"

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <vector>
 
-#include "commands/CommandSteps.h"
 #include "commands/CommandUi.h"
 #include "commands/Commands.h"
 #include "platform/FileSystem.h"

@@ -6,8 +6,8 @@ TCheckBlockDeriver g_checkBlockDeriver = DeriveCheckBlock;
 
 }  // namespace
 
-void DeriveCommandCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
-                             uint8_t block[CheckBlockBytes]) {
+void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key,
+                             int32_t keyLength, uint8_t block[CheckBlockSize]) {
   g_checkBlockDeriver(digest, key, keyLength, block);
 }
 

@@ -8,10 +8,10 @@
 // Same arguments and result as DeriveCheckBlock, which it calls unless a test
 // has installed another: tests that run a command hundreds of times on one
 // content with one key install a memoising one, as they do for the key.
-void DeriveCommandCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
-                             uint8_t block[CheckBlockBytes]);
+void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key,
+                             int32_t keyLength, uint8_t block[CheckBlockSize]);
 
-using TCheckBlockDeriver = void (*)(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
-                                    uint8_t block[CheckBlockBytes]);
+using TCheckBlockDeriver = void (*)(const uint8_t digest[MD5DigestSize], const uint8_t* key,
+                                    int32_t keyLength, uint8_t block[CheckBlockSize]);
 // nullptr restores DeriveCheckBlock.
 void SetCommandCheckBlockDeriver(TCheckBlockDeriver deriver);

@@ -2,7 +2,6 @@
 #pragma once
 
 #include "commands/CommandJob.h"
-#include "commands/CommandSteps.h"
 #include "commands/CommandUi.h"
 #include "commands/Commands.h"
 

@@ -4,6 +4,7 @@
 
 #include "base/ShownName.h"
 #include "base/Utf8.h"
+#include "engine/EncryptedHeader.h"
 #include "engine/FileFormat.h"
 #include "platform/ProcessRandom.h"
 #include "platform/Toolz.h"
@@ -79,10 +80,9 @@ bool TCommandJob::InputStartsWithSignature() {
   // Held as every reader holds it: a run that is destroying the file is found
   // here, before anything is read.
   const std::unique_ptr<TFile> file = inputFolder_->Open(input_.Name, TOpenMode::Hold);
-  char head[SignatureSize];
-  const std::size_t n = file->Read(head, sizeof head);
+  const bool encrypted = StartsWithSignature(*file);
   checked_ = file->Stamp();
-  return n == sizeof head && std::memcmp(head, EncryptedSignature, sizeof head) == 0;
+  return encrypted;
 }
 
 void TCommandJob::HoldInput(TOpenMode mode) {

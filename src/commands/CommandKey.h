@@ -1,11 +1,32 @@
-// The key of one command and the setting it belongs to.
+// The key of one command, the setting it belongs to, and how the commands
+// derive it.
 #pragma once
 
+#include <cstdint>
+
+#include "base/Types.h"
+#include "commands/CommandUi.h"
 #include "crypto/CipherItems.h"
 #include "engine/CipherKey.h"
+
+struct TCommandRequest;
 
 // Wiped when the command ends.
 struct TCommandKey : TCipherKey {
   const TCipherItem* Item = nullptr;
   void SetItem(const TCipherItem& item);
 };
+
+// Key derivation as the commands call it. Tests that run many commands with
+// the same password install a memoising one; nullptr restores the real one.
+using TKeyDeriver = void (*)(const TCipherItem& item, const TByteString& password, uint8_t* key);
+void SetCommandKeyDeriver(TKeyDeriver deriver);
+TKeyDeriver CommandKeyDeriver();
+
+// "Creating key..." while the request's key is derived, on a thread of its
+// own while the front end keeps answering.
+void DeriveRequestKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
+
+// The key of the command: the batch's when the request shares one
+// (commands/SharedKey.h), its own otherwise.
+void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);

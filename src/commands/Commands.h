@@ -24,13 +24,6 @@ struct TCommandRequest {
   // Empty: work in place (temporary file, then replace the named file).
   // Otherwise the named file is left as it is and the result goes to this new file.
   TText OutputName;
-  // Both cores at work: the plain file's digest runs beside the key derivation
-  // and the cipher, the check block is written after the body, and a new
-  // encrypted file is checked by decrypting it, against the fingerprint of the
-  // bytes digested. The files written and the phases shown are the same either
-  // way. Off, the phases run one after the other, as they do where no second
-  // thread can be had.
-  bool OverlapWork = false;
   // The key of the batch this file belongs to (commands/Batch.h): derived by
   // the first file that needs it, copied by the others. Null: the command
   // derives its own.

@@ -1,16 +1,17 @@
-#include <optional>
-
 #include "commands/CommandCheckBlock.h"
 #include "commands/CommandChecks.h"
+#include "commands/CommandFrame.h"
 #include "commands/CommandJob.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
+#include "commands/CommandProgress.h"
+#include "commands/CommandReports.h"
 #include "commands/Commands.h"
-#include "commands/DestroyOriginal.h"
 #include "commands/FindSetting.h"
 #include "commands/HeldInput.h"
+#include "commands/Verification.h"
 #include "commands/WorkFile.h"
 #include "engine/BackgroundDigest.h"
-#include "engine/FileDigest.h"
+#include "engine/EncryptedHeader.h"
 #include "engine/FileFormat.h"
 #include "engine/TeeStreams.h"
 #include "platform/Language.h"
@@ -24,63 +25,39 @@ const char16_t kWrongPasswordEn[] =
     u"An error occurred. Either the password is wrong or the file is damaged. Also make sure "
     u"that the same algorithm and strength were used at encryption.";
 
-struct TDecryptResult {
-  int64_t EncryptedSize = 0;
-  uint32_t StartTick = 0, EndTick = 0;
-  bool Matches = false;
-};
-
-// Decrypts the held file into the work file, puts it on the disk, and checks the
-// digest of what is on the disk against the stored check block. With
-// OverlapWork the digest is made on a second core from the bytes as they are
-// written, and its phase only waits for the last of them.
-TDecryptResult WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TCommandKey& key) {
-  TDecryptResult result;
-  uint8_t stored[16] = {}, digest[16];
+// Decrypts the held file into the work file, puts it on the disk, and checks
+// the digest of what was written against the stored check block. The digest is
+// made on a second core from the bytes as they are written, and its phase only
+// waits for the last of them. True when they agree.
+bool WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
+                        TCommandWork& done) {
+  uint8_t digest[MD5DigestSize];
   const std::unique_ptr<TFile> source = job.Input().Reader();
+  TFile& destination = job.Work().File();
+  done.Bytes = source->Size() - HeaderSize;
+  // A file too short to hold its check block cannot match; the engine then
+  // has nothing to decrypt.
+  const TStoredCheckBlock stored = ReadCheckBlock(*source);
   {
-    TFile& destination = job.Work().File();
-    result.EncryptedSize = source->Size();
-    source->Seek(CheckBlockOffset);
-    // A file too short to hold its check block cannot match; the engine then
-    // has nothing to decrypt and the comparison below fails.
-    const bool complete = source->Read(stored, sizeof stored) == sizeof stored;
-
-    std::optional<TBackgroundMD5> digestOfResult;
-    std::optional<TTeeSink> writeAndDigest;
-    if (job.Request().OverlapWork) {
-      digestOfResult.emplace();
-      writeAndDigest.emplace(destination, *digestOfResult);
-    }
-    TByteSink& sink = writeAndDigest ? static_cast<TByteSink&>(*writeAndDigest) : destination;
-
+    TBackgroundMD5 digestOfResult;
+    TTeeSink writeAndDigest(destination, digestOfResult);
     ui.ShowPhase(TCommandPhase::Decrypting);
-    result.StartTick = SystemTickCount();
+    done.StartTick = SystemTickCount();
     bool wellFormed = false;
-    if (complete) wellFormed = RunEngine(ui, key, TDirection::Decrypt, *source, sink, HeaderSize);
-    result.EndTick = SystemTickCount();
+    if (stored.Complete)
+      wellFormed = RunEngine(ui, key, TDirection::Decrypt, *source, writeAndDigest, HeaderSize);
+    done.EndTick = SystemTickCount();
     ClearLines(ui);
     destination.Flush();
-    if (!complete || !wellFormed) return result;
-    if (digestOfResult) {
-      // The digest is at most a few blocks behind the cipher.
-      ui.ShowPhase(TCommandPhase::Calculating);
-      digestOfResult->Final(digest);
-      ClearLines(ui);
-    }
-  }
-
-  if (!job.Request().OverlapWork) {
+    if (!stored.Complete || !wellFormed) return false;
+    // The digest is at most a few blocks behind the cipher.
     ui.ShowPhase(TCommandPhase::Calculating);
-    TStoppableProgress progress(ui);
-    const std::unique_ptr<TFile> written = job.Work().Reader();
-    MD5OfOpenFile(&progress, *written, job.WorkName(), digest);
+    digestOfResult.Final(digest);
     ClearLines(ui);
   }
-  uint8_t computed[16];
+  uint8_t computed[CheckBlockSize];
   DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
-  result.Matches = CheckBlockText(computed) == CheckBlockText(stored);
-  return result;
+  return stored.Agrees(computed);
 }
 
 // A held file that another program wrote to meanwhile was not read as it is
@@ -95,16 +72,7 @@ void ThrowIfWrittenMeanwhile(TCommandJob& job) {
 
 TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
   TCommandJob job(fs, request, TWorkContent::PlainText);
-  TCommandOutcome refused;
-  if (RefuseInvalidRequest(ui, job, TCommandKind::Decrypt, refused)) return refused;
-  if (!ui.Confirm(TQuestion::Begin, TText())) return TCommandOutcome::Cancelled;
-
-  ui.BeginWork();
-  TWorkFile& work = job.Work();
-  TCommandOutcome outcome = TCommandOutcome::Done;
-  TDecryptResult decrypted;
-  unsigned protectionLost = ProtectionKept;
-  try {
+  return RunCommandFrame(ui, job, TCommandKind::Decrypt, [&](TCommandWork& done) {
     // The encrypted file is held from here to the end, so the file replaced is
     // the one that was checked and decrypted. In place it is held with the
     // right to remove it: a file another program has open is reported now,
@@ -113,74 +81,58 @@ TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRe
     if (BodySizeRulesOutRequest(request, job.Input().SizeAtStart())) {
       // Bytes added to or cut from the body: no key can make this file whole.
       ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
-      outcome = TCommandOutcome::Rejected;
+      done.Outcome = TCommandOutcome::Rejected;
+      return;
+    }
+    job.CreateWorkFile();
+    bool matches = false;
+    const TDecryptAttempt attempt = [&](const TCommandKey& key) {
+      matches = WriteDecryptedFile(ui, job, key, done);
+      StopIfRequested(ui);
+      ThrowIfWrittenMeanwhile(job);
+      return matches;
+    };
+    if (request.FindSetting) {
+      (void)DecryptFindingSetting(ui, job, attempt);
     } else {
-      job.CreateWorkFile();
-      const TDecryptAttempt attempt = [&](const TCommandKey& key) {
-        decrypted = WriteDecryptedFile(ui, job, key);
-        StopIfRequested(ui);
-        ThrowIfWrittenMeanwhile(job);
-        return decrypted.Matches;
-      };
-      bool declined = false;
-      if (request.FindSetting) {
-        (void)DecryptFindingSetting(ui, job, attempt);
-      } else {
-        TCommandKey key;
-        DeriveCommandKey(ui, request, key);
-        StopIfRequested(ui);
-        if (!HasImpossibleBodySize(job.Input().SizeAtStart(), *key.Item)) (void)attempt(key);
-        if (!decrypted.Matches && request.OfferOtherSettings)
-          declined = OfferOtherSetting(ui, job, key, attempt) == TCommandOutcome::Cancelled;
-      }
-      if (declined) {
-        outcome = TCommandOutcome::Cancelled;
-      } else if (!decrypted.Matches) {
-        ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
-        outcome = TCommandOutcome::Rejected;
-        RemoveWorkFile(ui, work);
-      } else {
-        // The plain text becomes no more readable than the encrypted file was,
-        // and only then takes a name of the user's.
-        protectionLost = work.File().CopyProtectionFrom(job.Input().File());
-        work.File().Flush();
-        job.CheckResultFolderStillNamed();
-        if (job.InPlace()) {
-          // The verified result replaces the encrypted file only while that is
-          // still the file that was decrypted, which the replacing call checks.
-          job.Input().ReplaceWith(work.File(), job.AsideEntry());
-          work.Keep();
-        } else {
-          work.MoveInto(job.ResultEntry());
-        }
-        FlushFolderOrWarn(ui, job.ResultFolder(), job.ResultName());
-        if (ReportResultFolderMoved(ui, job)) outcome = TCommandOutcome::Failed;
+      TCommandKey key;
+      DeriveCommandKey(ui, request, key);
+      StopIfRequested(ui);
+      if (!HasImpossibleBodySize(job.Input().SizeAtStart(), *key.Item)) (void)attempt(key);
+      if (!matches && request.OfferOtherSettings &&
+          OfferOtherSetting(ui, job, key, attempt) == TCommandOutcome::Cancelled) {
+        done.Outcome = TCommandOutcome::Cancelled;
+        return;
       }
     }
-  } catch (const std::exception& error) {
-    // The encrypted file is untouched; the decrypted work file is overwritten
-    // and removed.
-    outcome = ReportFailureAndCleanUp(ui, work, error, u"Den krypterade filen är oförändrad.",
-                                      u"The encrypted file is unchanged.");
-  }
-
-  ClearLines(ui);
-  ui.WorkEnded();
-  if (outcome == TCommandOutcome::Done)
-    ShowSpeedReport(ui, decrypted.EncryptedSize - HeaderSize, decrypted.StartTick,
-                    decrypted.EndTick, TCommandKind::Decrypt,
-                    ProtectionLossText(protectionLost, job.ResultName()));
-  ui.CommandEnded();
-  return outcome;
+    if (!matches) {
+      ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
+      done.Outcome = TCommandOutcome::Rejected;
+      RemoveWorkFile(ui, job.Work());
+      return;
+    }
+    // The plain text becomes no more readable than the encrypted file was,
+    // and only then takes a name of the user's.
+    TWorkFile& work = job.Work();
+    done.ProtectionLost = work.File().CopyProtectionFrom(job.Input().File());
+    work.File().Flush();
+    job.CheckResultFolderStillNamed();
+    if (job.InPlace()) {
+      // The verified result replaces the encrypted file only while that is
+      // still the file that was decrypted, which the replacing call checks.
+      job.Input().ReplaceWith(work.File(), job.AsideEntry());
+      work.Keep();
+    } else {
+      work.MoveInto(job.ResultEntry());
+    }
+    FlushFolderOrWarn(ui, job.ResultFolder(), job.ResultName());
+    if (ReportResultFolderMoved(ui, job)) done.Outcome = TCommandOutcome::Failed;
+  });
 }
 
 TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
   TCommandJob job(fs, request, TWorkContent::Encrypted);
-  TCommandOutcome refused;
-  if (RefuseInvalidRequest(ui, job, TCommandKind::Verify, refused)) return refused;
-  ui.BeginWork();
-  TCommandOutcome outcome;
-  try {
+  return RunCommandFrame(ui, job, TCommandKind::Verify, [&](TCommandWork& done) {
     job.HoldInput(TOpenMode::Hold);
     bool matches;
     if (request.FindSetting) {
@@ -194,16 +146,7 @@ TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandReq
       matches = EncryptedFileMatches(ui, *reader, key);
     }
     if (!matches) ThrowIfWrittenMeanwhile(job);
-    outcome = matches ? TCommandOutcome::Done : TCommandOutcome::Rejected;
-    if (outcome == TCommandOutcome::Rejected)
-      ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
-  } catch (const std::exception& error) {
-    TWorkFile nothingWritten(TText(), TText(), TWorkContent::Encrypted);
-    outcome = ReportFailureAndCleanUp(ui, nothingWritten, error, u"Filen är oförändrad.",
-                                      u"The file is unchanged.");
-  }
-  ClearLines(ui);
-  ui.WorkEnded();
-  ui.CommandEnded();
-  return outcome;
+    done.Outcome = matches ? TCommandOutcome::Done : TCommandOutcome::Rejected;
+    if (!matches) ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
+  });
 }

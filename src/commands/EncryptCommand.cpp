@@ -1,83 +1,24 @@
-#include <chrono>
-#include <cstring>
 #include <optional>
-#include <system_error>
-#include <thread>
 
 #include "base/ShownName.h"
 #include "commands/BackgroundCheckBlock.h"
-#include "commands/CommandCheckBlock.h"
-#include "commands/CommandChecks.h"
+#include "commands/CommandFrame.h"
 #include "commands/CommandJob.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
+#include "commands/CommandProgress.h"
+#include "commands/CommandReports.h"
 #include "commands/Commands.h"
 #include "commands/DestroyOriginal.h"
-#include "commands/FileProblemText.h"
 #include "commands/HeldInput.h"
 #include "commands/WorkFile.h"
 #include "engine/BackgroundDigest.h"
-#include "engine/FileDigest.h"
+#include "engine/EncryptedHeader.h"
 #include "engine/FileFormat.h"
+#include "engine/FinalBlock.h"
 #include "engine/ReadBackCheck.h"
 #include "platform/Language.h"
 
 namespace {
-
-// The size of the plain file and the ticks around the transform.
-struct TWriteResult {
-  int64_t PlainSize = 0;
-  uint32_t StartTick = 0, EndTick = 0;
-};
-
-// Writes the header holding `checkBlock`, and the body, to the work file.
-// `flush` puts the file on the disk afterwards. `shown` shows the engine's
-// phase and reports; without it the phase is "Encrypting...". With `readBack`
-// the body is checked as it is written, by a read-back check made here
-// (engine/ReadBackCheck.h), unless no thread can be had for it.
-TWriteResult WriteHeaderAndBody(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
-                                const uint8_t checkBlock[16], bool flush,
-                                TProgress* shown = nullptr,
-                                std::optional<TReadBackCheck>* readBack = nullptr) {
-  TWriteResult result;
-  const std::unique_ptr<TFile> source = job.Input().Reader();
-  TFile& destination = job.Work().File();
-  result.PlainSize = source->Size();
-  destination.Seek(0);
-  destination.Write(EncryptedSignature, SignatureSize);
-  destination.Write(checkBlock, 16);
-  TByteSink* body = &destination;
-  if (readBack != nullptr) {
-    const int blockSize = key.Cipher == TBlockCipher::AES ? 16 : 8;
-    try {
-      readBack->emplace(key, destination, job.Work().Reader(), HeaderSize,
-                        EncryptedFileSize(result.PlainSize, blockSize) - HeaderSize);
-      body = &**readBack;
-    } catch (const std::system_error&) {
-      // No thread for it: the body is checked after it is written.
-    }
-  }
-
-  if (shown == nullptr) ui.ShowPhase(TCommandPhase::Encrypting);
-  result.StartTick = SystemTickCount();
-  // Every body the encryption writes is well formed.
-  static_cast<void>(RunEngine(ui, key, TDirection::Encrypt, *source, *body, 0, shown));
-  result.EndTick = SystemTickCount();
-  if (readBack != nullptr && readBack->has_value()) (*readBack)->Close();
-  if (shown == nullptr) ClearLines(ui);
-  if (flush) destination.Flush();
-  source->Close();
-  return result;
-}
-
-// Keeps the window painted until `ready` says the other core is done.
-template <typename Ready>
-void WaitForOtherCore(TCommandUi& ui, Ready ready) {
-  while (!ready()) {
-    StopIfRequested(ui);
-    ui.StillWorking();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-}
 
 // Shows the share of work running on another core, when it changed since `shown`.
 void ShowShareOfOtherCore(TCommandUi& ui, int percent, int kind, int& shown) {
@@ -107,7 +48,7 @@ class TDigestThenCipherProgress final : public TProgress {
   // After the cipher: the digest's phase runs to its end, and the cipher's
   // phase shows that it is done too.
   void Finish() {
-    WaitForOtherCore(ui_, [this] {
+    WaitServingUi(ui_, TWaitKind::Stoppable, [this] {
       ShowDigest();
       return digest_.Done();
     });
@@ -137,7 +78,7 @@ class TDigestThenCipherProgress final : public TProgress {
 // "Verifying..." while the read-back check of the body finishes, with its share.
 bool FinishReadBack(TCommandUi& ui, TReadBackCheck& readBack, uint64_t& fingerprint) {
   int shown = -1;
-  WaitForOtherCore(ui, [&] {
+  WaitServingUi(ui, TWaitKind::Stoppable, [&] {
     ShowShareOfOtherCore(ui, readBack.Percent(), ProgressDecrypt, shown);
     return readBack.Done();
   });
@@ -149,59 +90,50 @@ bool FinishReadBack(TCommandUi& ui, TReadBackCheck& readBack, uint64_t& fingerpr
 // and read back as it is written. The body, decrypted, must give the bytes the
 // digest saw (their fingerprints agree): a plain file that changed between the
 // two reads would leave a check block that does not fit the body. The check
-// block then takes its place in the header.
-TWriteResult WriteAndCheckInOverlap(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
-                                    TBackgroundFileDigest& plainDigest, bool& verified) {
+// block then takes its place in the header. True when the file is verified.
+bool WriteAndCheck(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
+                   TBackgroundFileDigest& plainDigest, TCommandWork& done) {
   TBackgroundCheckBlock checkBlock(plainDigest, key);
-  std::optional<TReadBackCheck> readBack;
-  const uint8_t notYetKnown[16] = {};
-  TWriteResult result;
+  TFile& work = job.Work().File();
   {
-    TDigestThenCipherProgress phases(ui, plainDigest);
-    result = WriteHeaderAndBody(ui, job, key, notYetKnown, false, &phases, &readBack);
-    phases.Finish();
-  }
-  ClearLines(ui);
-  StopIfRequested(ui);
+    const std::unique_ptr<TFile> source = job.Input().Reader();
+    done.Bytes = source->Size();
+    const uint8_t notYetKnown[CheckBlockSize] = {};
+    WriteHeader(work, notYetKnown);
+    TReadBackCheck readBack(
+        key, work, job.Work().Reader(), HeaderSize,
+        EncryptedFileSize(done.Bytes, CipherBlockSize(key.Cipher)) - HeaderSize);
+    uint64_t decrypted = 0;
+    {
+      TDigestThenCipherProgress phases(ui, plainDigest);
+      done.StartTick = SystemTickCount();
+      // Every body the encryption writes is well formed.
+      static_cast<void>(RunEngine(ui, key, TDirection::Encrypt, *source, readBack, 0, &phases));
+      done.EndTick = SystemTickCount();
+      readBack.Close();
+      source->Close();
+      phases.Finish();
+    }
+    ClearLines(ui);
+    StopIfRequested(ui);
 
-  ui.ShowPhase(TCommandPhase::Verifying);
-  uint64_t decrypted = 0, digested = 0;
-  bool wellFormed;
-  if (readBack) {
-    wellFormed = FinishReadBack(ui, *readBack, decrypted);
-  } else {
-    const std::unique_ptr<TFile> encrypted = job.Work().Reader();
-    wellFormed = DecryptedBodyFingerprint(ui, *encrypted, key, decrypted);
-  }
-  WaitForOtherCore(ui, [&checkBlock] { return checkBlock.Ready(); });
-  uint8_t block[16];
-  checkBlock.Result(block, digested);
-  verified = wellFormed && decrypted == digested;
-  if (verified) {
-    TFile& work = job.Work().File();
-    work.Seek(CheckBlockOffset);
-    work.Write(block, sizeof block);
+    ui.ShowPhase(TCommandPhase::Verifying);
+    const bool wellFormed = FinishReadBack(ui, readBack, decrypted);
+    WaitServingUi(ui, TWaitKind::Stoppable, [&checkBlock] { return checkBlock.Ready(); });
+    uint8_t block[CheckBlockSize];
+    uint64_t digested = 0;
+    checkBlock.Result(block, digested);
+    if (!wellFormed || decrypted != digested) {
+      ClearLines(ui);
+      return false;
+    }
+    WriteCheckBlock(work, block);
     work.Flush();
     const std::unique_ptr<TFile> reader = job.Work().Reader();
-    verified = StoredCheckBlockIs(*reader, block);
+    const bool verified = ReadCheckBlock(*reader).Agrees(block);
+    ClearLines(ui);
+    return verified;
   }
-  ClearLines(ui);
-  return result;
-}
-
-// The window's order: the digest, then the file with its check block in place.
-TWriteResult WriteEncryptedFile(TCommandUi& ui, TCommandJob& job, const TCommandKey& key) {
-  ui.ShowPhase(TCommandPhase::Calculating);
-  uint8_t digest[16], checkBlock[16];
-  {
-    TStoppableProgress progress(ui);
-    const std::unique_ptr<TFile> plain = job.Input().Reader();
-    MD5OfOpenFile(&progress, *plain, job.InputName(), digest);
-  }
-  ClearLines(ui);
-  DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), checkBlock);
-
-  return WriteHeaderAndBody(ui, job, key, checkBlock, true);
 }
 
 // Says where the user's data is after a failed destroy-and-replace.
@@ -299,128 +231,106 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, TComman
   }
 }
 
+// The file is encrypted, verified and in place: the result takes its name,
+// or in place, once the user agrees, the original is destroyed and replaced.
+void PutResultInPlace(TCommandUi& ui, TCommandJob& job,
+                      std::optional<TBackgroundFileDigest>& plainDigest, TCommandWork& done) {
+  TWorkFile& work = job.Work();
+  if (!job.InPlace()) {
+    // The result is as protected as its source before it takes its name.
+    done.ProtectionLost = work.File().CopyProtectionFrom(job.Input().File());
+    work.File().Flush();
+    job.CheckResultFolderStillNamed();
+    work.MoveInto(job.ResultEntry());
+    FlushFolderOrWarn(ui, job.ResultFolder(), job.ResultName());
+    if (ReportResultFolderMoved(ui, job)) done.Outcome = TCommandOutcome::Failed;
+    return;
+  }
+  if (!ui.Confirm(TQuestion::DestroyOriginal,
+                  PickText(u"Filen är nu krypterad till en temporär fil. Vill du fullfölja "
+                           u"krypteringen och förstöra originalfilen och ersätta den med den "
+                           u"krypterade temporära filen?",
+                           u"The file is now encrypted to a temporary file. Would you like to "
+                           u"complete the encryption and destroy the original file and replace "
+                           u"it with the encrypted temporary file?"))) {
+    done.Outcome = TCommandOutcome::Cancelled;
+    RemoveWorkFile(ui, work);
+    return;
+  }
+  // The complete encrypted file and its name are on the disk before the
+  // original is touched: a power cut from here on leaves one of the two
+  // whole under a name.
+  done.ProtectionLost = work.File().CopyProtectionFrom(job.Input().File());
+  work.File().Flush();
+  job.ResultFolder().Flush();
+  job.CheckResultFolderStillNamed();
+  work.CheckStillNamed(job.ResultFolder());
+  // The digest's reader shares the hold, whose lock the destroy replaces
+  // with its own.
+  plainDigest.reset();
+  // From here the steps run to their end: a stop asked for meanwhile waits.
+  const TDestroyResult destroy = DestroyAndReplace(ui, job);
+  if (destroy.FailedAt != TDestroyStage::Done) {
+    ReportDestroyFailure(ui, destroy, job);
+    done.Outcome = TCommandOutcome::Failed;
+  }
+  if (destroy.FailedAt == TDestroyStage::Done || destroy.FailedAt == TDestroyStage::Deleting)
+    FlushFolderOrWarn(ui, job.ResultFolder(), job.InputName());
+  if (destroy.FailedAt == TDestroyStage::Done && ReportResultFolderMoved(ui, job))
+    done.Outcome = TCommandOutcome::Failed;
+}
+
+// The encrypted copy failed its check: it goes, and the message says why.
+void ReportUnverified(TCommandUi& ui, TCommandJob& job, TCommandWork& done) {
+  // A file another program wrote to while it was read gives a body that
+  // does not fit its digest: the cause is the other program, not the check.
+  const bool writtenMeanwhile = job.Input().WrittenSinceStart();
+  const bool removed = job.Work().Discard();
+  const TText& name = job.InputName();
+  ui.ErrorBox(
+      (writtenMeanwhile
+           ? PickText(u"Filen " + name +
+                          u" ändrades av ett annat program medan den lästes. Den krypterade "
+                          u"filen användes inte och har tagits bort; filen är som det andra "
+                          u"programmet lämnade den.",
+                      u"The file " + name +
+                          u" was changed by another program while it was read. The "
+                          u"encrypted file was not used and was removed; the file is as "
+                          u"the other program left it.")
+           : PickText(u"Den krypterade filen kunde inte kontrolleras och har tagits bort. "
+                      u"Originalfilen är oförändrad.",
+                      u"The encrypted file failed its verification and was removed. The "
+                      u"original file is unchanged.")) +
+          (removed ? TText() : u" " + job.WorkName()),
+      "");
+  done.Outcome = TCommandOutcome::Failed;
+}
+
 }  // namespace
 
 TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
   TCommandJob job(fs, request, TWorkContent::Encrypted);
-  TCommandOutcome refused;
-  if (RefuseInvalidRequest(ui, job, TCommandKind::Encrypt, refused)) return refused;
-  if (!ui.Confirm(TQuestion::Begin, TText())) return TCommandOutcome::Cancelled;
-
-  ui.BeginWork();
-  TWorkFile& work = job.Work();
-  TCommandOutcome outcome = TCommandOutcome::Done;
-  TWriteResult written;
-  unsigned protectionLost = ProtectionKept;
-  try {
+  return RunCommandFrame(ui, job, TCommandKind::Encrypt, [&](TCommandWork& done) {
     // The plain file is held from here to the end: whatever is read, checked
     // and destroyed is this one file, the one that was checked; in place with
     // the right to move it aside. The work file is made at once, so a folder
     // that cannot be written is reported before any work.
     job.HoldInput(job.InPlace() ? TOpenMode::HoldToRemove : TOpenMode::Hold);
     job.CreateWorkFile();
-    // The tool digests the plain file on the second core while the key is derived.
+    // The plain file is digested on another core while the key is derived.
     std::optional<TBackgroundFileDigest> plainDigest;
-    if (request.OverlapWork) {
-      try {
-        plainDigest.emplace(job.Input().Reader(), job.InputName());
-      } catch (const std::system_error&) {
-        // No second thread: the phases run one after the other.
-      }
-    }
+    plainDigest.emplace(job.Input().Reader(), job.InputName());
     TCommandKey key;
     DeriveCommandKey(ui, request, key);
     StopIfRequested(ui);
 
     // Only a file that decrypts to content matching its check block may
     // replace anything.
-    bool verified;
-    if (plainDigest) {
-      written = WriteAndCheckInOverlap(ui, job, key, *plainDigest, verified);
-    } else {
-      written = WriteEncryptedFile(ui, job, key);
-      ui.ShowPhase(TCommandPhase::Verifying);
-      const std::unique_ptr<TFile> reader = work.Reader();
-      verified = EncryptedFileMatches(ui, *reader, key);
-      ClearLines(ui);
-    }
+    const bool verified = WriteAndCheck(ui, job, key, *plainDigest, done);
     StopIfRequested(ui);
-    if (!verified) {
-      // A file another program wrote to while it was read gives a body that
-      // does not fit its digest: the cause is the other program, not the check.
-      const bool writtenMeanwhile = job.Input().WrittenSinceStart();
-      const bool removed = work.Discard();
-      const TText& name = job.InputName();
-      ui.ErrorBox(
-          (writtenMeanwhile
-               ? PickText(u"Filen " + name +
-                              u" ändrades av ett annat program medan den lästes. Den krypterade "
-                              u"filen användes inte och har tagits bort; filen är som det andra "
-                              u"programmet lämnade den.",
-                          u"The file " + name +
-                              u" was changed by another program while it was read. The "
-                              u"encrypted file was not used and was removed; the file is as "
-                              u"the other program left it.")
-               : PickText(u"Den krypterade filen kunde inte kontrolleras och har tagits bort. "
-                          u"Originalfilen är oförändrad.",
-                          u"The encrypted file failed its verification and was removed. The "
-                          u"original file is unchanged.")) +
-              (removed ? TText() : u" " + job.WorkName()),
-          "");
-      outcome = TCommandOutcome::Failed;
-    } else if (!job.InPlace()) {
-      // The result is as protected as its source before it takes its name.
-      protectionLost = work.File().CopyProtectionFrom(job.Input().File());
-      work.File().Flush();
-      job.CheckResultFolderStillNamed();
-      work.MoveInto(job.ResultEntry());
-      FlushFolderOrWarn(ui, job.ResultFolder(), job.ResultName());
-      if (ReportResultFolderMoved(ui, job)) outcome = TCommandOutcome::Failed;
-    } else if (
-        ui.Confirm(
-            TQuestion::DestroyOriginal,
-            PickText(u"Filen är nu krypterad till en temporär fil. Vill du fullfölja krypteringen "
-                     u"och förstöra originalfilen och ersätta den med den krypterade temporära "
-                     u"filen?",
-                     u"The file is now encrypted to a temporary file. Would you like to complete "
-                     u"the encryption and destroy the original file and replace it with the "
-                     u"encrypted temporary file?"))) {
-      // The complete encrypted file and its name are on the disk before the
-      // original is touched: a power cut from here on leaves one of the two
-      // whole under a name.
-      protectionLost = work.File().CopyProtectionFrom(job.Input().File());
-      work.File().Flush();
-      job.ResultFolder().Flush();
-      job.CheckResultFolderStillNamed();
-      work.CheckStillNamed(job.ResultFolder());
-      // The digest's reader shares the hold, whose lock the destroy replaces
-      // with its own.
-      plainDigest.reset();
-      // From here the steps run to their end: a stop asked for meanwhile waits.
-      const TDestroyResult destroy = DestroyAndReplace(ui, job);
-      if (destroy.FailedAt != TDestroyStage::Done) {
-        ReportDestroyFailure(ui, destroy, job);
-        outcome = TCommandOutcome::Failed;
-      }
-      if (destroy.FailedAt == TDestroyStage::Done || destroy.FailedAt == TDestroyStage::Deleting)
-        FlushFolderOrWarn(ui, job.ResultFolder(), job.InputName());
-      if (destroy.FailedAt == TDestroyStage::Done && ReportResultFolderMoved(ui, job))
-        outcome = TCommandOutcome::Failed;
-    } else {
-      outcome = TCommandOutcome::Cancelled;
-      RemoveWorkFile(ui, work);
-    }
-  } catch (const std::exception& error) {
-    // Destroying reports its own failures, so the original is intact here.
-    outcome = ReportFailureAndCleanUp(ui, work, error, u"Filen är oförändrad.",
-                                      u"The file is unchanged.");
-  }
-
-  ClearLines(ui);
-  ui.WorkEnded();
-  if (outcome == TCommandOutcome::Done)
-    ShowSpeedReport(ui, written.PlainSize, written.StartTick, written.EndTick,
-                    TCommandKind::Encrypt, ProtectionLossText(protectionLost, job.ResultName()));
-  ui.CommandEnded();
-  return outcome;
+    if (verified)
+      PutResultInPlace(ui, job, plainDigest, done);
+    else
+      ReportUnverified(ui, job, done);
+  });
 }

@@ -1,11 +1,16 @@
 #include "commands/FindSetting.h"
+#include "commands/SharedKey.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
 
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
+#include "commands/CommandProgress.h"
+#include "commands/CommandReports.h"
+#include "commands/Commands.h"
+#include "commands/Verification.h"
 #include "engine/FileFormat.h"
 #include "engine/FinalBlock.h"
 #include "platform/Language.h"

@@ -7,10 +7,15 @@
 
 #include "base/ShownName.h"
 #include "commands/CommandCheckBlock.h"
+#include "commands/CommandKey.h"
+#include "commands/CommandProgress.h"
 #include "commands/FileProblemText.h"
 #include "commands/FindSetting.h"
+#include "commands/Verification.h"
+#include "engine/EncryptedHeader.h"
 #include "engine/FileDigest.h"
 #include "engine/FileFormat.h"
+#include "engine/FinalBlock.h"
 #include "platform/Language.h"
 
 namespace {
@@ -26,25 +31,18 @@ enum class TLeftContent {
   Unknown,               // not encrypted, and nothing to compare it with
 };
 
-bool StartsWithSignature(TFile& file) {
-  char head[SignatureSize];
-  file.Seek(0);
-  return file.Read(head, sizeof head) == sizeof head &&
-         std::memcmp(head, EncryptedSignature, sizeof head) == 0;
-}
-
 // The plain work file of a decryption is complete when its digest gives,
 // with one of the keys, the check block stored in the encrypted input.
 bool IsCompleteDecryptionOf(TCommandUi& ui, TFile& work, TFile& encrypted,
                             const std::vector<const TCommandKey*>& keys) {
-  uint8_t stored[16], digest[16], computed[16];
-  encrypted.Seek(CheckBlockOffset);
-  if (encrypted.Read(stored, sizeof stored) != sizeof stored) return false;
+  const TStoredCheckBlock stored = ReadCheckBlock(encrypted);
+  if (!stored.Complete) return false;
+  uint8_t digest[MD5DigestSize], computed[CheckBlockSize];
   TStoppableProgress progress(ui);
   MD5OfOpenFile(&progress, work, TText(), digest);
   for (const TCommandKey* key : keys) {
     DeriveCommandCheckBlock(digest, key->Bytes, int32_t(key->Item->KeyBytes), computed);
-    if (CheckBlockText(computed) == CheckBlockText(stored)) return true;
+    if (stored.Agrees(computed)) return true;
   }
   return false;
 }
@@ -83,13 +81,12 @@ bool IsOverwrittenOriginalOf(TFolder& folder, const TText& name, int64_t encrypt
   try {
     const std::unique_ptr<TFile> file = folder.Open(name, TOpenMode::Read);
     const int64_t size = file->Size();
-    if (EncryptedFileSize(size, 16) != encryptedSize && EncryptedFileSize(size, 8) != encryptedSize)
+    if (EncryptedFileSize(size, CipherBlockSize(TBlockCipher::AES)) != encryptedSize &&
+        EncryptedFileSize(size, CipherBlockSize(TBlockCipher::Blowfish)) != encryptedSize)
       return false;
     std::vector<uint8_t> first(std::size_t(std::min(size, Block))), again(first.size());
     if (file->Read(first.data(), first.size()) != first.size()) return false;
-    if (first.size() >= std::size_t(SignatureSize) &&
-        std::memcmp(first.data(), EncryptedSignature, SignatureSize) == 0)
-      return false;
+    if (BeginsWithSignature(first.data(), first.size())) return false;
     for (const int64_t at : {Block, (size - 1) / Block * Block}) {
       if (at < Block || at >= size) continue;
       const std::size_t count = std::size_t(std::min(Block, size - at));

@@ -4,8 +4,10 @@
 // removed; the user is told what it holds and how to get the data back.
 #pragma once
 
-#include "commands/CommandSteps.h"
-
+#include "base/Types.h"
+#include "commands/CommandJob.h"
+#include "commands/CommandUi.h"
+#include "platform/FileSystem.h"
 // Shows what the work file holds: an encrypted file that matches this password
 // and setting or not, the complete or partial plain text of an interrupted
 // decryption, or a file of unknown origin. The key is derived to find out when

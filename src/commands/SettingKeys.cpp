@@ -1,16 +1,13 @@
 #include "commands/SettingKeys.h"
 
-#include <chrono>
 #include <cstring>
 #include <functional>
-#include <future>
 #include <memory>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "base/Wipe.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandProgress.h"
+#include "engine/BackgroundTask.h"
 #include "platform/Toolz.h"
 
 namespace {
@@ -23,30 +20,17 @@ const TCipherItem* FirstOfLength(unsigned keyBytes) {
 }
 
 // Runs each lane on a thread of its own while this thread keeps the window
-// answering; a lane that gets no thread runs here, after the others.
+// answering.
 void RunLanes(TCommandUi& ui, std::vector<std::function<void()>>& lanes) {
-  std::vector<std::shared_ptr<std::packaged_task<void()>>> tasks;
-  std::vector<std::future<void>> done;
-  std::vector<std::thread> workers;
-  for (auto& lane : lanes) {
-    tasks.push_back(std::make_shared<std::packaged_task<void()>>(lane));
-    done.push_back(tasks.back()->get_future());
-  }
-  std::size_t started = 0;
-  try {
-    for (; started < tasks.size(); ++started) {
-      const auto task = tasks[started];
-      workers.emplace_back([task] { (*task)(); });
-    }
-  } catch (const std::system_error&) {
-    // No further thread to be had.
-  }
-  for (std::size_t i = started; i < tasks.size(); ++i) (*tasks[i])();
-  for (auto& one : done)
-    while (one.wait_for(std::chrono::milliseconds(15)) != std::future_status::ready)
-      ui.StillWorking();
-  for (auto& worker : workers) worker.join();
-  for (auto& one : done) one.get();
+  std::vector<std::unique_ptr<TBackgroundTask>> tasks;
+  for (auto& lane : lanes)
+    tasks.push_back(std::make_unique<TBackgroundTask>([&lane](TProgress&) { lane(); }));
+  WaitServingUi(ui, TWaitKind::ToTheEnd, [&tasks] {
+    for (const auto& task : tasks)
+      if (!task->Done()) return false;
+    return true;
+  });
+  for (auto& task : tasks) task->Wait();
 }
 
 }  // namespace

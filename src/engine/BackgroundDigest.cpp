@@ -26,14 +26,16 @@ class TStoppableFingerprintSink : public TFingerprintSink {
 }  // namespace
 
 TBackgroundFileDigest::TBackgroundFileDigest(TFileSystem& fs, const TText& fileName)
-    : fs_(&fs), fileName_(fileName), thread_(&TBackgroundFileDigest::Run, this) {}
+    : fs_(&fs), fileName_(fileName), task_([this](TProgress& progress) { Run(progress); }) {}
 
 TBackgroundFileDigest::TBackgroundFileDigest(std::unique_ptr<TFile> file, const TText& fileName)
-    : file_(std::move(file)), fileName_(fileName), thread_(&TBackgroundFileDigest::Run, this) {}
+    : file_(std::move(file)),
+      fileName_(fileName),
+      task_([this](TProgress& progress) { Run(progress); }) {}
 
 TBackgroundFileDigest::~TBackgroundFileDigest() {
   Stop();
-  if (thread_.joinable()) thread_.join();
+  task_.Join();
   SecureWipe(digest_, sizeof digest_);
 }
 
@@ -41,9 +43,8 @@ void TBackgroundFileDigest::Stop() {
   stopping_ = true;
 }
 
-void TBackgroundFileDigest::Run() {
+void TBackgroundFileDigest::Run(TProgress& progress) {
   TStoppableFingerprintSink print(stopping_);
-  TPercentKept progress(percent_);
   try {
     if (file_)
       MD5OfOpenFile(&progress, *file_, fileName_, digest_, print);
@@ -51,15 +52,12 @@ void TBackgroundFileDigest::Run() {
       MD5File(&progress, *fs_, fileName_, digest_, print);
     fingerprint_ = print.Value();
   } catch (const TStoppableFingerprintSink::Stopped&) {
-  } catch (...) {
-    error_ = std::current_exception();
+    // Stopped on purpose: the result is dropped.
   }
-  done_.store(true, std::memory_order_release);
 }
 
 void TBackgroundFileDigest::Result(uint8_t digest[MD5DigestSize], uint64_t& fingerprint) {
-  if (thread_.joinable()) thread_.join();
-  if (error_) std::rethrow_exception(error_);
+  task_.Wait();
   std::memcpy(digest, digest_, MD5DigestSize);
   fingerprint = fingerprint_;
 }

@@ -5,11 +5,10 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <exception>
 #include <memory>
-#include <thread>
 
 #include "base/Types.h"
+#include "engine/BackgroundTask.h"
 #include "engine/BufferedStreams.h"
 #include "engine/FileDigest.h"
 
@@ -47,19 +46,17 @@ class TBackgroundFileDigest {
   void Stop();
   // How far the reading is, 0 to 100, and whether it has ended (Result then
   // returns at once); from any thread.
-  int Percent() const { return percent_.load(std::memory_order_relaxed); }
-  bool Done() const { return done_.load(std::memory_order_acquire); }
+  int Percent() const { return task_.Percent(); }
+  bool Done() const { return task_.Done(); }
 
  private:
-  void Run();
+  void Run(TProgress& progress);
 
   TFileSystem* fs_ = nullptr;
   std::unique_ptr<TFile> file_;
   TText fileName_;
-  std::atomic<bool> stopping_{false}, done_{false};
-  std::atomic<int> percent_{0};
+  std::atomic<bool> stopping_{false};
   uint8_t digest_[MD5DigestSize] = {};
   uint64_t fingerprint_ = 0;
-  std::exception_ptr error_;
-  std::thread thread_;
+  TBackgroundTask task_;  // last: it starts reading at once
 };

@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int32_t MixLastIndex = CheckBlockBytes - 1;
+constexpr int32_t MixLastIndex = CheckBlockSize - 1;
 // The length of the mixed block shifted left by 10 and by 9.
-constexpr int32_t LongShuffle = CheckBlockBytes << 10;
-constexpr int32_t ShortShuffle = CheckBlockBytes << 9;
+constexpr int32_t LongShuffle = CheckBlockSize << 10;
+constexpr int32_t ShortShuffle = CheckBlockSize << 9;
 constexpr int PairsPerByte = 8;
 
 uint8_t ByteDraw(TGeneratorStream& stream) {
@@ -24,9 +24,9 @@ uint8_t ByteDraw(TGeneratorStream& stream) {
 
 }  // namespace
 
-void DeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
-                      uint8_t block[CheckBlockBytes]) {
-  uint8_t mixed[CheckBlockBytes];
+void DeriveCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key, int32_t keyLength,
+                      uint8_t block[CheckBlockSize]) {
+  uint8_t mixed[CheckBlockSize];
   std::memcpy(mixed, digest, sizeof mixed);
 
   THashRandom gen;
@@ -42,9 +42,9 @@ void DeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyL
     // Every draw comes from this stream; the generator is burnt after it.
     TGeneratorStream stream(gen);
     random_draws::Shuffle(stream, mixed, MixLastIndex, LongShuffle);
-    for (unsigned j = 0; j < CheckBlockBytes; ++j) mixed[j] = uint8_t(mixed[j] ^ j);
+    for (int j = 0; j < CheckBlockSize; ++j) mixed[j] = uint8_t(mixed[j] ^ j);
     random_draws::Shuffle(stream, mixed, MixLastIndex, ShortShuffle);
-    for (unsigned j = 0; j < CheckBlockBytes; ++j) {
+    for (int j = 0; j < CheckBlockSize; ++j) {
       for (int pair = 0; pair < PairsPerByte; ++pair) {
         const uint8_t first = ByteDraw(stream);
         const uint8_t second = ByteDraw(stream);
@@ -64,6 +64,6 @@ void DeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyL
   SecureWipe(mixed, sizeof mixed);
 }
 
-TByteString CheckBlockText(const uint8_t block[CheckBlockBytes]) {
-  return HexEncode(BytesToByteString(block, CheckBlockBytes - 1), u"0123456789ABCDEF", true);
+TByteString CheckBlockText(const uint8_t block[CheckBlockSize]) {
+  return HexEncode(BytesToByteString(block, CheckBlockSize - 1), u"0123456789ABCDEF", true);
 }

@@ -5,14 +5,15 @@
 #include <cstdint>
 
 #include "base/Types.h"
+#include "crypto/SecurityToolz.h"
 
-constexpr unsigned CheckBlockBytes = 16;
+constexpr int CheckBlockSize = 16;
 
 // A pure function of the plain file's MD5 digest and the key bytes. Stored files
 // depend on every draw of the generator; nothing may be reordered.
-void DeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
-                      uint8_t block[CheckBlockBytes]);
+void DeriveCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key, int32_t keyLength,
+                      uint8_t block[CheckBlockSize]);
 
 // 32 upper-case hexadecimal digits, two per byte, high digit first. Two blocks are
 // equal exactly when their texts are.
-TByteString CheckBlockText(const uint8_t block[CheckBlockBytes]);
+TByteString CheckBlockText(const uint8_t block[CheckBlockSize]);

@@ -1,7 +1,8 @@
 #include "engine/FileFormat.h"
 
-#include <cstring>
 #include <exception>
+
+#include "engine/EncryptedHeader.h"
 
 bool IsEncryptedFile(TFileSystem& fs, const TText& name) {
   if (name.empty()) return false;
@@ -16,9 +17,7 @@ bool IsEncryptedFile(TFileSystem& fs, const TText& name) {
 
 bool StartsWithSignature(TFileSystem& fs, const TText& name) {
   const std::unique_ptr<TFile> file = fs.Open(name, TOpenMode::Read);
-  char head[SignatureSize];
-  const std::size_t n = file->Read(head, sizeof head);
-  return n == sizeof head && std::memcmp(head, EncryptedSignature, sizeof head) == 0;
+  return StartsWithSignature(*file);
 }
 
 TText TemporaryFileName(const TText& name) {

@@ -10,12 +10,12 @@
 #include <cstdint>
 
 #include "base/Types.h"
+#include "engine/CheckBlock.h"
 #include "platform/FileSystem.h"
 
 constexpr char EncryptedSignature[] = "$$-EN-$$";
 constexpr int SignatureSize = 8;
 constexpr int CheckBlockOffset = 8;
-constexpr int CheckBlockSize = 16;
 constexpr int HeaderSize = CheckBlockOffset + CheckBlockSize;
 
 // True when the file exists and its first 8 bytes are the signature, letter

@@ -33,14 +33,12 @@ TReadBackCheck::TReadBackCheck(const TCipherKey& key, TByteSink& file,
       reader_(std::move(reader)),
       bodyStart_(bodyStart),
       bodyLength_(bodyLength),
-      writtenUpTo_(bodyStart) {
-  reader_->Seek(bodyStart_);
-  thread_ = std::thread(&TReadBackCheck::Run, this);
-}
+      writtenUpTo_(bodyStart),
+      task_([this](TProgress& progress) { Run(progress); }) {}
 
 TReadBackCheck::~TReadBackCheck() {
   Close();
-  if (thread_.joinable()) thread_.join();
+  task_.Join();
 }
 
 void TReadBackCheck::Write(const void* data, std::size_t size) {
@@ -62,21 +60,15 @@ int64_t TReadBackCheck::WaitForBytes(int64_t position) {
   return writtenUpTo_;
 }
 
-void TReadBackCheck::Run() {
-  TPercentKept progress(percent_);
-  try {
-    TFollowingSource source(*this);
-    wellFormed_ =
-        TransformFile(key_, TDirection::Decrypt, &progress, source, print_, int32_t(bodyStart_));
-  } catch (...) {
-    error_ = std::current_exception();
-  }
-  done_.store(true, std::memory_order_release);
+void TReadBackCheck::Run(TProgress& progress) {
+  reader_->Seek(bodyStart_);
+  TFollowingSource source(*this);
+  wellFormed_ =
+      TransformFile(key_, TDirection::Decrypt, &progress, source, print_, int32_t(bodyStart_));
 }
 
 bool TReadBackCheck::Result(uint64_t& fingerprint) {
-  if (thread_.joinable()) thread_.join();
-  if (error_) std::rethrow_exception(error_);
+  task_.Wait();
   fingerprint = print_.Value();
   return wellFormed_;
 }

@@ -5,14 +5,12 @@
 // gone, since the check runs beside the cipher instead of after it.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <exception>
 #include <memory>
 #include <mutex>
-#include <thread>
 
+#include "engine/BackgroundTask.h"
 #include "engine/CipherKey.h"
 #include "engine/TeeStreams.h"
 #include "platform/FileSystem.h"
@@ -35,8 +33,8 @@ class TReadBackCheck : public TByteSink {
   void Close();
 
   // How far the check is, 0 to 100, and whether it has ended; from any thread.
-  int Percent() const { return percent_.load(std::memory_order_relaxed); }
-  bool Done() const { return done_.load(std::memory_order_acquire); }
+  int Percent() const { return task_.Percent(); }
+  bool Done() const { return task_.Done(); }
   // Waits for the end: whether the body read back is one that an encryption
   // writes (see TransformStreamAES), and the fingerprint of what it decrypts
   // to. Throws what the reading threw.
@@ -44,7 +42,7 @@ class TReadBackCheck : public TByteSink {
 
  private:
   class TFollowingSource;
-  void Run();
+  void Run(TProgress& progress);
   // Reader's side: waits until bytes past `position` are written, or the
   // writing has ended; how many may be read.
   int64_t WaitForBytes(int64_t position);
@@ -61,8 +59,5 @@ class TReadBackCheck : public TByteSink {
 
   TFingerprintSink print_;
   bool wellFormed_ = false;
-  std::exception_ptr error_;
-  std::atomic<int> percent_{0};
-  std::atomic<bool> done_{false};
-  std::thread thread_;
+  TBackgroundTask task_;  // last: it starts reading at once
 };

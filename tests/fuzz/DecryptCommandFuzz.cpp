@@ -9,16 +9,15 @@
 #include "DecryptRuns.h"
 #include "FuzzTarget.h"
 #include "SampleKeys.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool installed = (SetCommandKeyDeriver(SampleKeyDeriver), true);
   (void)installed;
   if (size == 0) return 0;
   const int setting = data[0] % CipherItemCount;
-  const TDecryptStart starts[] = {TDecryptStart::Window, TDecryptStart::Tool,
-                                  TDecryptStart::ToolWithOutput};
-  const TDecryptStart start = starts[data[0] / CipherItemCount % 3];
+  const TDecryptStart start =
+      data[0] / CipherItemCount % 2 == 0 ? TDecryptStart::InPlace : TDecryptStart::WithOutput;
   const TDecryptRuns runs =
       RunDecryptCommands(TMemoryBytes(data + 1, data + size), setting, {start});
   for (const std::string& rule : runs.Broken)

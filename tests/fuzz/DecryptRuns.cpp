@@ -11,7 +11,9 @@
 #include "base/Utf8.h"
 #include "commands/CommandCheckBlock.h"
 #include "commands/CommandUi.h"
+#include "engine/EncryptedHeader.h"
 #include "engine/FileFormat.h"
+#include "engine/FinalBlock.h"
 
 namespace {
 
@@ -107,19 +109,14 @@ class TNameRecordingFileSystem : public TFileSystem {
 struct TRunKind {
   const char* Name;
   bool Verify;
-  bool OverlapWork;
   bool WithOutputName;
 };
 
-const TRunKind kVerify = {"verify", true, false, false};
+const TRunKind kVerify = {"verify", true, false};
 
 TRunKind KindOf(TDecryptStart start) {
-  switch (start) {
-    case TDecryptStart::Window: return {"decrypt in place (window)", false, false, false};
-    case TDecryptStart::Tool: return {"decrypt in place (tool)", false, true, false};
-    case TDecryptStart::ToolWithOutput: break;
-  }
-  return {"decrypt -o (tool)", false, true, true};
+  return start == TDecryptStart::InPlace ? TRunKind{"decrypt in place", false, false}
+                                         : TRunKind{"decrypt -o", false, true};
 }
 
 std::string Describe(const std::set<TText>& names) {
@@ -133,26 +130,26 @@ std::string Describe(const std::set<TText>& names) {
 // others; the cache holds one file's blocks and is emptied for the next file.
 struct TCheckBlockCache {
   std::mutex Guard;
-  std::vector<std::array<uint8_t, 16 + 48 + CheckBlockBytes>> Entries;
+  std::vector<std::array<uint8_t, 16 + 48 + CheckBlockSize>> Entries;
 
   static void Derive(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
-                     uint8_t block[CheckBlockBytes]);
+                     uint8_t block[CheckBlockSize]);
 };
 TCheckBlockCache g_checkBlocks;
 
 void TCheckBlockCache::Derive(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
-                              uint8_t block[CheckBlockBytes]) {
-  std::array<uint8_t, 16 + 48 + CheckBlockBytes> entry{};
+                              uint8_t block[CheckBlockSize]) {
+  std::array<uint8_t, 16 + 48 + CheckBlockSize> entry{};
   std::memcpy(entry.data(), digest, 16);
   std::memcpy(entry.data() + 16, key, std::size_t(keyLength));
   const std::lock_guard<std::mutex> lock(g_checkBlocks.Guard);
   for (const auto& known : g_checkBlocks.Entries) {
     if (std::memcmp(known.data(), entry.data(), 16 + 48) != 0) continue;
-    std::memcpy(block, known.data() + 16 + 48, CheckBlockBytes);
+    std::memcpy(block, known.data() + 16 + 48, CheckBlockSize);
     return;
   }
   DeriveCheckBlock(digest, key, keyLength, block);
-  std::memcpy(entry.data() + 16 + 48, block, CheckBlockBytes);
+  std::memcpy(entry.data() + 16 + 48, block, CheckBlockSize);
   g_checkBlocks.Entries.push_back(entry);
 }
 
@@ -184,9 +181,8 @@ TDecryptRuns RunDecryptCommands(const TMemoryBytes& encrypted, int cipherIndex,
                                 std::initializer_list<TDecryptStart> starts) {
   const TCachedCheckBlocks cachedCheckBlocks;
   TDecryptRuns result;
-  const bool signature = encrypted.size() >= std::size_t(SignatureSize) &&
-                         std::memcmp(encrypted.data(), EncryptedSignature, SignatureSize) == 0;
-  const int blockSize = CipherItems[cipherIndex].Cipher == TBlockCipher::AES ? 16 : 8;
+  const bool signature = BeginsWithSignature(encrypted.data(), encrypted.size());
+  const int blockSize = CipherBlockSize(CipherItems[cipherIndex].Cipher);
   bool first = true, plainKnown = false;
   std::vector<TRunKind> kinds = {kVerify};
   for (const TDecryptStart start : starts) kinds.push_back(KindOf(start));
@@ -203,12 +199,12 @@ TDecryptRuns RunDecryptCommands(const TMemoryBytes& encrypted, int cipherIndex,
     request.FileName = kEncryptedName;
     request.Password = request.RepeatPassword = TextFromUtf8(SamplePassword);
     request.CipherIndex = cipherIndex;
-    request.OverlapWork = kind.OverlapWork;
     if (kind.WithOutputName) request.OutputName = kOutputName;
 
     TCommandOutcome outcome;
     try {
-      outcome = kind.Verify ? VerifyCommand(ui, fs, request) : DecryptCommand(ui, fs, request);
+      outcome =
+          RunCommand(kind.Verify ? TCommandKind::Verify : TCommandKind::Decrypt, ui, fs, request);
     } catch (const std::exception& error) {
       broken(std::string("the command threw: ") + error.what());
       continue;

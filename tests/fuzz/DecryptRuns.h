@@ -19,12 +19,11 @@ struct TDecryptRuns {
   std::vector<std::string> Broken;
 };
 
-// How DecryptCommand is started: by the window (one step after the other, in
-// place), by the tool in place, by the tool with an output name (the tool
-// overlaps its steps).
-enum class TDecryptStart { Window, Tool, ToolWithOutput };
-constexpr std::initializer_list<TDecryptStart> AllDecryptStarts = {
-    TDecryptStart::Window, TDecryptStart::Tool, TDecryptStart::ToolWithOutput};
+// How DecryptCommand is started: in place (the window and the tool), or with
+// an output name (the tool's -o).
+enum class TDecryptStart { InPlace, WithOutput };
+constexpr std::initializer_list<TDecryptStart> AllDecryptStarts = {TDecryptStart::InPlace,
+                                                                   TDecryptStart::WithOutput};
 
 // Runs VerifyCommand, then DecryptCommand started in each of `starts`; each on a
 // fresh file system that holds `encrypted` alone, with the sample password and

@@ -7,7 +7,7 @@
 
 #include "../unit/MemoryStreams.h"
 #include "FuzzTarget.h"
-#include "commands/CommandSteps.h"
+#include "engine/EncryptedHeader.h"
 #include "engine/FileFormat.h"
 
 namespace {
@@ -51,8 +51,7 @@ void CheckEncryptedSize(int64_t plainSize) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const TMemoryBytes bytes(data, data + size);
-  const bool signature = size >= std::size_t(SignatureSize) &&
-                         std::memcmp(data, EncryptedSignature, SignatureSize) == 0;
+  const bool signature = BeginsWithSignature(data, size);
 
   TMemoryFileSystem fs;
   fs.Put(kName, bytes);
@@ -72,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::memcpy(check, data + CheckBlockOffset,
                 std::min(size - CheckBlockOffset, std::size_t(CheckBlockSize)));
   const std::unique_ptr<TFile> file = fs.Open(kName, TOpenMode::Read);
-  FUZZ_CHECK(StoredCheckBlockIs(*file, check) == (size >= std::size_t(HeaderSize)));
+  FUZZ_CHECK(ReadCheckBlock(*file).Agrees(check) == (size >= std::size_t(HeaderSize)));
   check[size % CheckBlockSize] ^= 0x80;
-  FUZZ_CHECK(!StoredCheckBlockIs(*file, check));
+  FUZZ_CHECK(!ReadCheckBlock(*file).Agrees(check));
 
   TText name;
   for (std::size_t i = 0; i + 1 < size; i += 2) name += char16_t(data[i] | data[i + 1] << 8);

@@ -13,7 +13,8 @@
 
 #include "DecryptRuns.h"
 #include "SampleKeys.h"
-#include "commands/CommandSteps.h"
+#include "commands/CommandKey.h"
+#include "commands/Commands.h"
 #include "crypto/CipherItems.h"
 
 namespace {

@@ -46,42 +46,27 @@ class TRecordingBatchUi : public TBatchUi {
   bool BegunAfterStop = false;
 };
 
-class BatchFixture : public ::testing::Test {
+class BatchFixture : public CommandFixture {
  protected:
-  static constexpr int kAes128 = 0;
   static constexpr const char* kNames[3] = {"a.txt", "b.txt", "c.txt"};
 
   void SetUp() override {
-    SetSwedish(false);
-    SetCommandKeyDeriver(MemoisedDeriveKey);
-    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
     for (int i = 0; i < 3; ++i) {
       plain[i] = Content(i);
       folder.Put("plain", plain[i]);
       TScriptedUi ui;
       ui.Answers = {true};
-      TCommandRequest request = Request(u"");
-      request.FileName = folder.Path("plain");
-      request.OutputName = folder.Path("encrypted");
-      EXPECT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+      EXPECT_EQ(EncryptCommand(ui, SystemFileSystem(),
+                               CommandFixture::Request("plain", kAes128, u"hemligt", "encrypted")),
+                TCommandOutcome::Done);
       encrypted[i] = folder.Get("encrypted");
       Clear();
     }
   }
-  void TearDown() override {
-    SetCommandKeyDeriver(nullptr);
-    SetCommandCheckBlockDeriver(nullptr);
-  }
 
   // Three contents of different sizes, each of several chunks.
   static std::string Content(int i) {
-    std::string text(9000 + 1000 * std::size_t(i), '\0');
-    for (std::size_t k = 0; k < text.size(); ++k) text[k] = char((k * 131 + 7 + 17 * i) & 0xFF);
-    return text;
-  }
-
-  void Clear() {
-    for (const auto& name : folder.Names()) std::filesystem::remove(folder.Native(name));
+    return Sample(9000 + 1000 * std::size_t(i), 131, 7 + 17 * i);
   }
 
   // The folder before a batch: the three plain files, or their encrypted forms.
@@ -90,29 +75,16 @@ class BatchFixture : public ::testing::Test {
     for (int i = 0; i < 3; ++i) folder.Put(kNames[i], encrypt ? plain[i] : encrypted[i]);
   }
 
-  TCommandRequest Request(const TText& password, bool overlap = false) {
-    TCommandRequest request;
-    request.Password = request.RepeatPassword = password.empty() ? u"hemligt" : password;
-    request.CipherIndex = kAes128;
-    request.OverlapWork = overlap;
-    return request;
+  // The batch's request for `name`; an empty password is the test's own.
+  TCommandRequest Request(const TText& password, const std::string& name = "") const {
+    return CommandFixture::Request(name, kAes128, password.empty() ? u"hemligt" : password);
   }
 
-  std::vector<TCommandRequest> Requests(const TText& password = u"", bool overlap = false) {
+  std::vector<TCommandRequest> Requests(const TText& password = u"") const {
     std::vector<TCommandRequest> requests;
-    for (const char* name : kNames) {
-      requests.push_back(Request(password, overlap));
-      requests.back().FileName = folder.Path(name);
-    }
+    for (const char* name : kNames) requests.push_back(Request(password, name));
     return requests;
   }
 
-  // The plain content an encrypted file in the folder decrypts to; empty when it
-  // does not decrypt with the test's password.
-  std::string DecryptedContentOf(const std::string& name) {
-    return ::DecryptedContentOf(folder, name, Request(u""));
-  }
-
-  TTempFolder folder;
   std::string plain[3], encrypted[3];
 };

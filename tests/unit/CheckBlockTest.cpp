@@ -17,7 +17,7 @@ Bytes Sequence(std::size_t size, uint8_t first) {
 }
 
 std::string Block(const Bytes& digest, const Bytes& key) {
-  uint8_t block[CheckBlockBytes];
+  uint8_t block[CheckBlockSize];
   DeriveCheckBlock(digest.data(), key.data(), int32_t(key.size()), block);
   return ToHex(block, sizeof block);
 }

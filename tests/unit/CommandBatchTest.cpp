@@ -18,17 +18,17 @@ class CommandBatchTest : public BatchFixture {};
 
 struct TRoundTripCase {
   const char* Name;
-  bool Overlap;
   unsigned Parallel;
 };
 
 TEST_F(CommandBatchTest, EveryFileRoundTripsWithOneKey) {
-  const TRoundTripCase cases[] = {{"the tool's way", true, 2}, {"the window's way", false, 1}};
+  const TRoundTripCase cases[] = {{"two at a time, as the tool runs them", 2},
+                                  {"one at a time, as the window runs them", 1}};
   for (const auto& c : cases) {
     Prepare(true);
     for (const TCommandKind kind : {TCommandKind::Encrypt, TCommandKind::Decrypt}) {
       const bool encrypt = kind == TCommandKind::Encrypt;
-      std::vector<TCommandRequest> requests = Requests(u"", c.Overlap);
+      std::vector<TCommandRequest> requests = Requests(u"");
       TRecordingBatchUi ui(3);
       const TBatchResult result = RunBatch(kind, requests, ui, SystemFileSystem(), c.Parallel);
       EXPECT_EQ(result.End, TBatchEnd::Finished) << c.Name;
@@ -66,7 +66,7 @@ TEST_F(CommandBatchTest, AWrongPasswordEndsADecryptAtTheFirstCheckedFile) {
     TFaultyFileSystem watched(SystemFileSystem());
     std::vector<TText> opened;
     watched.BeforeOpen = [&](const TText& path, TOpenMode) { opened.push_back(path); };
-    std::vector<TCommandRequest> requests = Requests(u"fel lösenord", true);
+    std::vector<TCommandRequest> requests = Requests(u"fel lösenord");
     TRecordingBatchUi ui(3);
     const TBatchResult result = RunBatch(c.Kind, requests, ui, watched, 2);
 
@@ -150,7 +150,7 @@ TEST_F(CommandBatchTest, AFirstFileOfImpossibleLengthSaysNothingOfThePassword) {
   for (const auto& c : cases) {
     Prepare(false);
     folder.Put(kNames[0], encrypted[0] + "abc");  // three bytes more: no whole block
-    std::vector<TCommandRequest> requests = Requests(c.RightPassword ? u"" : u"fel", true);
+    std::vector<TCommandRequest> requests = Requests(c.RightPassword ? u"" : u"fel");
     for (auto& request : requests) request.FindSetting = c.FindSetting;
     TRecordingBatchUi ui(3);
     const TBatchResult result = RunBatch(c.Kind, requests, ui, SystemFileSystem(), 2);
@@ -195,8 +195,7 @@ TEST_F(CommandBatchTest, FilesSharingAWorkFileNameNeverRunAtOnce) {
   std::vector<TCommandRequest> requests;
   for (int i = 0; i < 4; ++i) {
     folder.Put(names[i], Content(i % 3));
-    requests.push_back(Request(u"", true));
-    requests.back().FileName = folder.Path(names[i]);
+    requests.push_back(Request(u"", names[i]));
   }
   // "R.TMP" is "r.TMP" wherever names ignore case, and is taken for it everywhere.
   const std::size_t files = 4;
@@ -275,8 +274,7 @@ TEST_F(CommandBatchTest, ClashesAreFoundByWhatTheFilesAre) {
   for (const auto& c : cases) {
     std::vector<TCommandRequest> requests;
     for (std::size_t i = 0; i < c.Files.size(); ++i) {
-      requests.push_back(Request(u""));
-      requests.back().FileName = folder.Path(c.Files[i]);
+      requests.push_back(Request(u"", c.Files[i]));
       if (!c.Results.empty()) requests.back().OutputName = folder.Path(c.Results[i]);
     }
     const TBatchClash clash = FindBatchClash(SystemFileSystem(), requests);

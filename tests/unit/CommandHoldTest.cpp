@@ -25,76 +25,45 @@
 
 namespace {
 
-constexpr int kAes128 = 0;
-
-std::string Sample(std::size_t size) {
-  std::string text(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) text[i] = char((i * 29 + 3) & 0xFF);
-  return text;
-}
-
-class CommandHoldTest : public ::testing::Test {
+class CommandHoldTest : public CommandFixture {
  protected:
-  void SetUp() override {
-    SetSwedish(false);
-    SetCommandKeyDeriver(MemoisedDeriveKey);
-    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
-  }
-  void TearDown() override {
-    SetCommandKeyDeriver(nullptr);
-    SetCommandCheckBlockDeriver(nullptr);
-  }
-
-  TCommandRequest Request(bool overlap = false) {
-    TCommandRequest request;
-    request.FileName = folder.Path("a.txt");
-    request.Password = request.RepeatPassword = u"hemligt";
-    request.CipherIndex = kAes128;
-    request.OverlapWork = overlap;
-    return request;
-  }
+  TCommandRequest Request() const { return CommandFixture::Request("a.txt"); }
 
   static bool Says(const TScriptedUi& ui, const std::string& words) {
     for (const TText& text : ui.Errors)
       if (Utf8FromText(text).find(words) != std::string::npos) return true;
     return false;
   }
-
-  TTempFolder folder;
 };
 
 // A power cut must never find the original overwritten while the encrypted
 // file or its name is not yet on the disk: the work file is flushed, then its
 // folder, and only then is the original written to.
 TEST_F(CommandHoldTest, TheFolderIsFlushedBetweenTheWorkFileAndTheFirstWriteToTheOriginal) {
-  for (const bool overlap : {false, true}) {
-    SCOPED_TRACE(overlap ? "tool" : "window");
-    for (const auto& name : folder.Names()) std::filesystem::remove(folder.Native(name));
-    folder.Put("a.txt", Sample(9000));
-    TFaultyFileSystem recording(SystemFileSystem());
-    recording.ForwardFlushes = false;
-    std::vector<TFileCall> calls;
-    recording.BeforeCall = [&](int, const TFileCall& call) { calls.push_back(call); };
-    TScriptedUi ui;
-    ui.Answers = {true, true};
-    ASSERT_EQ(EncryptCommand(ui, recording, Request(overlap)), TCommandOutcome::Done);
+  folder.Put("a.txt", Sample(9000));
+  TFaultyFileSystem recording(SystemFileSystem());
+  recording.ForwardFlushes = false;
+  std::vector<TFileCall> calls;
+  recording.BeforeCall = [&](int, const TFileCall& call) { calls.push_back(call); };
+  TScriptedUi ui;
+  ui.Answers = {true, true};
+  ASSERT_EQ(EncryptCommand(ui, recording, Request()), TCommandOutcome::Done);
 
-    const TText work = folder.Path("a.TMP"), original = folder.Path("a.txt");
-    std::size_t firstWrite = calls.size(), lastWorkFlush = 0, protect = 0, folderFlush = 0;
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-      const TFileCall& call = calls[i];
-      if (call.Operation == "write" && call.Path == original && firstWrite == calls.size())
-        firstWrite = i;
-      if (i >= firstWrite) continue;
-      if (call.Operation == "flush" && call.Path == work) lastWorkFlush = i;
-      if (call.Operation == "protect" && call.Path == work) protect = i;
-      if (call.Operation == "flush-folder") folderFlush = i;
-    }
-    ASSERT_LT(firstWrite, calls.size()) << "the original was never overwritten";
-    EXPECT_LT(protect, lastWorkFlush) << "the protection is given before the last flush";
-    EXPECT_LT(lastWorkFlush, folderFlush);
-    EXPECT_LT(folderFlush, firstWrite);
+  const TText work = folder.Path("a.TMP"), original = folder.Path("a.txt");
+  std::size_t firstWrite = calls.size(), lastWorkFlush = 0, protect = 0, folderFlush = 0;
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    const TFileCall& call = calls[i];
+    if (call.Operation == "write" && call.Path == original && firstWrite == calls.size())
+      firstWrite = i;
+    if (i >= firstWrite) continue;
+    if (call.Operation == "flush" && call.Path == work) lastWorkFlush = i;
+    if (call.Operation == "protect" && call.Path == work) protect = i;
+    if (call.Operation == "flush-folder") folderFlush = i;
   }
+  ASSERT_LT(firstWrite, calls.size()) << "the original was never overwritten";
+  EXPECT_LT(protect, lastWorkFlush) << "the protection is given before the last flush";
+  EXPECT_LT(lastWorkFlush, folderFlush);
+  EXPECT_LT(folderFlush, firstWrite);
 }
 
 // While one run works on a file, its work file is locked: a second run says
@@ -136,7 +105,7 @@ TEST_F(CommandHoldTest, ARunThatDestroysAFileAndASecondRunThatReadsItNeverMeet) 
   for (const auto& second : seconds) {
     SCOPED_TRACE(second.Name);
     fs::remove_all(folder.Native("out"));
-    for (const auto& name : folder.Names()) fs::remove(folder.Native(name));
+    Clear();
     fs::create_directory(folder.Native("out"));
     folder.Put("a.txt", Sample(9000));
     TFaultyFileSystem first(SystemFileSystem());
@@ -146,14 +115,14 @@ TEST_F(CommandHoldTest, ARunThatDestroysAFileAndASecondRunThatReadsItNeverMeet) 
     first.BeforeCall = [&](int, const TFileCall& call) {
       if (met || call.Operation != "write" || call.Path != folder.Path("a.txt")) return;
       met = true;
-      TCommandRequest request = Request(true);
+      TCommandRequest request = Request();
       if (!second.Output.empty()) request.OutputName = folder.Path(second.Output);
       other.Answers = {true, true};
       otherOutcome = EncryptCommand(other, SystemFileSystem(), request);
     };
     TScriptedUi ui;
     ui.Answers = {true, true};
-    EXPECT_EQ(EncryptCommand(ui, first, Request(true)), TCommandOutcome::Done);
+    EXPECT_EQ(EncryptCommand(ui, first, Request()), TCommandOutcome::Done);
     ASSERT_TRUE(met);
 #ifdef _WIN32
     // The share mode of the destroying run: another program's, as far as Windows tells.
@@ -188,7 +157,7 @@ TEST_F(CommandHoldTest, ARunThatDestroysAFileAndASecondRunThatReadsItNeverMeet) 
   };
   TScriptedUi ui;
   ui.Answers = {true, true};
-  const TCommandOutcome outcome = EncryptCommand(ui, first, Request(true));
+  const TCommandOutcome outcome = EncryptCommand(ui, first, Request());
 #ifdef _WIN32
   if (!reader) return;
 #endif
@@ -317,32 +286,28 @@ TEST_F(CommandHoldTest, AFileAppendedToWhileItIsDecryptedIsChangedNotAWrongPassw
     ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request()), TCommandOutcome::Done);
   }
   const std::string encrypted = folder.Get("a.txt");
-  for (const bool overlap : {false, true}) {
-    SCOPED_TRACE(overlap ? "tool" : "window");
-    folder.Put("a.txt", encrypted);
-    TFaultyFileSystem faulty(SystemFileSystem());
-    bool tried = false, appended = false;
-    faulty.BeforeCall = [&](int, const TFileCall& call) {
-      if (tried || call.Operation != "flush" || call.Path != folder.Path("a.TMP")) return;
-      tried = true;
-      std::ofstream out(folder.Native("a.txt"), std::ios::binary | std::ios::app);
-      out << "added by another program";
-      out.close();
-      appended = out.good();
-    };
-    TScriptedUi ui;
-    ui.Answers = {true};
-    const TCommandOutcome outcome = DecryptCommand(ui, faulty, Request(overlap));
+  TFaultyFileSystem faulty(SystemFileSystem());
+  bool tried = false, appended = false;
+  faulty.BeforeCall = [&](int, const TFileCall& call) {
+    if (tried || call.Operation != "flush" || call.Path != folder.Path("a.TMP")) return;
+    tried = true;
+    std::ofstream out(folder.Native("a.txt"), std::ios::binary | std::ios::app);
+    out << "added by another program";
+    out.close();
+    appended = out.good();
+  };
+  TScriptedUi ui;
+  ui.Answers = {true};
+  const TCommandOutcome outcome = DecryptCommand(ui, faulty, Request());
 #ifdef _WIN32
-    if (!appended) continue;  // the held file kept the other program out
+  if (!appended) return;  // the held file kept the other program out
 #endif
-    ASSERT_TRUE(appended);
-    EXPECT_EQ(outcome, TCommandOutcome::Failed);
-    EXPECT_TRUE(Says(ui, "changed or replaced by another program")) << Utf8FromText(ui.Errors[0]);
-    EXPECT_FALSE(Says(ui, "password is wrong"));
-    EXPECT_EQ(folder.Get("a.txt"), encrypted + "added by another program");
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
-  }
+  ASSERT_TRUE(appended);
+  EXPECT_EQ(outcome, TCommandOutcome::Failed);
+  EXPECT_TRUE(Says(ui, "changed or replaced by another program")) << Utf8FromText(ui.Errors[0]);
+  EXPECT_FALSE(Says(ui, "password is wrong"));
+  EXPECT_EQ(folder.Get("a.txt"), encrypted + "added by another program");
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
 #ifndef _WIN32
@@ -352,7 +317,7 @@ TEST_F(CommandHoldTest, PlainTextIsNeverMoreReadableThanTheFileItCameFrom) {
   namespace fs = std::filesystem;
   for (const auto permissions : {fs::perms(0600), fs::perms(0640), fs::perms(0604)}) {
     SCOPED_TRACE(std::to_string(int(permissions)));
-    for (const auto& name : folder.Names()) fs::remove(folder.Native(name));
+    Clear();
     folder.Put("a.txt", Sample(9000));
     fs::permissions(folder.Native("a.txt"), permissions);
     TScriptedUi encrypting;

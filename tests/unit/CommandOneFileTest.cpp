@@ -12,7 +12,6 @@
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
 #include "commands/Batch.h"
-#include "platform/Language.h"
 
 namespace {
 
@@ -58,51 +57,38 @@ struct TOneFileCase {
   std::deque<bool> Answers;
 };
 
-class CommandOneFileTest : public ::testing::TestWithParam<TOneFileCase> {
+class CommandOneFileTest : public CommandFixture,
+                           public ::testing::WithParamInterface<TOneFileCase> {
  protected:
   void SetUp() override {
-    SetSwedish(false);
-    plain_ = std::string(12345, '\0');
-    for (std::size_t k = 0; k < plain_.size(); ++k) plain_[k] = char((k * 37 + 11) & 0xFF);
-    folder_.Put("f", plain_);
+    folder.Put("f", plain_);
     TScriptedUi ui;
     ui.Answers = {true};
-    TCommandRequest request = Request(u"hemligt", kAes128);
-    request.FileName = folder_.Path("f");
-    request.OutputName = folder_.Path("f.enc");
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
-    encrypted_ = folder_.Get("f.enc");
-  }
-
-  static TCommandRequest Request(const TText& password, int setting) {
-    TCommandRequest request;
-    request.Password = request.RepeatPassword = password;
-    request.CipherIndex = setting;
-    return request;
+    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request("f", kAes128, u"hemligt", "f.enc")),
+              TCommandOutcome::Done);
+    encrypted_ = folder.Get("f.enc");
   }
 
   TCommandRequest RequestOf(const TOneFileCase& c) const {
-    TCommandRequest request = Request(TextFromUtf8(c.Password), c.Setting);
+    TCommandRequest request = Request("work", c.Setting, TextFromUtf8(c.Password));
     request.FindSetting = c.Lookup == kFind;
     request.OfferOtherSettings = c.Lookup == kOffer;
-    request.FileName = folder_.Path("work");
     return request;
   }
 
   void PutStart(const TOneFileCase& c) const {
-    folder_.Put("work", c.Kind == TCommandKind::Encrypt ? plain_ : encrypted_);
+    folder.Put("work", c.Kind == TCommandKind::Encrypt ? plain_ : encrypted_);
   }
 
   // What the file holds, read as its user would: the plain content it gives.
   std::string Content(const TOneFileCase& c) const {
-    const std::string now = folder_.Get("work");
+    const std::string now = folder.Get("work");
     if (now == plain_ || now == encrypted_ || c.Kind != TCommandKind::Encrypt) return now;
-    return DecryptedContentOf(folder_, "work", Request(TextFromUtf8(c.Password), c.Setting));
+    return DecryptedContentOf("work", c.Setting);
   }
 
-  TMemoisedDerivations derivations_;
-  TTempFolder folder_;
-  std::string plain_, encrypted_;
+  const std::string plain_ = Sample(12345);
+  std::string encrypted_;
 };
 
 TEST_P(CommandOneFileTest, LooksAsTheCommandOnItsOwn) {
@@ -132,7 +118,7 @@ TEST_P(CommandOneFileTest, LooksAsTheCommandOnItsOwn) {
   EXPECT_FALSE(batched.Threads.empty());
   for (const std::thread::id& thread : batched.Threads)
     EXPECT_EQ(thread, std::this_thread::get_id()) << "a ui call on another thread";
-  EXPECT_FALSE(folder_.Exists("work.TMP"));
+  EXPECT_FALSE(folder.Exists("work.TMP"));
 }
 
 using K = TCommandKind;
@@ -152,19 +138,16 @@ INSTANTIATE_TEST_SUITE_P(
         TOneFileCase{"VerifyWrongPassword", K::Verify, "annat", kAes128, kNamed, {}}),
     [](const ::testing::TestParamInfo<TOneFileCase>& param) { return param.param.Name; });
 
+using CommandOneFileStopTest = CommandFixture;
+
 // A stop asked for before the file begins leaves it untouched and unasked.
-TEST(CommandOneFileStopTest, AStopBeforeTheFileBeginsTouchesNothing) {
-  TMemoisedDerivations derivations;
-  TTempFolder folder;
+TEST_F(CommandOneFileStopTest, AStopBeforeTheFileBeginsTouchesNothing) {
   folder.Put("f", "plain text");
   const std::atomic<bool> stop{true};
   TScriptedUi ui;
   ui.Answers = {true, true};
   ui.Stop = &stop;
-  TCommandRequest request;
-  request.Password = request.RepeatPassword = u"hemligt";
-  request.FileName = folder.Path("f");
-  EXPECT_EQ(RunOneFile(TCommandKind::Encrypt, ui, SystemFileSystem(), request),
+  EXPECT_EQ(RunOneFile(TCommandKind::Encrypt, ui, SystemFileSystem(), Request("f")),
             TCommandOutcome::NotStarted);
   EXPECT_TRUE(ui.Questions.empty());
   EXPECT_TRUE(ui.Statuses.empty());

@@ -14,15 +14,14 @@ namespace {
 struct TBatchScenario {
   const char* Name;
   bool Encrypt;
-  bool Overlap;
   unsigned Parallel;
 };
 
 const TBatchScenario kScenarios[] = {
-    {"encrypt, tool", true, true, 2},
-    {"decrypt, tool", false, true, 2},
-    {"encrypt, window", true, false, 1},
-    {"decrypt, window", false, false, 1},
+    {"encrypt, two at a time", true, 2},
+    {"decrypt, two at a time", false, 2},
+    {"encrypt, one at a time", true, 1},
+    {"decrypt, one at a time", false, 1},
 };
 
 const TFileErrorKind kFaultKinds[] = {TFileErrorKind::InUse, TFileErrorKind::AccessDenied,
@@ -31,7 +30,7 @@ const TFileErrorKind kFaultKinds[] = {TFileErrorKind::InUse, TFileErrorKind::Acc
 class CommandSweepOfBatchesTest : public BatchFixture {
  protected:
   TBatchResult Run(const TBatchScenario& s, TFileSystem& fs, TRecordingBatchUi& ui) {
-    std::vector<TCommandRequest> requests = Requests(u"", s.Overlap);
+    std::vector<TCommandRequest> requests = Requests(u"");
     return RunBatch(s.Encrypt ? TCommandKind::Encrypt : TCommandKind::Decrypt, requests, ui, fs,
                     s.Parallel);
   }

@@ -25,28 +25,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kAes128 = 0;
-
 std::string Plain() {
-  std::string text(10000, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) text[i] = char((i * 37 + 11) & 0xFF);
-  return text;
+  return Sample(10000, 37, 11);
 }
 
 struct TScenario {
   const char* Name;
   bool Encrypt;
-  bool Overlap;
   bool ToOutput;  // into a folder of its own, "out"
 };
 
 const TScenario kScenarios[] = {
-    {"encrypt in place, window", true, false, false},
-    {"encrypt in place, tool", true, true, false},
-    {"encrypt -o, tool", true, true, true},
-    {"decrypt in place, window", false, false, false},
-    {"decrypt in place, tool", false, true, false},
-    {"decrypt -o, tool", false, true, true},
+    {"encrypt in place", true, false},
+    {"encrypt -o", true, true},
+    {"decrypt in place", false, false},
+    {"decrypt -o", false, true},
 };
 
 enum class TSwap { ReplaceWorkFile, RemoveWorkFile, LinkForInputFolder, LinkForOutputFolder };
@@ -76,12 +69,9 @@ TFolderContent ContentOf(const fs::path& folder) {
   return content;
 }
 
-class CommandSweepOfSwapsTest : public ::testing::Test {
+class CommandSweepOfSwapsTest : public CommandFixture {
  protected:
   void SetUp() override {
-    SetSwedish(false);
-    SetCommandKeyDeriver(MemoisedDeriveKey);
-    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
     Prepare(kScenarios[0]);
     TScriptedUi ui;
     ui.Answers = {true, true};
@@ -89,12 +79,8 @@ class CommandSweepOfSwapsTest : public ::testing::Test {
               TCommandOutcome::Done);
     encrypted = Read(In() / "x.txt");
   }
-  void TearDown() override {
-    SetCommandKeyDeriver(nullptr);
-    SetCommandCheckBlockDeriver(nullptr);
-  }
 
-  fs::path Base() const { return base.Native(""); }
+  fs::path Base() const { return folder.Native(""); }
   fs::path In() const { return Base() / "in"; }
   fs::path Out() const { return Base() / "out"; }
   fs::path Foreign() const { return Base() / "foreign"; }
@@ -109,13 +95,8 @@ class CommandSweepOfSwapsTest : public ::testing::Test {
   }
 
   TCommandRequest Request(const TScenario& s) const {
-    TCommandRequest request;
-    request.FileName = (In() / "x.txt").u16string();
-    request.Password = request.RepeatPassword = u"hemligt";
-    request.CipherIndex = kAes128;
-    request.OverlapWork = s.Overlap;
-    if (s.ToOutput) request.OutputName = (Out() / "out.bin").u16string();
-    return request;
+    return CommandFixture::Request("in/x.txt", kAes128, u"hemligt",
+                                   s.ToOutput ? "out/out.bin" : "");
   }
 
   // The input in its folder, an empty output folder, and a folder of someone
@@ -131,18 +112,9 @@ class CommandSweepOfSwapsTest : public ::testing::Test {
   }
 
   // What a file decrypts to with the test's password; empty when it does not.
-  std::string DecryptedContentOf(const fs::path& path) {
-    TCommandRequest request;
-    request.FileName = path.u16string();
-    request.Password = request.RepeatPassword = u"hemligt";
-    request.CipherIndex = kAes128;
-    request.OutputName = (Base() / "check.out").u16string();
-    TScriptedUi ui;
-    ui.Answers = {true};
-    if (DecryptCommand(ui, SystemFileSystem(), request) != TCommandOutcome::Done) return "";
-    const std::string content = Read(Base() / "check.out");
-    fs::remove(Base() / "check.out");
-    return content;
+  std::string DecryptedContentOf(const fs::path& path) const {
+    return CommandFixture::DecryptedContentOf(
+        path.lexically_relative(Base().parent_path()).string());
   }
 
   static bool HoldsPlainText(const std::string& content) {
@@ -162,17 +134,16 @@ class CommandSweepOfSwapsTest : public ::testing::Test {
       case TSwap::RemoveWorkFile: return fs::remove(work, error);
       case TSwap::LinkForInputFolder:
       case TSwap::LinkForOutputFolder: {
-        const fs::path folder = swap == TSwap::LinkForInputFolder ? In() : Out();
-        fs::rename(folder, folder.string() + ".moved", error);
+        const fs::path moved = swap == TSwap::LinkForInputFolder ? In() : Out();
+        fs::rename(moved, moved.string() + ".moved", error);
         if (error) return false;
-        fs::create_directory_symlink(Foreign(), folder, error);
+        fs::create_directory_symlink(Foreign(), moved, error);
         return !error;
       }
     }
     return false;
   }
 
-  TTempFolder base;
   std::string encrypted;
 };
 
@@ -244,9 +215,9 @@ TEST_F(CommandSweepOfSwapsTest, ASwapBeforeEveryCallNeverTouchesAnotherProgramsF
         const std::string x = Read(heldIn / "x.txt");
         if (s.Encrypt) {
           bool kept = x == Plain() || DecryptedContentOf(result) == Plain();
-          for (const fs::path& folder : {heldIn, heldOut})
-            for (const auto& [name, content] : ContentOf(folder))
-              if (Mentions(ui, name) && DecryptedContentOf(folder / name) == Plain()) kept = true;
+          for (const fs::path& place : {heldIn, heldOut})
+            for (const auto& [name, content] : ContentOf(place))
+              if (Mentions(ui, name) && DecryptedContentOf(place / name) == Plain()) kept = true;
           EXPECT_TRUE(kept) << trace << ": the data is nowhere the message says";
         } else {
           EXPECT_TRUE(x == encrypted || (!s.ToOutput && x == Plain())) << trace;
@@ -259,9 +230,9 @@ TEST_F(CommandSweepOfSwapsTest, ASwapBeforeEveryCallNeverTouchesAnotherProgramsF
         }
 
         // Nothing of the command's own stays unnamed; no plain text but the result.
-        for (const fs::path& folder : {heldIn, heldOut}) {
-          for (const auto& [name, content] : ContentOf(folder)) {
-            const fs::path path = folder / name;
+        for (const fs::path& place : {heldIn, heldOut}) {
+          for (const auto& [name, content] : ContentOf(place)) {
+            const fs::path path = place / name;
             if (path == heldIn / "x.txt" || path == result) continue;
             if (content == kForeignWork) continue;
             EXPECT_TRUE(Mentions(ui, name)) << trace << ": " << name << " left behind unnamed";

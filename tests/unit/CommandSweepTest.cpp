@@ -20,47 +20,43 @@
 
 namespace {
 
-constexpr int kAes128 = 0, kAes256 = 1, kBlowfish384 = 4;
+constexpr int kAes256 = 1, kBlowfish384 = 4;
 
 std::string Plain() {
-  std::string text(10000, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) text[i] = char((i * 131 + 7) & 0xFF);
-  return text;
+  return Sample(10000);
 }
 
-// The ways a command is run: the window's phases or the tool's overlapped work,
-// in place or to a new file; a decrypt may find its setting (the tool without
-// --cipher), or be offered the right one after its chosen one failed (the
-// window), which removes one work file and makes another.
+// The ways a command is run: in place or to a new file; a decrypt may find
+// its setting (the tool without --cipher), or be offered the right one after
+// its chosen one failed (the window), which removes one work file and makes
+// another.
 struct TScenario {
   const char* Name;
   bool Encrypt;
-  bool Overlap;
   bool ToOutput;
   bool FindSetting = false;
   bool OfferedSetting = false;
 };
 
 const TScenario kScenarios[] = {
-    {"encrypt in place, window", true, false, false},
-    {"encrypt in place, tool", true, true, false},
-    {"encrypt -o, tool", true, true, true},
-    {"decrypt in place, window", false, false, false},
-    {"decrypt in place, tool", false, true, false},
-    {"decrypt -o, tool", false, true, true},
-    {"decrypt in place, tool, setting found", false, true, false, true},
-    {"decrypt in place, window, setting offered", false, false, false, false, true},
+    {"encrypt in place", true, false},
+    {"encrypt -o", true, true},
+    {"decrypt in place", false, false},
+    {"decrypt -o", false, true},
+    {"decrypt in place, setting found", false, false, true},
+    {"decrypt in place, setting offered", false, false, false, true},
 };
 
 const TFileErrorKind kFaultKinds[] = {TFileErrorKind::InUse, TFileErrorKind::AccessDenied,
                                       TFileErrorKind::DiskFull, TFileErrorKind::Other};
 
-class CommandSweepTest : public ::testing::Test {
+class CommandSweepTest : public CommandFixture {
  protected:
+  // Every message names files in this folder: each must show the folder's
+  // hostile name escaped, on every path a run can take.
+  CommandSweepTest() : CommandFixture(kHostileName) {}
+
   void SetUp() override {
-    SetSwedish(false);
-    SetCommandKeyDeriver(MemoisedDeriveKey);
-    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
     // The encrypted input of the decrypt scenarios, made once.
     folder.Put("x.txt", Plain());
     TScriptedUi ui;
@@ -69,23 +65,9 @@ class CommandSweepTest : public ::testing::Test {
     encrypted = folder.Get("x.txt");
     Clear();
   }
-  void TearDown() override {
-    SetCommandKeyDeriver(nullptr);
-    SetCommandCheckBlockDeriver(nullptr);
-  }
 
-  TCommandRequest Request(bool toOutput, bool overlap = false) {
-    TCommandRequest request;
-    request.FileName = folder.Path("x.txt");
-    request.Password = request.RepeatPassword = u"hemligt";
-    request.CipherIndex = kAes128;
-    request.OverlapWork = overlap;
-    if (toOutput) request.OutputName = folder.Path("out.bin");
-    return request;
-  }
-
-  void Clear() {
-    for (const auto& name : folder.Names()) std::filesystem::remove(folder.Native(name));
+  TCommandRequest Request(bool toOutput) const {
+    return CommandFixture::Request("x.txt", kAes128, u"hemligt", toOutput ? "out.bin" : "");
   }
 
   // The folder as a scenario starts: the plain file to encrypt, or its
@@ -97,19 +79,13 @@ class CommandSweepTest : public ::testing::Test {
 
   TCommandOutcome Run(const TScenario& s, TFileSystem& fs, TScriptedUi& ui) {
     ui.Answers = {true, true};
-    TCommandRequest request = Request(s.ToOutput, s.Overlap);
+    TCommandRequest request = Request(s.ToOutput);
     request.FindSetting = s.FindSetting;
     request.OfferOtherSettings = s.OfferedSetting;
     // Not the file's setting: the tool's default, or the window's wrong choice.
     if (s.FindSetting) request.CipherIndex = kAes256;
     if (s.OfferedSetting) request.CipherIndex = kBlowfish384;
     return s.Encrypt ? EncryptCommand(ui, fs, request) : DecryptCommand(ui, fs, request);
-  }
-
-  // The plain content an encrypted file in the folder decrypts to; empty when it
-  // does not decrypt with the test's password.
-  std::string DecryptedContentOf(const std::string& name) {
-    return ::DecryptedContentOf(folder, name, Request(false));
   }
 
   // A file holds decrypted plain text when it is a non-empty beginning of it.
@@ -174,9 +150,6 @@ class CommandSweepTest : public ::testing::Test {
     return counter.Calls() + 4;
   }
 
-  // Every message names files in this folder: each must show the folder's
-  // hostile name escaped, on every path a run can take.
-  TTempFolder folder{kHostileName};
   std::string encrypted;
 };
 

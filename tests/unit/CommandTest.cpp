@@ -16,82 +16,43 @@
 
 namespace {
 
-constexpr int kAes128 = 0;
-
-std::string Sample(std::size_t size) {
-  std::string text(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) text[i] = char((i * 131 + 7) & 0xFF);
-  return text;
-}
-
-class CommandTest : public ::testing::Test {
+class CommandTest : public CommandFixture {
  protected:
-  void SetUp() override {
-    SetSwedish(false);
-    SetCommandKeyDeriver(MemoisedDeriveKey);
-    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
-  }
-  void TearDown() override {
-    SetCommandKeyDeriver(nullptr);
-    SetCommandCheckBlockDeriver(nullptr);
-  }
-
-  TCommandRequest Request(const std::string& file, int cipher = kAes128,
-                          const TText& password = u"hemligt") {
-    TCommandRequest request;
-    request.FileName = folder.Path(file);
-    request.Password = request.RepeatPassword = password;
-    request.CipherIndex = cipher;
-    return request;
-  }
-
   // Encrypts in place, answering Yes to both questions.
   TCommandOutcome Encrypt(const std::string& file, int cipher = kAes128) {
     TScriptedUi ui;
     ui.Answers = {true, true};
     return EncryptCommand(ui, SystemFileSystem(), Request(file, cipher));
   }
-
-  TTempFolder folder;
 };
 
-// The window's phases and the tool's overlapped ones write the same format, so
-// each decrypts what the other encrypted.
 TEST_F(CommandTest, EveryCipherItemRoundTripsInPlace) {
   const std::string plain = Sample(4097);
   const int blockSizes[] = {16, 16, 8, 8, 8};
   for (int item = 0; item < 5; ++item) {
-    for (bool overlapEncrypt : {false, true}) {
-      for (bool overlapDecrypt : {false, true}) {
-        SCOPED_TRACE("item " + std::to_string(item) + (overlapEncrypt ? ", overlapped" : "") +
-                     " encrypt" + (overlapDecrypt ? ", overlapped" : "") + " decrypt");
-        folder.Put("report.docx", plain);
-        TScriptedUi ui;
-        ui.Answers = {true, true};
-        TCommandRequest request = Request("report.docx", item);
-        request.OverlapWork = overlapEncrypt;
-        ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
-        const std::string encrypted = folder.Get("report.docx");
-        EXPECT_EQ(int64_t(encrypted.size()), EncryptedFileSize(4097, blockSizes[item]));
-        EXPECT_EQ(encrypted.substr(0, 8), "$$-EN-$$");
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"})
-            << "nothing left beside it";
-        ASSERT_EQ(ui.Infos.size(), 1u);
-        EXPECT_EQ(ui.Infos[0].rfind(u"Done! Speed for the encryption: ", 0), 0u);
-        EXPECT_NE(std::find(ui.Statuses.begin(), ui.Statuses.end(), u"Verifying..."),
-                  ui.Statuses.end());
-        EXPECT_EQ(ui.BusyDepth, 0);
+    SCOPED_TRACE("item " + std::to_string(item));
+    folder.Put("report.docx", plain);
+    TScriptedUi ui;
+    ui.Answers = {true, true};
+    TCommandRequest request = Request("report.docx", item);
+    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+    const std::string encrypted = folder.Get("report.docx");
+    EXPECT_EQ(int64_t(encrypted.size()), EncryptedFileSize(4097, blockSizes[item]));
+    EXPECT_EQ(encrypted.substr(0, 8), "$$-EN-$$");
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"}) << "nothing left beside it";
+    ASSERT_EQ(ui.Infos.size(), 1u);
+    EXPECT_EQ(ui.Infos[0].rfind(u"Done! Speed for the encryption: ", 0), 0u);
+    EXPECT_NE(std::find(ui.Statuses.begin(), ui.Statuses.end(), u"Verifying..."),
+              ui.Statuses.end());
+    EXPECT_EQ(ui.BusyDepth, 0);
 
-        TScriptedUi back;
-        back.Answers = {true};
-        request.OverlapWork = overlapDecrypt;
-        ASSERT_EQ(DecryptCommand(back, SystemFileSystem(), request), TCommandOutcome::Done);
-        EXPECT_EQ(folder.Get("report.docx"), plain);
-        EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"});
-        ASSERT_EQ(back.Infos.size(), 1u);
-        EXPECT_EQ(back.Infos[0].rfind(u"Done! Speed for the decryption: ", 0), 0u);
-      }
-    }
+    TScriptedUi back;
+    back.Answers = {true};
+    ASSERT_EQ(DecryptCommand(back, SystemFileSystem(), request), TCommandOutcome::Done);
+    EXPECT_EQ(folder.Get("report.docx"), plain);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.docx"});
+    ASSERT_EQ(back.Infos.size(), 1u);
+    EXPECT_EQ(back.Infos[0].rfind(u"Done! Speed for the decryption: ", 0), 0u);
   }
 }
 
@@ -187,18 +148,15 @@ TEST_F(CommandTest, WrongPasswordOrSettingLeavesTheEncryptedFile) {
     int cipher;
   } wrong[] = {{u"fel", kAes128}, {u"hemligt", 2}};
   for (const auto& w : wrong) {
-    for (bool overlap : {false, true}) {
-      TScriptedUi ui;
-      ui.Answers = {true};
-      TCommandRequest request = Request("a.txt", w.cipher, w.password);
-      request.OverlapWork = overlap;
-      EXPECT_EQ(DecryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Rejected);
-      ASSERT_EQ(ui.Errors.size(), 1u);
-      EXPECT_EQ(ui.Errors[0].rfind(u"An error occurred. Either the password is wrong", 0), 0u);
-      EXPECT_TRUE(ui.Infos.empty());
-      EXPECT_EQ(folder.Get("a.txt"), encrypted);
-      EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
-    }
+    TScriptedUi ui;
+    ui.Answers = {true};
+    TCommandRequest request = Request("a.txt", w.cipher, w.password);
+    EXPECT_EQ(DecryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Rejected);
+    ASSERT_EQ(ui.Errors.size(), 1u);
+    EXPECT_EQ(ui.Errors[0].rfind(u"An error occurred. Either the password is wrong", 0), 0u);
+    EXPECT_TRUE(ui.Infos.empty());
+    EXPECT_EQ(folder.Get("a.txt"), encrypted);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
   }
 }
 
@@ -256,46 +214,39 @@ TEST_F(CommandTest, OutputNameLeavesTheInputAlone) {
 
 class CommandFaultTest : public CommandTest {
  protected:
-  TCommandOutcome EncryptWith(TFaultyFileSystem& files, TScriptedUi& ui, bool overlap = false) {
+  TCommandOutcome EncryptWith(TFaultyFileSystem& files, TScriptedUi& ui) {
     ui.Answers = {true, true};
-    TCommandRequest request = Request("a.txt");
-    request.OverlapWork = overlap;
-    return EncryptCommand(ui, files, request);
+    return EncryptCommand(ui, files, Request("a.txt"));
   }
   TFaultyFileSystem faulty{SystemFileSystem()};
 };
 
 TEST_F(CommandFaultTest, FullDiskWhileEncryptingKeepsTheOriginalAndCleansUp) {
-  for (bool overlap : {false, true}) {
-    SCOPED_TRACE(overlap ? "overlapped" : "in phases");
-    folder.Put("a.txt", Sample(9000));
-    faulty.CreatedFileBudget = 5000;
-    TScriptedUi ui;
-    EXPECT_EQ(EncryptWith(faulty, ui, overlap), TCommandOutcome::Failed);
-    EXPECT_EQ(ui.Errors, std::vector<TText>{u"The disk is full. Free some space and try again. "
-                                            u"The file is unchanged."});
-    EXPECT_TRUE(ui.Infos.empty());
-    EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
-    EXPECT_EQ(ui.BusyDepth, 0);
-  }
+  folder.Put("a.txt", Sample(9000));
+  faulty.CreatedFileBudget = 5000;
+  TScriptedUi ui;
+  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
+  EXPECT_EQ(ui.Errors, std::vector<TText>{u"The disk is full. Free some space and try again. "
+                                          u"The file is unchanged."});
+  EXPECT_TRUE(ui.Infos.empty());
+  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+  EXPECT_EQ(ui.BusyDepth, 0);
 }
 
 TEST_F(CommandFaultTest, AFileThatFailsVerificationNeverReplacesTheOriginal) {
-  for (bool overlap : {false, true}) {
-    folder.Put("a.txt", Sample(9000));
-    faulty.CorruptCreatedAt = 24 + 16 + 4000;  // inside the body
-    TScriptedUi ui;
-    EXPECT_EQ(EncryptWith(faulty, ui, overlap), TCommandOutcome::Failed);
-    EXPECT_EQ(ui.Questions.size(), 1u) << "not asked to destroy";
-    ASSERT_EQ(ui.Errors.size(), 1u);
-    EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
-    EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
-  }
+  folder.Put("a.txt", Sample(9000));
+  faulty.CorruptCreatedAt = 24 + 16 + 4000;  // inside the body
+  TScriptedUi ui;
+  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
+  EXPECT_EQ(ui.Questions.size(), 1u) << "not asked to destroy";
+  ASSERT_EQ(ui.Errors.size(), 1u);
+  EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
+  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
-// The overlapped command writes the check block last, once the new file has
+// The command writes the check block last, once the new file has
 // been checked: the first write after the check began fails.
 TEST_F(CommandFaultTest, AFailureToWriteTheCheckBlockLaterKeepsTheOriginal) {
   folder.Put("a.txt", Sample(9000));
@@ -306,7 +257,7 @@ TEST_F(CommandFaultTest, AFailureToWriteTheCheckBlockLaterKeepsTheOriginal) {
       throw InjectedError(TFileErrorKind::AccessDenied, call.Path);
   };
   TScriptedUi ui;
-  EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
+  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
   ASSERT_EQ(ui.Errors.size(), 1u);
   EXPECT_NE(ui.Errors[0].find(u"was denied"), TText::npos);
   EXPECT_NE(ui.Errors[0].find(u"The file is unchanged."), TText::npos);
@@ -314,7 +265,7 @@ TEST_F(CommandFaultTest, AFailureToWriteTheCheckBlockLaterKeepsTheOriginal) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
-// The digest of the overlapped command reads the plain file on its own thread,
+// The digest of the command reads the plain file on its own thread,
 // through the first reader made of the held file. If that read saw other bytes
 // than the encrypting one, the check block would not fit the body: the
 // fingerprints of the two reads must catch it.
@@ -332,7 +283,7 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
       static_cast<char*>(data)[4321] ^= 0x20;
   };
   TScriptedUi ui;
-  EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
+  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
   ASSERT_EQ(ui.Errors.size(), 1u);
   EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
   EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
@@ -363,7 +314,7 @@ TEST_F(CommandFaultTest, ABodyThatReadsBackOtherwiseFailsTheCheck) {
         static_cast<char*>(data)[at - std::size_t(start)] ^= 0x01;
     };
     TScriptedUi ui;
-    EXPECT_EQ(EncryptWith(faulty, ui, true), TCommandOutcome::Failed);
+    EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
     ASSERT_EQ(ui.Errors.size(), 1u);
     EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
     EXPECT_EQ(folder.Get("a.txt"), plain);
@@ -390,7 +341,7 @@ TEST_F(CommandFaultTest, APlainFileChangedBetweenItsTwoReadsFailsTheCheck) {
     }
   };
   TScriptedUi ui;
-  const TCommandOutcome outcome = EncryptWith(faulty, ui, true);
+  const TCommandOutcome outcome = EncryptWith(faulty, ui);
 #ifdef _WIN32
   ASSERT_FALSE(changed) << "a held file was written by another program";
   EXPECT_EQ(outcome, TCommandOutcome::Done);

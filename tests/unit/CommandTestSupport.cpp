@@ -11,6 +11,7 @@
 #include "base/Utf8.h"
 #include "crypto/CipherItems.h"
 #include "engine/CheckBlock.h"
+#include "platform/Language.h"
 
 namespace {
 
@@ -205,15 +206,15 @@ void MemoisedDeriveKey(const TCipherItem& item, const std::string& password, uin
 }
 
 void MemoisedDeriveCheckBlock(const uint8_t digest[16], const uint8_t* key, int32_t keyLength,
-                              uint8_t block[CheckBlockBytes]) {
+                              uint8_t block[CheckBlockSize]) {
   static std::mutex guard;
-  static std::map<std::vector<uint8_t>, std::array<uint8_t, CheckBlockBytes>> blocks;
+  static std::map<std::vector<uint8_t>, std::array<uint8_t, CheckBlockSize>> blocks;
   std::vector<uint8_t> inputs(digest, digest + 16);
   inputs.insert(inputs.end(), key, key + keyLength);
   const std::lock_guard<std::mutex> lock(guard);
   auto found = blocks.find(inputs);
   if (found == blocks.end()) {
-    std::array<uint8_t, CheckBlockBytes> derived;
+    std::array<uint8_t, CheckBlockSize> derived;
     DeriveCheckBlock(digest, key, keyLength, derived.data());
     found = blocks.emplace(std::move(inputs), derived).first;
   }
@@ -305,4 +306,32 @@ void ExpectShownSafely(const TScriptedUi& ui, const std::string& trace) {
   for (const auto* texts : {&ui.Questions, &ui.Errors, &ui.Infos, &ui.Notes})
     for (const TText& text : *texts)
       EXPECT_EQ(RawControlAt(text), TText::npos) << trace << ": " << Utf8FromText(text);
+}
+
+std::string Sample(std::size_t size, unsigned step, unsigned offset) {
+  std::string text(size, '\0');
+  for (std::size_t i = 0; i < size; ++i) text[i] = char((i * step + offset) & 0xFF);
+  return text;
+}
+
+CommandFixture::CommandFixture(const std::string& folderTail) : folder(folderTail) {
+  SetSwedish(false);
+}
+
+TCommandRequest CommandFixture::Request(const std::string& file, int cipher, const TText& password,
+                                        const std::string& output) const {
+  TCommandRequest request;
+  request.FileName = folder.Path(file);
+  request.Password = request.RepeatPassword = password;
+  request.CipherIndex = cipher;
+  if (!output.empty()) request.OutputName = folder.Path(output);
+  return request;
+}
+
+void CommandFixture::Clear() const {
+  for (const auto& name : folder.Names()) std::filesystem::remove(folder.Native(name));
+}
+
+std::string CommandFixture::DecryptedContentOf(const std::string& name, int cipher) const {
+  return ::DecryptedContentOf(folder, name, Request(name, cipher));
 }

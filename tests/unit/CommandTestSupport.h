@@ -2,6 +2,8 @@
 // shown, and a file system that fails or corrupts on request.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <deque>
 #include <filesystem>
@@ -185,3 +187,31 @@ extern const char* const kHostileName;
 std::size_t RawControlAt(const TText& text);
 // Every question, message and note the ui was shown, with nothing raw in it.
 void ExpectShownSafely(const TScriptedUi& ui, const std::string& trace);
+
+// `size` bytes of every value, none repeating within 256 bytes:
+// byte i is (i * step + offset) mod 256.
+std::string Sample(std::size_t size, unsigned step = 131, unsigned offset = 7);
+
+// What every command, batch, sweep, setting-search and tool test starts from:
+// English texts, the memoised derivations for the test's life, a scratch
+// folder, and requests for the files in it.
+class CommandFixture : public ::testing::Test {
+ protected:
+  static constexpr int kAes128 = 0;
+
+  // `folderTail` (UTF-8) ends the scratch folder's name (TTempFolder).
+  explicit CommandFixture(const std::string& folderTail = "");
+
+  // Works on `file` in the folder with `password` given twice; `output` (a
+  // name in the folder) makes a new file instead of replacing `file` in place.
+  TCommandRequest Request(const std::string& file, int cipher = kAes128,
+                          const TText& password = u"hemligt", const std::string& output = "") const;
+  // Removes everything the folder holds.
+  void Clear() const;
+  // What the encrypted file `name` in the folder decrypts to with the
+  // fixture's password and `cipher`; empty when it does not decrypt.
+  std::string DecryptedContentOf(const std::string& name, int cipher = kAes128) const;
+
+  TMemoisedDerivations memoised;
+  TTempFolder folder;
+};

@@ -29,20 +29,14 @@ TText ShortPathOf(const TText& path) {
   return TText(reinterpret_cast<const char16_t*>(buffer), length);
 }
 
-class FileNamesWinTest : public ::testing::Test {
+class FileNamesWinTest : public CommandFixture {
  protected:
   void SetUp() override {
-    SetCommandKeyDeriver(MemoisedDeriveKey);
-    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
     folder.Put(kLong, "the quarter's figures");
     folder.Put(kOther, "another file");
     shortPath = ShortPathOf(folder.Path(kLong));
     if (SplitPath(shortPath).Name == SplitPath(folder.Path(kLong)).Name)
       GTEST_SKIP() << "this file system gives no short names";
-  }
-  void TearDown() override {
-    SetCommandKeyDeriver(nullptr);
-    SetCommandCheckBlockDeriver(nullptr);
   }
 
   int Run(std::vector<std::string> args) {
@@ -54,7 +48,6 @@ class FileNamesWinTest : public ::testing::Test {
     return status;
   }
 
-  TTempFolder folder;
   TText shortPath;
   std::string said;
 };

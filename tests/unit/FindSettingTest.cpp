@@ -21,17 +21,11 @@
 
 namespace {
 
-constexpr int kAes128 = 0, kAes256 = 1, kBlowfish128 = 2, kBlowfish384 = 4;
+constexpr int kAes256 = 1, kBlowfish128 = 2, kBlowfish384 = 4;
 
 const char16_t kWrongPassword[] =
     u"An error occurred. Either the password is wrong or the file is damaged. Also make sure "
     u"that the same algorithm and strength were used at encryption.";
-
-std::string Sample(std::size_t size, int seed = 0) {
-  std::string text(size, '\0');
-  for (std::size_t i = 0; i < size; ++i) text[i] = char((i * 131 + 7 + 29 * seed) & 0xFF);
-  return text;
-}
 
 class TStringSink : public TByteSink {
  public:
@@ -78,29 +72,19 @@ std::string EncryptedFile(const std::string& plain, const TCommandKey& key,
          std::string(reinterpret_cast<const char*>(check), 16) + body.Bytes;
 }
 
-class FindSettingTest : public ::testing::Test {
+class FindSettingTest : public CommandFixture {
  protected:
   void SetUp() override {
-    SetSwedish(false);
-    SetCommandKeyDeriver(MemoisedDeriveKey);
-    SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock);
     TScriptedUi ui;
     TCommandRequest request;
     request.Password = u"hemligt";
     EXPECT_EQ(keys.Derive(ui, request), 3) << "one derivation per key length";
   }
-  void TearDown() override {
-    SetCommandKeyDeriver(nullptr);
-    SetCommandCheckBlockDeriver(nullptr);
-  }
 
   const TCommandKey& Key(int index) const { return keys.Of(CipherItems[index]); }
 
-  TCommandRequest Request(const std::string& file, const TText& password = u"hemligt") {
-    TCommandRequest request;
-    request.FileName = folder.Path(file);
-    request.Password = request.RepeatPassword = password;
-    request.CipherIndex = kAes256;
+  TCommandRequest Request(const std::string& file, const TText& password = u"hemligt") const {
+    TCommandRequest request = CommandFixture::Request(file, kAes256, password);
     request.FindSetting = true;
     return request;
   }
@@ -123,7 +107,6 @@ class FindSettingTest : public ::testing::Test {
   }
 
   TSettingKeys keys;
-  TTempFolder folder;
 };
 
 // Each setting's own key reads its final block as written, at every place the
@@ -217,7 +200,6 @@ TEST_F(FindSettingTest, ExactFitsAreTriedBeforeCountOnlyFits) {
   TScriptedUi ui;
   ui.Answers = {true};
   TCommandRequest request = Request("report.enc");
-  request.OverlapWork = true;
   ASSERT_EQ(DecryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
   EXPECT_EQ(folder.Get("report.enc"), plain);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"report.enc"});
@@ -227,29 +209,25 @@ TEST_F(FindSettingTest, ExactFitsAreTriedBeforeCountOnlyFits) {
       << "the wrong setting's full check, then the right one's";
 }
 
-// Every setting is found by both commands, in the window's order of phases and
-// the tool's overlapped one, and named to the front end.
+// Every setting is found by both commands and named to the front end.
 TEST_F(FindSettingTest, DecryptAndVerifyFindEverySetting) {
   const std::string plain = Sample(4097);
   for (int index = 0; index < CipherItemCount; ++index) {
-    for (const bool overlap : {false, true}) {
-      SCOPED_TRACE(std::string(CipherItems[index].Name) + (overlap ? ", overlapped" : ""));
-      const std::string encrypted = PutEncrypted("data.bin", plain, index);
-      const std::vector<const TCipherItem*> found{&CipherItems[index]};
-      TScriptedUi verifyUi;
-      TCommandRequest request = Request("data.bin");
-      request.OverlapWork = overlap;
-      EXPECT_EQ(VerifyCommand(verifyUi, SystemFileSystem(), request), TCommandOutcome::Done);
-      EXPECT_EQ(verifyUi.Found, found);
-      EXPECT_EQ(folder.Get("data.bin"), encrypted);
+    SCOPED_TRACE(CipherItems[index].Name);
+    const std::string encrypted = PutEncrypted("data.bin", plain, index);
+    const std::vector<const TCipherItem*> found{&CipherItems[index]};
+    TScriptedUi verifyUi;
+    TCommandRequest request = Request("data.bin");
+    EXPECT_EQ(VerifyCommand(verifyUi, SystemFileSystem(), request), TCommandOutcome::Done);
+    EXPECT_EQ(verifyUi.Found, found);
+    EXPECT_EQ(folder.Get("data.bin"), encrypted);
 
-      TScriptedUi ui;
-      ui.Answers = {true};
-      ASSERT_EQ(DecryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
-      EXPECT_EQ(folder.Get("data.bin"), plain);
-      EXPECT_EQ(folder.Names(), std::vector<std::string>{"data.bin"});
-      EXPECT_EQ(ui.Found, found);
-    }
+    TScriptedUi ui;
+    ui.Answers = {true};
+    ASSERT_EQ(DecryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
+    EXPECT_EQ(folder.Get("data.bin"), plain);
+    EXPECT_EQ(folder.Names(), std::vector<std::string>{"data.bin"});
+    EXPECT_EQ(ui.Found, found);
   }
 }
 
@@ -278,7 +256,6 @@ TEST_F(FindSettingTest, NoSettingOpensTheFile) {
       TScriptedUi ui;
       ui.Answers = {true};
       TCommandRequest request = Request("data.bin", c.Password);
-      request.OverlapWork = true;
       const TCommandOutcome outcome = verify ? VerifyCommand(ui, SystemFileSystem(), request)
                                              : DecryptCommand(ui, SystemFileSystem(), request);
       EXPECT_EQ(outcome, TCommandOutcome::Rejected);
@@ -342,12 +319,11 @@ TEST_F(FindSettingBatchTest, EachFileFindsItsOwnSetting) {
     folder.Put(kNames[i], plain[i]);
     TScriptedUi ui;
     ui.Answers = {true, true};
-    TCommandRequest request = Request(u"");
-    request.FileName = folder.Path(kNames[i]);
+    TCommandRequest request = Request(u"", kNames[i]);
     request.CipherIndex = settings[i];
     ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), request), TCommandOutcome::Done);
   }
-  std::vector<TCommandRequest> requests = Requests(u"", true);
+  std::vector<TCommandRequest> requests = Requests(u"");
   for (auto& request : requests) request.FindSetting = true;
   TRecordingBatchUi ui(3);
   const TBatchResult result = RunBatch(TCommandKind::Decrypt, requests, ui, SystemFileSystem());

@@ -1,7 +1,14 @@
+#include "commands/Commands.h"
+
 #include <exception>
 
-#include "commands/Commands.h"
+#include "base/Wipe.h"
 #include "platform/Language.h"
+
+TCommandRequest::~TCommandRequest() {
+  for (TText* text : {&Password, &RepeatPassword})
+    if (!text->empty()) SecureWipe(&(*text)[0], text->size() * sizeof(char16_t));
+}
 
 TCommandOutcome RunCommand(TCommandKind kind, TCommandUi& ui, TFileSystem& fs,
                            const TCommandRequest& request) {

@@ -1,0 +1,56 @@
+#include "commands/CommandKey.h"
+
+#include "base/Wipe.h"
+#include "commands/CommandProgress.h"
+#include "commands/Commands.h"
+#include "commands/SharedKey.h"
+#include "engine/BackgroundTask.h"
+#include "platform/Toolz.h"
+
+void TCommandKey::SetItem(const TCipherItem& item) {
+  Item = &item;
+  Cipher = item.Cipher;
+  Length = int32_t(item.KeyBytes);
+}
+
+namespace {
+
+TKeyDeriver g_keyDeriver = DeriveKeyForItem;
+
+}  // namespace
+
+void SetCommandKeyDeriver(TKeyDeriver deriver) {
+  g_keyDeriver = deriver != nullptr ? deriver : DeriveKeyForItem;
+}
+
+TKeyDeriver CommandKeyDeriver() {
+  return g_keyDeriver;
+}
+
+void DeriveRequestKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
+  ui.ShowPhase(TCommandPhase::CreatingKey);
+  key.SetItem(CipherItems[request.CipherIndex]);
+  TByteString password = ToByteString(request.Password);
+  const TKeyDeriver derive = g_keyDeriver;
+  try {
+    // The derivation takes a second or more; meanwhile the window stays
+    // painted and movable. Its arithmetic is integer only, so the thread's
+    // floating-point settings cannot change a bit.
+    TBackgroundTask task(
+        [derive, &key, &password](TProgress&) { derive(*key.Item, password, key.Bytes); });
+    WaitServingUi(ui, TWaitKind::ToTheEnd, [&task] { return task.Done(); });
+    task.Wait();
+  } catch (...) {
+    if (!password.empty()) SecureWipe(&password[0], password.size());
+    throw;
+  }
+  if (!password.empty()) SecureWipe(&password[0], password.size());
+  ClearLines(ui);
+}
+
+void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
+  if (request.SharedKey != nullptr)
+    request.SharedKey->CopyTo(ui, request, key);
+  else
+    DeriveRequestKey(ui, request, key);
+}
