@@ -693,7 +693,13 @@ void TfrmMain::RunCommand(TCommandKind kind) {
     SetStatusText(u"");
     SetPercentText(u"");
     ::ErrorBox(window_, PickText(u"Ett fel uppstod.", u"An error occurred."));
-    if (!IsWindowEnabled(Control(IDC_FILENAME))) LeaveBusyState();
+  }
+  // A command cut short by an error it did not expect (which the batch runner
+  // reports for it) may not have ended the busy state: the window is ready
+  // for the next one whatever happened.
+  if (!IsWindowEnabled(Control(IDC_FILENAME))) {
+    RestoreCursor();
+    LeaveBusyState();
   }
   commandRunning_ = false;
   if (closeRequested_) DestroyWindow(window_);
