@@ -17,6 +17,7 @@
 #include "app/WindowBatch_win.h"
 #include "app/WindowCommandUi_win.h"
 #include "app/WindowLogic.h"
+#include "commands/Batch.h"
 #include "commands/Commands.h"
 #include "crypto/CipherItems.h"
 #include "platform/FileNames.h"
@@ -656,14 +657,14 @@ void TfrmMain::btnBrowseClick() {
 }
 
 void TfrmMain::btnEncryptClick() {
-  RunCommand(true);
+  RunCommand(TCommandKind::Encrypt);
 }
 
 void TfrmMain::btnDecryptClick() {
-  RunCommand(false);
+  RunCommand(TCommandKind::Decrypt);
 }
 
-void TfrmMain::RunCommand(bool encrypt) {
+void TfrmMain::RunCommand(TCommandKind kind) {
   if (commandRunning_) return;
   commandRunning_ = true;
   stopRequested_ = false;
@@ -674,19 +675,16 @@ void TfrmMain::RunCommand(bool encrypt) {
   request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
   // One file that does not open with the chosen setting is tried with the
   // others before the error, and the one that opens it is offered.
-  request.OfferOtherSettings = !encrypt && files_.empty();
+  request.OfferOtherSettings = kind == TCommandKind::Decrypt && files_.empty();
   TWindowCommandUi ui(*this);
-  if (encrypt) ui.WarnBeforeQuestion(WeakCipherWarning(request.CipherIndex));
+  if (kind == TCommandKind::Encrypt) ui.WarnBeforeQuestion(WeakCipherWarning(request.CipherIndex));
   try {
     // The outcome was shown to the user by the command itself; the window
     // goes back to waiting for the next one whatever it was.
     if (!files_.empty())
-      RunWindowBatch(*this, encrypt ? TCommandKind::Encrypt : TCommandKind::Decrypt, files_,
-                     request);
-    else if (encrypt)
-      (void)EncryptCommand(ui, SystemFileSystem(), request);
+      RunWindowBatch(*this, kind, files_, request);
     else
-      (void)DecryptCommand(ui, SystemFileSystem(), request);
+      (void)RunOneFile(kind, ui, SystemFileSystem(), request);
   } catch (...) {
     // The commands report their own failures; this is the last guard before
     // an exception would cross into the system's code.
@@ -695,7 +693,13 @@ void TfrmMain::RunCommand(bool encrypt) {
     SetStatusText(u"");
     SetPercentText(u"");
     ::ErrorBox(window_, PickText(u"Ett fel uppstod.", u"An error occurred."));
-    if (!IsWindowEnabled(Control(IDC_FILENAME))) LeaveBusyState();
+  }
+  // A command cut short by an error it did not expect (which the batch runner
+  // reports for it) may not have ended the busy state: the window is ready
+  // for the next one whatever happened.
+  if (!IsWindowEnabled(Control(IDC_FILENAME))) {
+    RestoreCursor();
+    LeaveBusyState();
   }
   commandRunning_ = false;
   if (closeRequested_) DestroyWindow(window_);

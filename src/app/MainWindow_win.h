@@ -13,6 +13,7 @@
 #include "app/ButtonPictures_win.h"
 #include "app/ScreenReader_win.h"
 #include "base/Types.h"
+#include "commands/Commands.h"
 #include "platform/WinOwners_win.h"
 
 // Private window message of the progress reports: wParam the percentage 0..100,
@@ -96,7 +97,7 @@ class TfrmMain {
   void btnListClick();
   void btnEncryptClick();
   void btnDecryptClick();
-  void RunCommand(bool encrypt);
+  void RunCommand(TCommandKind kind);
   void mnuMainFileAddUpdateIntegrationClick();
   void mnuMainFileRemoveIntegrationClick();
   void mnuMainFileQuitClick();

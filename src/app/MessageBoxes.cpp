@@ -36,6 +36,10 @@ TText BoxCaption(TBoxKind kind, const TText& caption) {
 }
 
 TText BoxText(TBoxKind kind, const TText& text) {
-  if (kind == TBoxKind::Confirm && text.empty()) return PickText(u"Fortsätta?", u"Continue?");
+  if (kind == TBoxKind::Confirm && text.empty()) return ContinueQuestion();
   return text;
+}
+
+TText ContinueQuestion() {
+  return PickText(u"Fortsätta?", u"Continue?");
 }

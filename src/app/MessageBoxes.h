@@ -19,6 +19,8 @@ unsigned BoxStyle(TBoxKind kind);
 TText BoxCaption(TBoxKind kind, const TText& caption);
 // text, or for ConfirmBox the default question when it is empty.
 TText BoxText(TBoxKind kind, const TText& text);
+// That default question: "Continue?" in the interface language.
+TText ContinueQuestion();
 
 // Windows only (MessageBoxW); owner is the window the box is modal to.
 void InfoBox(TWindowHandle owner, const TText& text, const TText& caption = TText());

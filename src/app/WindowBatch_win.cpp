@@ -34,11 +34,6 @@ class TBatchFileUi : public TWindowCommandUi {
   void CommandEnded() override {}
   bool StopRequested() override;
 
-  // The window's question, after the warning given to this file's ui.
-  bool AskInWindow(const TText& question) {
-    return TWindowCommandUi::Confirm(TQuestion::Begin, question);
-  }
-
  private:
   TWindowBatch& batch_;
 };
@@ -68,7 +63,7 @@ class TWindowBatch : public TBatchUi {
     asked_ = true;
     working_ = count_ - current_;
     ui.WarnBeforeQuestion(warning_);
-    agreed_ = ui.AskInWindow(BatchQuestion(kind_, working_, unfit_ + current_));
+    agreed_ = ui.Ask(BatchQuestion(kind_, working_, unfit_ + current_));
     declined_ = !agreed_;
     return agreed_;
   }

@@ -15,13 +15,18 @@ void TWindowCommandUi::StillWorking() {
   ::PumpMessages();
 }
 
-bool TWindowCommandUi::Confirm(TQuestion, const TText& text) {
+// The commands word every question but the first, which is the window's.
+bool TWindowCommandUi::Confirm(TQuestion question, const TText& text) {
+  return Ask(question == TQuestion::Begin ? ContinueQuestion() : text);
+}
+
+bool TWindowCommandUi::Ask(const TText& question) {
   if (!warning_.empty()) {
     const TText warning = warning_;
     warning_.clear();
     if (!WarningBox(form_.Handle(), warning)) return false;
   }
-  return ConfirmBox(form_.Handle(), text);
+  return ConfirmBox(form_.Handle(), question);
 }
 
 // The box shows the user's text alone; the technical detail is for the

@@ -15,6 +15,9 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
   void ShowPhase(TCommandPhase phase) override;
   void StillWorking() override;
   bool Confirm(TQuestion question, const TText& text) override;
+  // A question the window words itself (a batch's one question for all its
+  // files), after the warning as the first question would have it.
+  [[nodiscard]] bool Ask(const TText& question);
   void ErrorBox(const TText& text, const std::string& detail) override;
   void InfoBox(const TText& text) override;
   void BeginWork() override;

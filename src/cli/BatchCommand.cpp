@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "base/Utf8.h"
-#include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "cli/FileCommandParts.h"
 #include "cli/StandardStreams.h"
@@ -28,15 +27,6 @@ TText Number(std::size_t n) {
 std::string FilesOf(std::size_t count, std::size_t total) {
   return PickUtf8(Number(count) + u" av " + Number(total) + u" filer",
                   Number(count) + u" of " + Number(total) + u" files");
-}
-
-TCommandKind KindOf(TFileCommand command) {
-  switch (command) {
-    case TFileCommand::Encrypt: return TCommandKind::Encrypt;
-    case TFileCommand::Decrypt: return TCommandKind::Decrypt;
-    case TFileCommand::Verify: break;
-  }
-  return TCommandKind::Verify;
 }
 
 // --output-dir DIR: each result takes its file's name in DIR.
@@ -113,7 +103,7 @@ TText ResultInFolder(const std::string& folder, const std::string& file) {
 // files done on a progress line between the reports.
 class TBatchTerminal : public TBatchUi {
  public:
-  TBatchTerminal(TFileCommand command, const TFileOptions& options, std::ostream& out,
+  TBatchTerminal(TCommandKind command, const TFileOptions& options, std::ostream& out,
                  std::ostream& err)
       : command_(command),
         options_(options),
@@ -127,6 +117,7 @@ class TBatchTerminal : public TBatchUi {
   TCommandUi& BeginFile(std::size_t index) override {
     TTerminalSetup setup;
     setup.AssumeYes = true;  // asked once for the batch
+    setup.Command = command_;
     setup.File = options_.files[index];
     slots_[index] = std::make_unique<TSlot>(setup);
     return slots_[index]->Ui;
@@ -143,7 +134,7 @@ class TBatchTerminal : public TBatchUi {
       std::string said = slot.Out.str();
       while (!said.empty() && said.back() == '\n') said.pop_back();
       // Where standard output is gone, the file's line goes to standard error.
-      if (command_ == TFileCommand::Verify)
+      if (command_ == TCommandKind::Verify)
         Say(out_, MatchesPasswordAndSetting(file, slot.Ui.FoundSetting()) + "\n");
       else
         Say(out_, Utf8FromText(Quoted(file)) + ": " + said + "\n");
@@ -212,9 +203,9 @@ class TBatchTerminal : public TBatchUi {
     const std::size_t total = options_.files.size();
     std::string line;
     switch (command_) {
-      case TFileCommand::Encrypt: line = PickUtf8(u"krypterade: ", u"encrypted: "); break;
-      case TFileCommand::Decrypt: line = PickUtf8(u"dekrypterade: ", u"decrypted: "); break;
-      case TFileCommand::Verify: line = PickUtf8(u"stämmer: ", u"matching: "); break;
+      case TCommandKind::Encrypt: line = PickUtf8(u"krypterade: ", u"encrypted: "); break;
+      case TCommandKind::Decrypt: line = PickUtf8(u"dekrypterade: ", u"decrypted: "); break;
+      case TCommandKind::Verify: line = PickUtf8(u"stämmer: ", u"matching: "); break;
     }
     line += FilesOf(done_, total);
     if (failed_ > 0)
@@ -243,7 +234,7 @@ class TBatchTerminal : public TBatchUi {
     lineOpen_ = false;
   }
 
-  TFileCommand command_;
+  TCommandKind command_;
   const TFileOptions& options_;
   std::ostream& out_;
   std::ostream& err_;
@@ -256,16 +247,16 @@ class TBatchTerminal : public TBatchUi {
 
 // The one question of a batch that changes files in place; true to go on.
 // Otherwise `status` is set after the report.
-bool AskForBatch(TFileCommand command, const TFileOptions& options, std::istream& in,
+bool AskForBatch(TCommandKind command, const TFileOptions& options, std::istream& in,
                  std::ostream& out, std::ostream& err, int& status) {
-  if (command == TFileCommand::Verify || !options.outputDir.empty()) return true;
+  if (command == TCommandKind::Verify || !options.outputDir.empty()) return true;
   TTerminalSetup setup;
   setup.AssumeYes = options.yes;
   setup.InputIsTerminal = StdinIsTerminal();
   TTerminalUi ui(in, out, err, setup);
   const TText count = Number(options.files.size());
   const TText question =
-      command == TFileCommand::Encrypt
+      command == TCommandKind::Encrypt
           ? PickText(u"Kryptera " + count +
                          u" filer? Varje originalfil förstörs när den är "
                          u"krypterad.",
@@ -273,7 +264,7 @@ bool AskForBatch(TFileCommand command, const TFileOptions& options, std::istream
                          u" files? Each original is destroyed once it is "
                          u"encrypted.")
           : PickText(u"Dekryptera " + count + u" filer?", u"Decrypt " + count + u" files?");
-  if (ui.Confirm(TQuestion::Begin, question)) return true;
+  if (ui.Ask(question)) return true;
   TCliReport report = ui.TakeReport();
   status = ExitUsage;
   if (::StopRequested()) {
@@ -287,7 +278,7 @@ bool AskForBatch(TFileCommand command, const TFileOptions& options, std::istream
 
 }  // namespace
 
-int RunFileBatch(TFileCommand command, const TFileOptions& options, const TCommandRequest& common,
+int RunFileBatch(TCommandKind command, const TFileOptions& options, const TCommandRequest& common,
                  std::istream& in, std::ostream& out, std::ostream& err) {
   std::vector<TCommandRequest> requests(options.files.size(), common);
   for (std::size_t i = 0; i < requests.size(); ++i) {
@@ -300,6 +291,6 @@ int RunFileBatch(TFileCommand command, const TFileOptions& options, const TComma
   if (status != ExitSuccess || !AskForBatch(command, options, in, out, err, status)) return status;
 
   TBatchTerminal terminal(command, options, out, err);
-  const TBatchResult result = RunBatch(KindOf(command), requests, terminal, SystemFileSystem());
+  const TBatchResult result = RunBatch(command, requests, terminal, SystemFileSystem());
   return terminal.Finish(result);
 }

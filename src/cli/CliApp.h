@@ -6,16 +6,9 @@
 #include <string>
 #include <vector>
 
-// Exit statuses of the tool.
-enum TExitStatus : int {
-  ExitSuccess = 0,
-  ExitRejected = 1,  // wrong password, wrong setting or damaged file
-  ExitUsage = 2,     // usage error or refused input
-  ExitIoFailure = 3,
-  ExitStopped = 130,  // stopped at a request (Ctrl+C, a termination signal), as shells count SIGINT
-};
+#include "cli/CliSupport.h"
 
-// args excludes the program name; all texts are UTF-8.
+// args excludes the program name; all texts are UTF-8. Returns a TExitStatus.
 [[nodiscard]] int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                          std::ostream& err);
 

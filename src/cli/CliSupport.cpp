@@ -6,7 +6,6 @@
 
 #include "base/ShownName.h"
 #include "base/Utf8.h"
-#include "cli/CliApp.h"
 #include "cli/Password.h"
 #include "cli/StandardStreams.h"
 #include "platform/Language.h"

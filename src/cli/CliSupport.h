@@ -7,11 +7,20 @@
 
 #include "base/Types.h"
 
+// Exit statuses of the tool, one for each kind of failure.
+enum TExitStatus : int {
+  ExitSuccess = 0,
+  ExitRejected = 1,  // wrong password, wrong setting or damaged file
+  ExitUsage = 2,     // usage error or refused input
+  ExitIoFailure = 3,
+  ExitStopped = 130,  // stopped at a request (Ctrl+C, a termination signal), as shells count SIGINT
+};
+
 // Everything the tool says when it does not do what was asked, in this shape:
 //   sealwright: error: WHAT HAPPENED          (one line per problem)
 //   sealwright: WHAT BECAME OF THE USER'S DATA (where that is known)
 //   sealwright: hint: WHAT TO DO              (where there is something to do)
-// The exit status (TExitStatus in CliApp.h) says which kind of failure it was.
+// The exit status (TExitStatus) says which kind of failure it was.
 // In Swedish the prefixes read "fel:" and "tips:".
 struct TCliReport {
   std::vector<std::string> Errors;

@@ -11,8 +11,6 @@
 #include "commands/Commands.h"
 #include "crypto/CipherItems.h"
 
-enum class TFileCommand { Encrypt, Decrypt, Verify };
-
 struct TFileOptions {
   std::string cipher = "aes256";
   bool cipherNamed = false;  // --cipher given: otherwise decrypt and verify find the setting
@@ -29,6 +27,14 @@ struct TFileOptions {
   // none of them is the name of a file the user meant.
   std::vector<std::string> optionWords;
 };
+
+// 0, or the exit status after a usage message. Options may stand anywhere
+// before "--", after the files too; everything after "--" is a file.
+[[nodiscard]] int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
+                                   TFileOptions& options, std::ostream& err);
+// 0, or ExitUsage after a message when `name` cannot be passed on exactly
+// (`isOutput`: it names a result).
+[[nodiscard]] int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err);
 
 // "nothing was changed ('FILE')"
 std::string NothingChanged(const std::string& file);
@@ -47,12 +53,12 @@ std::string MatchesPasswordAndSetting(const std::string& file, const TCipherItem
 // (and of warnings on the way to success), ending with what became of the file.
 // `amongOthers` (a batch): each error line begins with the file's name.
 [[nodiscard]] int ReportOutcome(TCommandOutcome outcome, const std::string& file,
-                                TFileCommand command, TTerminalUi& ui, std::ostream& err,
+                                TCommandKind command, TTerminalUi& ui, std::ostream& err,
                                 bool amongOthers = false);
 
 // Several files, or --output-dir: one password, one question, one key, a line
 // per file and a summary; the exit status is the most serious of any file's.
-[[nodiscard]] int RunFileBatch(TFileCommand command, const TFileOptions& options,
+[[nodiscard]] int RunFileBatch(TCommandKind command, const TFileOptions& options,
                                const TCommandRequest& common, std::istream& in, std::ostream& out,
                                std::ostream& err);
 

@@ -1,110 +1,23 @@
+// encrypt, decrypt and verify from a terminal: one file, or many as a batch.
 #include "cli/FileCommands.h"
 
-#include <cstring>
 #include <iostream>
 #include <string>
 
-#include "base/ShownName.h"
 #include "base/Utf8.h"
-#include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "cli/FileCommandParts.h"
 #include "cli/StandardStreams.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
 #include "cli/TerminalUi.h"
+#include "commands/Batch.h"
 #include "commands/Commands.h"
-#include "commands/FileProblemText.h"
 #include "crypto/CipherItems.h"
-#include "engine/FileFormat.h"
 #include "platform/FileNames.h"
 #include "platform/Toolz.h"
 
 namespace {
-
-const char* CommandName(TFileCommand command) {
-  switch (command) {
-    case TFileCommand::Encrypt: return "encrypt";
-    case TFileCommand::Decrypt: return "decrypt";
-    default: return "verify";
-  }
-}
-
-// 0, or the exit status after a usage message. Options may stand anywhere
-// before "--", after the files too; everything after "--" is a file.
-[[nodiscard]] int ParseOptions(TFileCommand command, const std::vector<std::string>& args,
-                               TFileOptions& options, std::ostream& err) {
-  const TText name = Quoted(CommandName(command));
-  const bool writes = command != TFileCommand::Verify;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (options.optionsEnded) {
-      options.files.push_back(arg);
-      continue;
-    }
-    const bool takesValue = arg == "--cipher" || arg == "--password-file" ||
-                            (writes && (arg == "-o" || arg == "--output-dir"));
-    const bool isOption = takesValue || (arg == "--yes" && writes) || arg == "--progress" ||
-                          (arg == "--legacy-blowfish" && command == TFileCommand::Encrypt);
-    if (isOption) options.optionWords.push_back(arg);
-    if (arg == "--") {
-      options.optionsEnded = true;
-    } else if (takesValue) {
-      if (i + 1 >= args.size()) return UsageError(err, NeedsAValue(arg));
-      std::string& target = arg == "--cipher"          ? options.cipher
-                            : arg == "--password-file" ? options.passwordFile
-                            : arg == "-o"              ? options.output
-                                                       : options.outputDir;
-      target = args[++i];
-      options.cipherNamed = options.cipherNamed || arg == "--cipher";
-    } else if (arg == "--yes" && writes) {
-      options.yes = true;
-    } else if (arg == "--progress") {
-      options.progress = true;
-    } else if (arg == "--legacy-blowfish" && command == TFileCommand::Encrypt) {
-      options.legacyBlowfish = true;
-    } else if (arg == "--password") {
-      return UsageError(err, NoPasswordArgument());
-    } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-      return UsageError(err, PickUtf8(u"okänt alternativ " + Quoted(arg) + u" för " + name,
-                                      u"unknown option " + Quoted(arg) + u" for " + name));
-    } else {
-      options.files.push_back(arg);
-    }
-  }
-  if (options.files.empty())
-    return UsageError(err, PickUtf8(name + u" behöver en fil", name + u" needs a file"));
-  if (!options.output.empty() && !options.outputDir.empty())
-    return UsageError(err, PickUtf8(u"-o och --output-dir kan inte användas tillsammans",
-                                    u"-o and --output-dir cannot be used together"));
-  if (!options.output.empty() && options.files.size() > 1)
-    return UsageError(
-        err, PickUtf8(u"-o anger resultatet av en fil; använd --output-dir MAPP för flera",
-                      u"-o names the result of one file; use --output-dir DIR for several"));
-  return 0;
-}
-
-// Names travel to the file system as UTF-16. Bytes that are not UTF-8 would
-// arrive as U+FFFD, and the name could then lead to another file.
-bool NameSurvivesAsText(const std::string& name) {
-  return Utf8FromText(TextFromUtf8(name)) == name;
-}
-
-// 0, or ExitUsage after a message when `name` cannot be passed on exactly.
-[[nodiscard]] int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err) {
-  if (NameSurvivesAsText(name)) return 0;
-  return Fail(err, ExitUsage,
-              PickUtf8(u"namnet " + Quoted(name) +
-                           u" är inte giltig UTF-8, så sealwright kan inte ange den filen exakt",
-                       u"the name " + Quoted(name) +
-                           u" is not valid UTF-8, so sealwright cannot name that file exactly"),
-              NothingWasChanged(),
-              isOutput ? PickUtf8(u"välj ett utdatanamn i UTF-8", u"choose an output name in UTF-8")
-                       : PickUtf8(u"byt namn på filen till ett namn i UTF-8 och kör sedan "
-                                  u"kommandot igen",
-                                  u"rename the file to a name in UTF-8, then run the command "
-                                  u"again"));
-}
 
 // Nothing was changed in the file, or in any of the files.
 std::string NothingChangedIn(const TFileOptions& options) {
@@ -116,30 +29,6 @@ std::string NothingChangedIn(const TFileOptions& options) {
 }
 
 }  // namespace
-
-int RefuseOptionsThatNameFiles(const std::vector<std::string>& words, std::ostream& err) {
-  TFileSystem& fs = SystemFileSystem();
-  for (const std::string& word : words) {
-    bool named = false;
-    try {
-      named = fs.KindOf(TextFromUtf8(word)) != TPathKind::Missing;
-    } catch (const TFileError&) {
-      named = true;  // something is there, or the name could not be looked at
-    }
-    if (named)
-      return Fail(err, ExitUsage,
-                  PickUtf8(Quoted(word) + u" tolkas som ett alternativ, men det finns också en "
-                                          u"fil med det namnet",
-                           Quoted(word) + u" is taken as an option, but there is also a file of "
-                                          u"that name"),
-                  NothingWasChanged(),
-                  PickUtf8(u"skriv '--' före filerna: det som följer efter '--' tolkas aldrig som "
-                           u"ett alternativ",
-                           u"put '--' before the files: nothing after '--' is taken as an "
-                           u"option"));
-  }
-  return 0;
-}
 
 std::string NothingChanged(const std::string& file) {
   return PickUtf8(u"inget har ändrats (" + Quoted(file) + u")",
@@ -188,7 +77,7 @@ int ObtainPassword(const TFileOptions& options, bool askTwice, std::istream& in,
   return 0;
 }
 
-int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand command,
+int ReportOutcome(TCommandOutcome outcome, const std::string& file, TCommandKind command,
                   TTerminalUi& ui, std::ostream& err, bool amongOthers) {
   TCliReport report = ui.TakeReport();
   int status = ExitIoFailure;
@@ -213,7 +102,7 @@ int ReportOutcome(TCommandOutcome outcome, const std::string& file, TFileCommand
       report.Data = IsUnchanged(file);
       break;
     case TCommandOutcome::Failed:
-      if (command == TFileCommand::Verify) report.Data = IsUnchanged(file);
+      if (command == TCommandKind::Verify) report.Data = IsUnchanged(file);
       break;
   }
   // Every way out but success says something.
@@ -241,10 +130,10 @@ int MoreSeriousStatus(int a, int b) {
 
 namespace {
 
-[[nodiscard]] int RunFileCommand(TFileCommand command, const std::vector<std::string>& args,
+[[nodiscard]] int RunFileCommand(TCommandKind command, const std::vector<std::string>& args,
                                  std::istream& in, std::ostream& out, std::ostream& err) {
   TFileOptions options;
-  if (const int status = ParseOptions(command, args, options, err)) return status;
+  if (const int status = ParseFileOptions(command, args, options, err)) return status;
   // "sealwright encrypt *" in a folder with a file named "--yes" must not
   // answer the question that destroys the originals.
   if (!options.optionsEnded)
@@ -258,7 +147,7 @@ namespace {
   if (const int status = RefuseUnnamable(options.outputDir, true, err)) return status;
   const TCipherItem* item = FindCipherItem(options.cipher);
   if (item == nullptr) return UsageError(err, UnknownCipher(options.cipher));
-  if (command == TFileCommand::Encrypt && item->Cipher == TBlockCipher::Blowfish &&
+  if (command == TCommandKind::Encrypt && item->Cipher == TBlockCipher::Blowfish &&
       !options.legacyBlowfish)
     return Fail(
         err, ExitUsage,
@@ -274,8 +163,8 @@ namespace {
 
   TCommandRequest request;
   request.CipherIndex = item->Index;
-  request.FindSetting = !options.cipherNamed && command != TFileCommand::Encrypt;
-  if (const int status = ObtainPassword(options, command == TFileCommand::Encrypt, in, err,
+  request.FindSetting = !options.cipherNamed && command != TCommandKind::Encrypt;
+  if (const int status = ObtainPassword(options, command == TCommandKind::Encrypt, in, err,
                                         request.Password, request.RepeatPassword))
     return status;
   if (StopRequested()) return ReportStoppedUnchanged(options, err);
@@ -289,22 +178,12 @@ namespace {
   setup.AssumeYes = options.yes || !options.output.empty();
   setup.InputIsTerminal = StdinIsTerminal();
   setup.ShowProgress = options.progress || StderrIsTerminal();
-  setup.Action = command == TFileCommand::Encrypt   ? TAskedAction::Encrypt
-                 : command == TFileCommand::Decrypt ? TAskedAction::Decrypt
-                                                    : TAskedAction::None;
+  setup.Command = command;
   setup.File = file;
   TTerminalUi ui(in, out, err, setup);
-  TFileSystem& fs = SystemFileSystem();
-  TCommandOutcome outcome;
-  switch (command) {
-    case TFileCommand::Encrypt: outcome = EncryptCommand(ui, fs, request); break;
-    case TFileCommand::Decrypt: outcome = DecryptCommand(ui, fs, request); break;
-    default:
-      outcome = VerifyCommand(ui, fs, request);
-      if (outcome == TCommandOutcome::Done)
-        Say(out, MatchesPasswordAndSetting(file, ui.FoundSetting()) + "\n");
-      break;
-  }
+  const TCommandOutcome outcome = RunOneFile(command, ui, SystemFileSystem(), request);
+  if (command == TCommandKind::Verify && outcome == TCommandOutcome::Done)
+    Say(out, MatchesPasswordAndSetting(file, ui.FoundSetting()) + "\n");
   return ReportOutcome(outcome, file, command, ui, err);
 }
 
@@ -312,115 +191,15 @@ namespace {
 
 int RunEncryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
-  return RunFileCommand(TFileCommand::Encrypt, args, in, out, err);
+  return RunFileCommand(TCommandKind::Encrypt, args, in, out, err);
 }
 
 int RunDecryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                   std::ostream& err) {
-  return RunFileCommand(TFileCommand::Decrypt, args, in, out, err);
+  return RunFileCommand(TCommandKind::Decrypt, args, in, out, err);
 }
 
 int RunVerifyCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                  std::ostream& err) {
-  return RunFileCommand(TFileCommand::Verify, args, in, out, err);
-}
-
-namespace {
-
-[[nodiscard]] int InfoOfOne(const std::string& file, std::ostream& out, std::ostream& err) {
-  if (const int status = RefuseUnnamable(file, false, err)) return status;
-  TFileSystem& fs = SystemFileSystem();
-  const TText name = TextFromUtf8(file);
-  const TText quoted = Quoted(file);
-  const auto refuseNotOrdinary = [&] {
-    return Fail(err, ExitUsage,
-                PickUtf8(quoted + u" är ingen vanlig fil (en pipe, en enhet eller en socket)",
-                         quoted + u" is not an ordinary file (a pipe, a device or a socket)"),
-                PickUtf8(quoted + u" lästes inte", quoted + u" was not read"));
-  };
-  try {
-    switch (fs.KindOf(name)) {
-      case TPathKind::Missing:
-        return Fail(err, ExitIoFailure,
-                    PickUtf8(quoted + u" finns inte", quoted + u" does not exist"));
-      case TPathKind::BrokenLink:
-        return Fail(err, ExitIoFailure,
-                    PickUtf8(quoted + u" är en länk till en fil som inte finns",
-                             quoted + u" is a link to a file that does not exist"));
-      case TPathKind::Folder:
-        return Fail(err, ExitUsage, PickUtf8(quoted + u" är en mapp", quoted + u" is a folder"));
-      case TPathKind::Special: return refuseNotOrdinary();
-      case TPathKind::File: break;
-    }
-    // Read through the one handle, so a read error is reported rather than
-    // taken for "not encrypted".
-    const auto handle = fs.Open(name, TOpenMode::Read);
-    const int64_t size = handle->Size();
-    char head[SignatureSize];
-    const bool encrypted = handle->Read(head, sizeof head) == sizeof head &&
-                           std::memcmp(head, EncryptedSignature, sizeof head) == 0;
-    const auto number = [](int64_t n) { return TextFromUtf8(std::to_string(n)); };
-    if (encrypted && size < HeaderSize)
-      out << PickUtf8(quoted + u" börjar som en krypterad fil men är för kort: " + number(size) +
-                          u" byte, mindre än dess filhuvud på " + number(HeaderSize) + u" byte",
-                      quoted + u" begins like an encrypted file but is cut short: " + number(size) +
-                          u" bytes, less than its " + number(HeaderSize) + u"-byte header")
-          << "\n";
-    else if (encrypted)
-      out << PickUtf8(quoted + u" är krypterad; innehåll " + number(size - HeaderSize) +
-                          u" byte (krypteringsinställningen sparas inte i filen)",
-                      quoted + u" is encrypted; body " + number(size - HeaderSize) +
-                          u" bytes (the cipher setting is not recorded in the file)")
-          << "\n";
-    else
-      out << PickUtf8(quoted + u" är inte krypterad; " + number(size) + u" byte",
-                      quoted + u" is not encrypted; " + number(size) + u" bytes")
-          << "\n";
-  } catch (const TFileError& error) {
-    // The name was replaced by something else since it was looked at.
-    if (error.Kind == TFileErrorKind::NotAFile) return refuseNotOrdinary();
-    // The system's own words go in brackets, as after the commands' messages.
-    const TText detail = TextFromUtf8(ShownUtf8Name(error.what()));
-    return Fail(err, ExitIoFailure,
-                PickUtf8(FileProblemText(error) + u" (" + detail + u")", detail));
-  }
-  return ExitSuccess;
-}
-
-}  // namespace
-
-int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream& out,
-               std::ostream& err) {
-  if (args.empty())
-    return UsageError(err, PickUtf8(u"'info' behöver en fil", u"'info' needs a file"));
-  std::vector<std::string> files;
-  bool optionsEnded = false;
-  for (const std::string& arg : args) {
-    if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      return UsageError(
-          err, PickUtf8(u"okänt alternativ " + Quoted(arg), u"unknown option " + Quoted(arg)));
-    } else {
-      files.push_back(arg);
-    }
-  }
-  if (files.empty())
-    return UsageError(err, PickUtf8(u"'info' behöver en fil", u"'info' needs a file"));
-  int status = ExitSuccess;
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    // A stop (Ctrl+C, an output that is gone) ends the listing between files;
-    // the files not looked at are named.
-    if (StopRequested()) {
-      std::string names;
-      for (std::size_t j = i; j < files.size(); ++j)
-        names += (j == i ? "" : ", ") + Utf8FromText(Quoted(files[j]));
-      TCliReport report;
-      report.Errors.push_back(StoppedOnRequest());
-      report.Data = PickUtf8(u"inte undersökta: ", u"not looked at: ") + names;
-      return MoreSeriousStatus(status, Report(err, ExitStopped, report));
-    }
-    status = MoreSeriousStatus(status, InfoOfOne(files[i], out, err));
-  }
-  return status;
+  return RunFileCommand(TCommandKind::Verify, args, in, out, err);
 }

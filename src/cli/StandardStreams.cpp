@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "base/Utf8.h"
-#include "cli/CliApp.h"
 #include "cli/CliSupport.h"
 #include "cli/FileCommandParts.h"
 #include "cli/StopRequest.h"

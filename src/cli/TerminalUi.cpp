@@ -36,31 +36,35 @@ void TTerminalUi::EndProgressLine() {
   progressLineOpen_ = false;
 }
 
-TText TTerminalUi::DefaultQuestion() const {
+TText TTerminalUi::BeginQuestion() const {
   const TText file = Quoted(setup_.File);
-  switch (setup_.Action) {
-    case TAskedAction::Encrypt:
+  switch (setup_.Command) {
+    case TCommandKind::Encrypt:
       return PickText(u"Kryptera " + file + u"?", u"Encrypt " + file + u"?");
-    case TAskedAction::Decrypt:
+    case TCommandKind::Decrypt:
       return PickText(u"Dekryptera " + file + u"?", u"Decrypt " + file + u"?");
-    case TAskedAction::None: break;
+    case TCommandKind::Verify: break;
   }
   return PickText(u"Fortsätta?", u"Continue?");
 }
 
+// The commands word every question but the first, which is the tool's.
 bool TTerminalUi::Confirm(TQuestion question, const TText& text) {
+  return Ask(question == TQuestion::Begin ? BeginQuestion() : text);
+}
+
+bool TTerminalUi::Ask(const TText& question) {
   EndProgressLine();
   // Nothing more is begun once the user asked to stop, whatever --yes said.
   if (::StopRequested()) return false;
-  const TText asked = question == TQuestion::Begin && text.empty() ? DefaultQuestion() : text;
   if (setup_.AssumeYes) return true;
   if (!setup_.InputIsTerminal) {
-    err_ << "sealwright: " << Utf8FromText(asked) << "\n";
+    err_ << "sealwright: " << Utf8FromText(question) << "\n";
     report_.Errors.push_back(PickUtf8(u"ingen terminal att svara på", u"no terminal to answer on"));
     report_.Hint = PickUtf8(u"ange --yes för att svara ja", u"pass --yes to answer yes");
     return false;
   }
-  err_ << Utf8FromText(asked + PickText(u" [j/N] ", u" [y/N] ")) << std::flush;
+  err_ << Utf8FromText(question + PickText(u" [j/N] ", u" [y/N] ")) << std::flush;
   std::string answer;
   const bool yes =
       std::getline(in_, answer) && (answer == "y" || answer == "Y" || answer == "yes" ||

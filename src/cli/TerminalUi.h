@@ -9,17 +9,15 @@
 
 #include "cli/CliSupport.h"
 #include "commands/CommandUi.h"
-
-// What the command is about to do, for its first question.
-enum class TAskedAction { None, Encrypt, Decrypt };
+#include "commands/Commands.h"
 
 struct TTerminalSetup {
   bool AssumeYes = false;        // every question is answered yes (--yes, -o)
   bool InputIsTerminal = false;  // a question can be answered on the input
   bool ShowProgress = false;     // phases and the progress bar go to the error stream
-  // The first question, which the commands leave empty, names the action and
-  // the file ("Encrypt 'report.docx'?"); None asks "Continue?".
-  TAskedAction Action = TAskedAction::None;
+  // The first question (TQuestion::Begin) names the command and the file
+  // ("Encrypt 'report.docx'?"); a verify, which changes nothing, asks "Continue?".
+  TCommandKind Command = TCommandKind::Verify;
   std::string File;  // UTF-8
 };
 
@@ -29,6 +27,9 @@ class TTerminalUi : public TCommandUi, public TProgress {
   void ShowPhase(TCommandPhase phase) override;
   void StillWorking() override {}
   bool Confirm(TQuestion question, const TText& text) override;
+  // A question the tool words itself (a batch's one question for all its
+  // files), asked and answered as the commands' questions are.
+  [[nodiscard]] bool Ask(const TText& question);
   void ErrorBox(const TText& text, const std::string& detail) override;
   void InfoBox(const TText& text) override;
   // A decrypt that found its setting names it after its report.
@@ -49,7 +50,7 @@ class TTerminalUi : public TCommandUi, public TProgress {
 
  private:
   void EndProgressLine();
-  TText DefaultQuestion() const;
+  TText BeginQuestion() const;
   std::istream& in_;
   std::ostream& out_;
   std::ostream& err_;

@@ -160,6 +160,29 @@ TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests,
   return run.Finish(key.Derivations());
 }
 
+namespace {
+
+// The batch's side of one file: the file's ui is the front end's single one.
+class TOneFileBatch : public TBatchUi {
+ public:
+  explicit TOneFileBatch(TCommandUi& ui) : ui_(ui) {}
+  TCommandUi& BeginFile(std::size_t) override { return ui_; }
+  void EndFile(std::size_t, TCommandOutcome) override {}
+  bool StopRequested() override { return ui_.StopRequested(); }
+
+ private:
+  TCommandUi& ui_;
+};
+
+}  // namespace
+
+TCommandOutcome RunOneFile(TCommandKind kind, TCommandUi& ui, TFileSystem& fs,
+                           const TCommandRequest& request) {
+  std::vector<TCommandRequest> requests{request};
+  TOneFileBatch batch(ui);
+  return RunBatch(kind, requests, batch, fs, 1).Outcomes.front();
+}
+
 TBatchClash FindBatchClash(TFileSystem& fs, const std::vector<TCommandRequest>& requests) {
   std::vector<std::optional<TFileStamp>> inputs;
   for (const TCommandRequest& request : requests)

@@ -74,3 +74,10 @@ struct TBatchClash {
 // The requests get the batch's key while it runs.
 [[nodiscard]] TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests,
                                     TBatchUi& ui, TFileSystem& fs, unsigned parallel = 2);
+
+// One file as a batch of one, so that one file and many take the same road
+// (one key, the same check of a stop before the file begins). `ui` is the
+// front end's own ui for a single file: it words the questions and shows the
+// messages as they come. A batch of one runs on the calling thread.
+[[nodiscard]] TCommandOutcome RunOneFile(TCommandKind kind, TCommandUi& ui, TFileSystem& fs,
+                                         const TCommandRequest& request);
