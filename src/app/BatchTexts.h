@@ -9,7 +9,6 @@
 
 #include "base/Types.h"
 #include "commands/Batch.h"
-#include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 
 // "3 files: a.txt, b.txt, c.txt": the count and the names without folders;

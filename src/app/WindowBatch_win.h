@@ -8,7 +8,6 @@
 
 #include "app/MainWindow_win.h"
 #include "base/Types.h"
-#include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 
 // files: the list; each file the command does not fit (a plain file for

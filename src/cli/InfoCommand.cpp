@@ -1,5 +1,4 @@
 // info: whether a file is encrypted, and how long its body is, without a password.
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "cli/FileCommands.h"
 #include "cli/StopRequest.h"
 #include "commands/FileProblemText.h"
+#include "engine/EncryptedHeader.h"
 #include "engine/FileFormat.h"
 #include "platform/FileSystem.h"
 
@@ -45,9 +45,7 @@ namespace {
     // taken for "not encrypted".
     const auto handle = fs.Open(name, TOpenMode::Read);
     const int64_t size = handle->Size();
-    char head[SignatureSize];
-    const bool encrypted = handle->Read(head, sizeof head) == sizeof head &&
-                           std::memcmp(head, EncryptedSignature, sizeof head) == 0;
+    const bool encrypted = StartsWithSignature(*handle);
     const auto number = [](int64_t n) { return TextFromUtf8(std::to_string(n)); };
     if (encrypted && size < HeaderSize)
       out << PickUtf8(quoted + u" börjar som en krypterad fil men är för kort: " + number(size) +

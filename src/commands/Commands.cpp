@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "base/Wipe.h"
+#include "commands/CommandBodies.h"
 #include "platform/Language.h"
 
 TCommandRequest::~TCommandRequest() {

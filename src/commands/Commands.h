@@ -48,11 +48,3 @@ enum class TCommandOutcome {
 // anything was touched, and is reported as such.
 [[nodiscard]] TCommandOutcome RunCommand(TCommandKind kind, TCommandUi& ui, TFileSystem& fs,
                                          const TCommandRequest& request);
-
-[[nodiscard]] TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs,
-                                             const TCommandRequest& request);
-[[nodiscard]] TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs,
-                                             const TCommandRequest& request);
-// Decrypts without writing anything and compares the check block.
-[[nodiscard]] TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs,
-                                            const TCommandRequest& request);

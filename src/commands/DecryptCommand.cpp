@@ -1,3 +1,4 @@
+#include "commands/CommandBodies.h"
 #include "commands/CommandCheckBlock.h"
 #include "commands/CommandChecks.h"
 #include "commands/CommandFrame.h"

@@ -64,7 +64,8 @@ class CommandOneFileTest : public CommandFixture,
     folder.Put("f", plain_);
     TScriptedUi ui;
     ui.Answers = {true};
-    ASSERT_EQ(EncryptCommand(ui, SystemFileSystem(), Request("f", kAes128, u"hemligt", "f.enc")),
+    ASSERT_EQ(RunCommand(TCommandKind::Encrypt, ui, SystemFileSystem(),
+                         Request("f", kAes128, u"hemligt", "f.enc")),
               TCommandOutcome::Done);
     encrypted_ = folder.Get("f.enc");
   }
