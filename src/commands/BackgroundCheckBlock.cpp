@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "base/Wipe.h"
-#include "commands/CommandCheckBlock.h"
+#include "commands/CommandKey.h"
 
 TBackgroundCheckBlock::TBackgroundCheckBlock(TBackgroundFileDigest& digest, const TCommandKey& key)
     : digest_(digest), key_(key), task_([this](TProgress&) { Run(); }) {}

@@ -16,6 +16,7 @@ void TCommandKey::SetItem(const TCipherItem& item) {
 namespace {
 
 TKeyDeriver g_keyDeriver = DeriveKeyForItem;
+TCheckBlockDeriver g_checkBlockDeriver = DeriveCheckBlock;
 
 }  // namespace
 
@@ -53,4 +54,13 @@ void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
     request.SharedKey->CopyTo(ui, request, key);
   else
     DeriveRequestKey(ui, request, key);
+}
+
+void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key,
+                             int32_t keyLength, uint8_t block[CheckBlockSize]) {
+  g_checkBlockDeriver(digest, key, keyLength, block);
+}
+
+void SetCommandCheckBlockDeriver(TCheckBlockDeriver deriver) {
+  g_checkBlockDeriver = deriver != nullptr ? deriver : DeriveCheckBlock;
 }

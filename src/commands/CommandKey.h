@@ -1,5 +1,6 @@
 // The key of one command, the setting it belongs to, and how the commands
-// derive it.
+// derive it and the check block that depends on it: both derivations go
+// through a seam that tests replace with memoising ones.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include "base/Types.h"
 #include "commands/CommandUi.h"
 #include "crypto/CipherItems.h"
+#include "engine/CheckBlock.h"
 #include "engine/CipherKey.h"
 
 struct TCommandRequest;
@@ -30,3 +32,15 @@ void DeriveRequestKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
 // The key of the command: the batch's when the request shares one
 // (commands/SharedKey.h), its own otherwise.
 void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
+
+// The check block as every command computes it.
+// Same arguments and result as DeriveCheckBlock, which it calls unless a test
+// has installed another: tests that run a command hundreds of times on one
+// content with one key install a memoising one, as they do for the key.
+void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key,
+                             int32_t keyLength, uint8_t block[CheckBlockSize]);
+
+using TCheckBlockDeriver = void (*)(const uint8_t digest[MD5DigestSize], const uint8_t* key,
+                                    int32_t keyLength, uint8_t block[CheckBlockSize]);
+// nullptr restores DeriveCheckBlock.
+void SetCommandCheckBlockDeriver(TCheckBlockDeriver deriver);

@@ -1,7 +1,5 @@
 #include "commands/CommandBodies.h"
-#include "commands/CommandCheckBlock.h"
 #include "commands/CommandChecks.h"
-#include "commands/CommandFrame.h"
 #include "commands/CommandJob.h"
 #include "commands/CommandKey.h"
 #include "commands/CommandProgress.h"

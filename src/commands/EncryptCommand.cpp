@@ -3,7 +3,6 @@
 #include "base/ShownName.h"
 #include "commands/BackgroundCheckBlock.h"
 #include "commands/CommandBodies.h"
-#include "commands/CommandFrame.h"
 #include "commands/CommandJob.h"
 #include "commands/CommandKey.h"
 #include "commands/CommandProgress.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/ShownName.h"
-#include "commands/CommandCheckBlock.h"
 #include "commands/CommandKey.h"
 #include "commands/CommandProgress.h"
 #include "commands/FileProblemText.h"

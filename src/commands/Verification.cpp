@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "commands/CommandCheckBlock.h"
+#include "commands/CommandKey.h"
 #include "commands/CommandProgress.h"
 #include "engine/EncryptedHeader.h"
 #include "engine/FileDigest.h"

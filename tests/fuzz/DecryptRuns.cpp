@@ -9,7 +9,7 @@
 
 #include "SampleKeys.h"
 #include "base/Utf8.h"
-#include "commands/CommandCheckBlock.h"
+#include "commands/CommandKey.h"
 #include "commands/CommandUi.h"
 #include "engine/EncryptedHeader.h"
 #include "engine/FileFormat.h"

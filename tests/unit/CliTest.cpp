@@ -10,7 +10,7 @@
 #include "cli/Password.h"
 #include "cli/StopRequest.h"
 #include "cli/Terminal.h"
-#include "commands/CommandCheckBlock.h"
+#include "commands/CommandKey.h"
 #include "engine/FileFormat.h"
 
 namespace {

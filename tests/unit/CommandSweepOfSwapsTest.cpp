@@ -14,7 +14,7 @@
 
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
-#include "commands/CommandCheckBlock.h"
+#include "commands/CommandKey.h"
 #include "commands/CommandReports.h"
 #include "commands/Commands.h"
 #include "platform/Language.h"

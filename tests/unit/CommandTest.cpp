@@ -7,7 +7,6 @@
 
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
-#include "commands/CommandCheckBlock.h"
 #include "commands/CommandKey.h"
 #include "commands/Commands.h"
 #include "crypto/CipherItems.h"

@@ -14,7 +14,6 @@
 #include <thread>
 #include <vector>
 
-#include "commands/CommandCheckBlock.h"
 #include "commands/CommandKey.h"
 #include "commands/CommandUi.h"
 #include "commands/Commands.h"

@@ -9,7 +9,7 @@
 #include "CommandTestSupport.h"
 #include "base/Utf8.h"
 #include "cli/CliApp.h"
-#include "commands/CommandCheckBlock.h"
+#include "commands/CommandKey.h"
 #include "platform/FileNames.h"
 #include "platform/Toolz.h"
 #include "platform/WinApi_win.h"

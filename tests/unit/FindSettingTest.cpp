@@ -8,7 +8,6 @@
 #include "BatchTestSupport.h"
 #include "CommandTestSupport.h"
 #include "commands/Batch.h"
-#include "commands/CommandCheckBlock.h"
 #include "commands/CommandKey.h"
 #include "commands/Commands.h"
 #include "commands/FindSetting.h"
