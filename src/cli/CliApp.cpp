@@ -250,8 +250,8 @@ std::vector<std::string> TakeLanguageSwitches(const std::vector<std::string>& ar
 
 namespace {
 
-[[nodiscard]] int RunCommand(const std::vector<std::string>& args, std::istream& in,
-                             std::ostream& out, std::ostream& err) {
+[[nodiscard]] int RunToolCommand(const std::vector<std::string>& args, std::istream& in,
+                                 std::ostream& out, std::ostream& err) {
   std::vector<std::string> switches;
   std::vector<std::string> rest = TakeLanguageSwitches(args, &switches);
   bool optionsEnded = false;
@@ -279,9 +279,9 @@ namespace {
       command == "encrypt" || command == "decrypt" || command == "verify" || command == "info";
   if (fileCommand && !optionsEnded)
     if (const int status = RefuseOptionsThatNameFiles(switches, err)) return status;
-  if (command == "encrypt") return RunEncryptCli(rest, in, out, err);
-  if (command == "decrypt") return RunDecryptCli(rest, in, out, err);
-  if (command == "verify") return RunVerifyCli(rest, in, out, err);
+  if (command == "encrypt") return RunFileCommand(TCommandKind::Encrypt, rest, in, out, err);
+  if (command == "decrypt") return RunFileCommand(TCommandKind::Decrypt, rest, in, out, err);
+  if (command == "verify") return RunFileCommand(TCommandKind::Verify, rest, in, out, err);
   if (command == "info") return RunInfoCli(rest, in, out, err);
   return UsageError(
       err, PickUtf8(u"okänt kommando " + Quoted(command), u"unknown command " + Quoted(command)));
@@ -296,7 +296,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
   TWatchedStream watchedErr(err, TStandardStream::Error);
   watchedOut.PairWith(watchedErr);
   watchedErr.PairWith(watchedOut);
-  const int status = RunCommand(args, in, watchedOut, watchedErr);
+  const int status = RunToolCommand(args, in, watchedOut, watchedErr);
   watchedOut.flush();
   watchedErr.flush();
   return EndWithLostStreams(status, watchedOut, watchedErr);

@@ -128,10 +128,8 @@ int MoreSeriousStatus(int a, int b) {
   return rank(a) >= rank(b) ? a : b;
 }
 
-namespace {
-
-[[nodiscard]] int RunFileCommand(TCommandKind command, const std::vector<std::string>& args,
-                                 std::istream& in, std::ostream& out, std::ostream& err) {
+int RunFileCommand(TCommandKind command, const std::vector<std::string>& args, std::istream& in,
+                   std::ostream& out, std::ostream& err) {
   TFileOptions options;
   if (const int status = ParseFileOptions(command, args, options, err)) return status;
   // "sealwright encrypt *" in a folder with a file named "--yes" must not
@@ -185,21 +183,4 @@ namespace {
   if (command == TCommandKind::Verify && outcome == TCommandOutcome::Done)
     Say(out, MatchesPasswordAndSetting(file, ui.FoundSetting()) + "\n");
   return ReportOutcome(outcome, file, command, ui, err);
-}
-
-}  // namespace
-
-int RunEncryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                  std::ostream& err) {
-  return RunFileCommand(TCommandKind::Encrypt, args, in, out, err);
-}
-
-int RunDecryptCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                  std::ostream& err) {
-  return RunFileCommand(TCommandKind::Decrypt, args, in, out, err);
-}
-
-int RunVerifyCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-                 std::ostream& err) {
-  return RunFileCommand(TCommandKind::Verify, args, in, out, err);
 }

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-[[nodiscard]] int RunEncryptCli(const std::vector<std::string>& args, std::istream& in,
-                                std::ostream& out, std::ostream& err);
-[[nodiscard]] int RunDecryptCli(const std::vector<std::string>& args, std::istream& in,
-                                std::ostream& out, std::ostream& err);
-[[nodiscard]] int RunVerifyCli(const std::vector<std::string>& args, std::istream& in,
-                               std::ostream& out, std::ostream& err);
+#include "commands/Commands.h"
+
+// encrypt, decrypt or verify FILE... with the arguments after the command's name.
+[[nodiscard]] int RunFileCommand(TCommandKind kind, const std::vector<std::string>& args,
+                                 std::istream& in, std::ostream& out, std::ostream& err);
 [[nodiscard]] int RunInfoCli(const std::vector<std::string>& args, std::istream& in,
                              std::ostream& out, std::ostream& err);
 

@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "commands/CommandJob.h"
+#include "commands/CommandKey.h"
 #include "commands/FindSetting.h"
-#include "commands/SharedKey.h"
 #include "platform/FileNames.h"
 #include "platform/Language.h"
 #include "platform/Toolz.h"

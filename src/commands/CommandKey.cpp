@@ -3,7 +3,7 @@
 #include "base/Wipe.h"
 #include "commands/CommandProgress.h"
 #include "commands/Commands.h"
-#include "commands/SharedKey.h"
+#include "commands/SettingKeys.h"
 #include "engine/BackgroundTask.h"
 #include "platform/Toolz.h"
 
@@ -63,4 +63,28 @@ void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t*
 
 void SetCommandCheckBlockDeriver(TCheckBlockDeriver deriver) {
   g_checkBlockDeriver = deriver != nullptr ? deriver : DeriveCheckBlock;
+}
+
+TSharedKey::TSharedKey() = default;
+TSharedKey::~TSharedKey() = default;
+
+void TSharedKey::CopyTo(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (cipherIndex_ != request.CipherIndex) {
+    DeriveRequestKey(ui, request, key_);
+    cipherIndex_ = request.CipherIndex;
+    ++derivations_;
+  }
+  key.CopyFrom(key_);
+  key.Item = key_.Item;
+}
+
+void TSharedKey::CopyAllTo(TCommandUi& ui, const TCommandRequest& request, TSettingKeys& keys) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  if (!all_) {
+    auto all = std::make_unique<TSettingKeys>();
+    derivations_ += all->Derive(ui, request);
+    all_ = std::move(all);
+  }
+  keys.CopyFrom(*all_);
 }

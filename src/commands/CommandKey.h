@@ -1,9 +1,11 @@
-// The key of one command, the setting it belongs to, and how the commands
-// derive it and the check block that depends on it: both derivations go
-// through a seam that tests replace with memoising ones.
+// The key of one command, the setting it belongs to, how the commands derive
+// it and the check block that depends on it (both through a seam that tests
+// replace with memoising ones), and the key a batch's files share.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 #include "base/Types.h"
 #include "commands/CommandUi.h"
@@ -12,6 +14,7 @@
 #include "engine/CipherKey.h"
 
 struct TCommandRequest;
+class TSettingKeys;
 
 // Wiped when the command ends.
 struct TCommandKey : TCipherKey {
@@ -30,7 +33,7 @@ TKeyDeriver CommandKeyDeriver();
 void DeriveRequestKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
 
 // The key of the command: the batch's when the request shares one
-// (commands/SharedKey.h), its own otherwise.
+// (TSharedKey), its own otherwise.
 void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
 
 // The check block as every command computes it.
@@ -44,3 +47,27 @@ using TCheckBlockDeriver = void (*)(const uint8_t digest[MD5DigestSize], const u
                                     int32_t keyLength, uint8_t block[CheckBlockSize]);
 // nullptr restores DeriveCheckBlock.
 void SetCommandCheckBlockDeriver(TCheckBlockDeriver deriver);
+
+// The key of a batch: every file of a batch has the same password and
+// setting, so the first file that needs the key derives it, the others wait
+// for it and copy it. Wiped when the batch ends.
+class TSharedKey {
+ public:
+  TSharedKey();
+  ~TSharedKey();
+  TSharedKey(const TSharedKey&) = delete;
+  TSharedKey& operator=(const TSharedKey&) = delete;
+  void CopyTo(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
+  // The keys of every setting, for files that find their setting themselves.
+  void CopyAllTo(TCommandUi& ui, const TCommandRequest& request, TSettingKeys& keys);
+  // How many times the key was derived (once per batch, unless no file needed it).
+  int Derivations() const { return derivations_; }
+
+ private:
+  std::mutex mutex_;
+  int cipherIndex_ = -1;
+  int derivations_ = 0;
+  TCommandKey key_;
+  // Derived when the first file that finds its setting asks for them.
+  std::unique_ptr<TSettingKeys> all_;
+};

@@ -1,5 +1,4 @@
 #include "commands/FindSetting.h"
-#include "commands/SharedKey.h"
 
 #include <algorithm>
 #include <cstdint>
