@@ -78,7 +78,8 @@ windows() { local path=${1//\//\\}; echo "Z:$path"; }
 LC_ALL=C.UTF-8 SW_WINE_LOADER=$wine "$wine" "$tests" --gtest_color=no "$@" "$(windows "$exe")" \
   "$(windows "$work")"
 status=$?
-if [ $status = 0 ] && [ "$save" = 1 ]; then
+# Only a run that took the pictures saves them: the benchmark's run takes none.
+if [ $status = 0 ] && [ "$save" = 1 ] && [ -e "$work/window-en.bmp" ]; then
   for tag in en sv 144dpi list-96 list-144dpi; do
     convert "$work/window-$tag.bmp" -strip "$root/docs/screenshot-$tag.png" || status=1
   done
