@@ -143,6 +143,11 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, TComman
   const TText saved = ShownName(destroy.SavedName);
   const TText& workName = job.WorkName();
   TWorkFile& work = job.Work();
+  const TText notDestroyed =
+      PickText(u"Originalfilen kunde inte förstöras helt: " + fileName +
+                   u". Den krypterade filen finns kvar som " + workName + u".",
+               u"The original file could not be destroyed completely: " + fileName +
+                   u". The encrypted file is kept as " + workName + u".");
   switch (destroy.FailedAt) {
     case TDestroyStage::NotStarted: {
       // Nothing was touched: the encrypted copy goes, so a retry is not blocked.
@@ -169,13 +174,7 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, TComman
       ui.ErrorBox(text, destroy.Detail);
       break;
     }
-    case TDestroyStage::Overwriting:
-      ui.ErrorBox(PickText(u"Originalfilen kunde inte förstöras helt: " + fileName +
-                               u". Den krypterade filen finns kvar som " + workName + u".",
-                           u"The original file could not be destroyed completely: " + fileName +
-                               u". The encrypted file is kept as " + workName + u"."),
-                  destroy.Detail);
-      break;
+    case TDestroyStage::Overwriting: ui.ErrorBox(notDestroyed, destroy.Detail); break;
     case TDestroyStage::Renaming:
       ui.ErrorBox(
           destroy.Kind == TFileErrorKind::Changed
@@ -187,10 +186,7 @@ void ReportDestroyFailure(TCommandUi& ui, const TDestroyResult& destroy, TComman
                              u" while the original was being destroyed; what is there now was "
                              u"left as it is. The earlier content is kept encrypted as " +
                              workName + u".")
-              : PickText(u"Originalfilen kunde inte förstöras helt: " + fileName +
-                             u". Den krypterade filen finns kvar som " + workName + u".",
-                         u"The original file could not be destroyed completely: " + fileName +
-                             u". The encrypted file is kept as " + workName + u"."),
+              : notDestroyed,
           destroy.Detail);
       break;
     case TDestroyStage::Deleting:
