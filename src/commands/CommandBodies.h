@@ -1,23 +1,15 @@
-// The bodies of the three commands, which RunCommand (commands/Commands.h)
-// dispatches to, and the frame each of them runs in; everyone else goes
-// through RunCommand.
+// The work of the three commands, which RunCommand (commands/Commands.h) runs
+// in the frame every command shares: the request checked, the first question
+// answered, the busy state begun. What a body throws left the user's file as
+// it was; the frame removes the work file and says so.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "commands/CommandJob.h"
 #include "commands/CommandUi.h"
 #include "commands/Commands.h"
 #include "platform/FileSystem.h"
-
-[[nodiscard]] TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs,
-                                             const TCommandRequest& request);
-[[nodiscard]] TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs,
-                                             const TCommandRequest& request);
-// Decrypts without writing anything and compares the check block.
-[[nodiscard]] TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs,
-                                            const TCommandRequest& request);
 
 // What a command's work gives its frame.
 struct TCommandWork {
@@ -30,9 +22,7 @@ struct TCommandWork {
   unsigned ProtectionLost = ProtectionKept;
 };
 
-// Checks the request (RefuseInvalidRequest), asks the first question (not for
-// Verify, which writes nothing), and runs `work` in the busy state. What it
-// throws left the user's file as it was: the work file goes and the message
-// says so. A done encrypt or decrypt ends with its speed report.
-[[nodiscard]] TCommandOutcome RunCommandFrame(TCommandUi& ui, TCommandJob& job, TCommandKind kind,
-                                              const std::function<void(TCommandWork&)>& work);
+void EncryptWork(TCommandUi& ui, TCommandJob& job, TCommandWork& done);
+void DecryptWork(TCommandUi& ui, TCommandJob& job, TCommandWork& done);
+// Decrypts without writing anything and compares the check block.
+void VerifyWork(TCommandUi& ui, TCommandJob& job, TCommandWork& done);

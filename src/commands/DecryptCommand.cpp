@@ -69,83 +69,79 @@ void ThrowIfWrittenMeanwhile(TCommandJob& job) {
 
 }  // namespace
 
-TCommandOutcome DecryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
-  TCommandJob job(fs, request, TWorkContent::PlainText);
-  return RunCommandFrame(ui, job, TCommandKind::Decrypt, [&](TCommandWork& done) {
-    // The encrypted file is held from here to the end, so the file replaced is
-    // the one that was checked and decrypted. In place it is held with the
-    // right to remove it: a file another program has open is reported now,
-    // before the work, not after it.
-    job.HoldInput(job.InPlace() ? TOpenMode::HoldToRemove : TOpenMode::Hold);
-    if (BodySizeRulesOutRequest(request, job.Input().SizeAtStart())) {
-      // Bytes added to or cut from the body: no key can make this file whole.
-      ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
-      done.Outcome = TCommandOutcome::Rejected;
+void DecryptWork(TCommandUi& ui, TCommandJob& job, TCommandWork& done) {
+  const TCommandRequest& request = job.Request();
+  // The encrypted file is held from here to the end, so the file replaced is
+  // the one that was checked and decrypted. In place it is held with the
+  // right to remove it: a file another program has open is reported now,
+  // before the work, not after it.
+  job.HoldInput(job.InPlace() ? TOpenMode::HoldToRemove : TOpenMode::Hold);
+  if (BodySizeRulesOutRequest(request, job.Input().SizeAtStart())) {
+    // Bytes added to or cut from the body: no key can make this file whole.
+    ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
+    done.Outcome = TCommandOutcome::Rejected;
+    return;
+  }
+  job.CreateWorkFile();
+  bool matches = false;
+  const TDecryptAttempt attempt = [&](const TCommandKey& key) {
+    matches = WriteDecryptedFile(ui, job, key, done);
+    StopIfRequested(ui);
+    ThrowIfWrittenMeanwhile(job);
+    return matches;
+  };
+  if (request.FindSetting) {
+    (void)DecryptFindingSetting(ui, job, attempt);
+  } else {
+    TCommandKey key;
+    DeriveCommandKey(ui, request, key);
+    StopIfRequested(ui);
+    if (!HasImpossibleBodySize(job.Input().SizeAtStart(), *key.Item)) (void)attempt(key);
+    if (!matches && request.OfferOtherSettings &&
+        OfferOtherSetting(ui, job, key, attempt) == TCommandOutcome::Cancelled) {
+      done.Outcome = TCommandOutcome::Cancelled;
       return;
     }
-    job.CreateWorkFile();
-    bool matches = false;
-    const TDecryptAttempt attempt = [&](const TCommandKey& key) {
-      matches = WriteDecryptedFile(ui, job, key, done);
-      StopIfRequested(ui);
-      ThrowIfWrittenMeanwhile(job);
-      return matches;
-    };
-    if (request.FindSetting) {
-      (void)DecryptFindingSetting(ui, job, attempt);
-    } else {
-      TCommandKey key;
-      DeriveCommandKey(ui, request, key);
-      StopIfRequested(ui);
-      if (!HasImpossibleBodySize(job.Input().SizeAtStart(), *key.Item)) (void)attempt(key);
-      if (!matches && request.OfferOtherSettings &&
-          OfferOtherSetting(ui, job, key, attempt) == TCommandOutcome::Cancelled) {
-        done.Outcome = TCommandOutcome::Cancelled;
-        return;
-      }
-    }
-    if (!matches) {
-      ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
-      done.Outcome = TCommandOutcome::Rejected;
-      RemoveWorkFile(ui, job.Work());
-      return;
-    }
-    // The plain text becomes no more readable than the encrypted file was,
-    // and only then takes a name of the user's.
-    TWorkFile& work = job.Work();
-    done.ProtectionLost = work.File().CopyProtectionFrom(job.Input().File());
-    work.File().Flush();
-    job.CheckResultFolderStillNamed();
-    if (job.InPlace()) {
-      // The verified result replaces the encrypted file only while that is
-      // still the file that was decrypted, which the replacing call checks.
-      job.Input().ReplaceWith(work.File(), job.AsideEntry());
-      work.Keep();
-    } else {
-      work.MoveInto(job.ResultEntry());
-    }
-    FlushFolderOrWarn(ui, job.ResultFolder(), job.ResultName());
-    if (ReportResultFolderMoved(ui, job)) done.Outcome = TCommandOutcome::Failed;
-  });
+  }
+  if (!matches) {
+    ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
+    done.Outcome = TCommandOutcome::Rejected;
+    RemoveWorkFile(ui, job.Work());
+    return;
+  }
+  // The plain text becomes no more readable than the encrypted file was,
+  // and only then takes a name of the user's.
+  TWorkFile& work = job.Work();
+  done.ProtectionLost = work.File().CopyProtectionFrom(job.Input().File());
+  work.File().Flush();
+  job.CheckResultFolderStillNamed();
+  if (job.InPlace()) {
+    // The verified result replaces the encrypted file only while that is
+    // still the file that was decrypted, which the replacing call checks.
+    job.Input().ReplaceWith(work.File(), job.AsideEntry());
+    work.Keep();
+  } else {
+    work.MoveInto(job.ResultEntry());
+  }
+  FlushFolderOrWarn(ui, job.ResultFolder(), job.ResultName());
+  if (ReportResultFolderMoved(ui, job)) done.Outcome = TCommandOutcome::Failed;
 }
 
-TCommandOutcome VerifyCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
-  TCommandJob job(fs, request, TWorkContent::Encrypted);
-  return RunCommandFrame(ui, job, TCommandKind::Verify, [&](TCommandWork& done) {
-    job.HoldInput(TOpenMode::Hold);
-    bool matches;
-    if (request.FindSetting) {
-      matches = VerifyFindingSetting(ui, job) != nullptr;
-    } else {
-      TCommandKey key;
-      DeriveCommandKey(ui, request, key);
-      StopIfRequested(ui);
-      ui.ShowPhase(TCommandPhase::Verifying);
-      const std::unique_ptr<TFile> reader = job.Input().Reader();
-      matches = EncryptedFileMatches(ui, *reader, key);
-    }
-    if (!matches) ThrowIfWrittenMeanwhile(job);
-    done.Outcome = matches ? TCommandOutcome::Done : TCommandOutcome::Rejected;
-    if (!matches) ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
-  });
+void VerifyWork(TCommandUi& ui, TCommandJob& job, TCommandWork& done) {
+  const TCommandRequest& request = job.Request();
+  job.HoldInput(TOpenMode::Hold);
+  bool matches;
+  if (request.FindSetting) {
+    matches = VerifyFindingSetting(ui, job) != nullptr;
+  } else {
+    TCommandKey key;
+    DeriveCommandKey(ui, request, key);
+    StopIfRequested(ui);
+    ui.ShowPhase(TCommandPhase::Verifying);
+    const std::unique_ptr<TFile> reader = job.Input().Reader();
+    matches = EncryptedFileMatches(ui, *reader, key);
+  }
+  if (!matches) ThrowIfWrittenMeanwhile(job);
+  done.Outcome = matches ? TCommandOutcome::Done : TCommandOutcome::Rejected;
+  if (!matches) ui.ErrorBox(PickText(kWrongPasswordSv, kWrongPasswordEn), "");
 }

@@ -304,29 +304,26 @@ void ReportUnverified(TCommandUi& ui, TCommandJob& job, TCommandWork& done) {
 
 }  // namespace
 
-TCommandOutcome EncryptCommand(TCommandUi& ui, TFileSystem& fs, const TCommandRequest& request) {
-  TCommandJob job(fs, request, TWorkContent::Encrypted);
-  return RunCommandFrame(ui, job, TCommandKind::Encrypt, [&](TCommandWork& done) {
-    // The plain file is held from here to the end: whatever is read, checked
-    // and destroyed is this one file, the one that was checked; in place with
-    // the right to move it aside. The work file is made at once, so a folder
-    // that cannot be written is reported before any work.
-    job.HoldInput(job.InPlace() ? TOpenMode::HoldToRemove : TOpenMode::Hold);
-    job.CreateWorkFile();
-    // The plain file is digested on another core while the key is derived.
-    std::optional<TBackgroundFileDigest> plainDigest;
-    plainDigest.emplace(job.Input().Reader(), job.InputName());
-    TCommandKey key;
-    DeriveCommandKey(ui, request, key);
-    StopIfRequested(ui);
+void EncryptWork(TCommandUi& ui, TCommandJob& job, TCommandWork& done) {
+  // The plain file is held from here to the end: whatever is read, checked
+  // and destroyed is this one file, the one that was checked; in place with
+  // the right to move it aside. The work file is made at once, so a folder
+  // that cannot be written is reported before any work.
+  job.HoldInput(job.InPlace() ? TOpenMode::HoldToRemove : TOpenMode::Hold);
+  job.CreateWorkFile();
+  // The plain file is digested on another core while the key is derived.
+  std::optional<TBackgroundFileDigest> plainDigest;
+  plainDigest.emplace(job.Input().Reader(), job.InputName());
+  TCommandKey key;
+  DeriveCommandKey(ui, job.Request(), key);
+  StopIfRequested(ui);
 
-    // Only a file that decrypts to content matching its check block may
-    // replace anything.
-    const bool verified = WriteAndCheck(ui, job, key, *plainDigest, done);
-    StopIfRequested(ui);
-    if (verified)
-      PutResultInPlace(ui, job, plainDigest, done);
-    else
-      ReportUnverified(ui, job, done);
-  });
+  // Only a file that decrypts to content matching its check block may
+  // replace anything.
+  const bool verified = WriteAndCheck(ui, job, key, *plainDigest, done);
+  StopIfRequested(ui);
+  if (verified)
+    PutResultInPlace(ui, job, plainDigest, done);
+  else
+    ReportUnverified(ui, job, done);
 }

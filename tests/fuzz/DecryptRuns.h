@@ -11,7 +11,7 @@
 #include "commands/Commands.h"
 
 struct TDecryptRuns {
-  // What the runs agreed on; when they did not, what VerifyCommand gave.
+  // What the runs agreed on; when they did not, what verify gave.
   TCommandOutcome Outcome = TCommandOutcome::Failed;
   // What a decryption that ended in Done wrote.
   TMemoryBytes Plain;
@@ -19,13 +19,13 @@ struct TDecryptRuns {
   std::vector<std::string> Broken;
 };
 
-// How DecryptCommand is started: in place (the window and the tool), or with
+// How a decrypt is started: in place (the window and the tool), or with
 // an output name (the tool's -o).
 enum class TDecryptStart { InPlace, WithOutput };
 constexpr std::initializer_list<TDecryptStart> AllDecryptStarts = {TDecryptStart::InPlace,
                                                                    TDecryptStart::WithOutput};
 
-// Runs VerifyCommand, then DecryptCommand started in each of `starts`; each on a
+// Runs verify, then decrypt started in each of `starts` (RunCommand); each on a
 // fresh file system that holds `encrypted` alone, with the sample password and
 // the setting `cipherIndex`, answering Yes to every question. The rules:
 //   - the outcome is Done or Rejected, or Refused exactly when the file does not
