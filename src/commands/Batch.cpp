@@ -88,8 +88,10 @@ class TBatchRun {
 
   // Runs the files up to `last` on `parallel` threads, this one among them.
   void WorkOnThreads(std::size_t last, unsigned parallel) {
+    // Read before the first helper starts: from then on the helpers move it.
+    const std::size_t first = next_;
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < parallel && next_ + i < last; ++i) {
+    for (unsigned i = 1; i < parallel && first + i < last; ++i) {
       try {
         helpers.emplace_back([this, last] { Work(last); });
       } catch (const std::system_error&) {
