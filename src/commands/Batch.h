@@ -1,8 +1,8 @@
 // Many files with one password: the same command for each file, one key for
 // all of them, as many files at a time as there are processors to spare, so
 // that each is busy with the work each file still costs of its own (its check
-// block, and when encrypting its first block). Each file keeps every promise of its own command;
-// one file's failure never touches another.
+// block, and when encrypting its first block). Each file keeps every promise
+// of its own command; one file's failure never touches another.
 #pragma once
 
 #include <cstddef>

@@ -32,7 +32,7 @@ TText EnvironmentText(const char* name) {
 // A name of the user's time locale, or the fallback when the locale is not
 // installed or has no such name.
 TText TimeLocaleName(nl_item item, const TText& fallback) {
-  // Made once and shared: the files of a batch take their snapshots on two
+  // Made once and shared: the files of a batch take their snapshots on several
   // threads at once, and locale objects made and freed beside each other on
   // several threads share the locale's loaded data.
   static const LocaleHandle time(LC_TIME_MASK, "");
