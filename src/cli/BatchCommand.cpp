@@ -291,6 +291,7 @@ int RunFileBatch(TCommandKind command, const TFileOptions& options, const TComma
   if (status != ExitSuccess || !AskForBatch(command, options, in, out, err, status)) return status;
 
   TBatchTerminal terminal(command, options, out, err);
-  const TBatchResult result = RunBatch(command, requests, terminal, SystemFileSystem());
+  const TBatchResult result =
+      RunBatch(command, requests, terminal, SystemFileSystem(), FilesAtOnceHere());
   return terminal.Finish(result);
 }

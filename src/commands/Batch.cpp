@@ -1,5 +1,6 @@
 #include "commands/Batch.h"
 
+#include <algorithm>
 #include <condition_variable>
 #include <exception>
 #include <map>
@@ -13,6 +14,7 @@
 #include "commands/FindSetting.h"
 #include "platform/FileNames.h"
 #include "platform/Language.h"
+#include "platform/SystemFacts.h"
 #include "platform/Toolz.h"
 
 namespace {
@@ -86,8 +88,10 @@ class TBatchRun {
 
   // Runs the files up to `last` on `parallel` threads, this one among them.
   void WorkOnThreads(std::size_t last, unsigned parallel) {
+    // Read before the first helper starts: from then on the helpers move it.
+    const std::size_t first = next_;
     std::vector<std::thread> helpers;
-    for (unsigned i = 1; i < parallel && next_ + i < last; ++i) {
+    for (unsigned i = 1; i < parallel && first + i < last; ++i) {
       try {
         helpers.emplace_back([this, last] { Work(last); });
       } catch (const std::system_error&) {
@@ -158,6 +162,21 @@ TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests,
   }
   run.WorkOnThreads(requests.size(), parallel < 1 ? 1 : parallel);
   return run.Finish(key.Derivations());
+}
+
+unsigned FilesAtOnce(unsigned processors, int64_t availableBytes) {
+  unsigned files = processors;
+  if (availableBytes < 0) {
+    files = std::min(files, 2u);
+  } else {
+    const int64_t held = availableBytes / 2 / kBatchFileBytes;
+    if (held < int64_t(files)) files = static_cast<unsigned>(held);
+  }
+  return files < 1 ? 1 : files;
+}
+
+unsigned FilesAtOnceHere() {
+  return FilesAtOnce(UsableProcessors(), AvailableMemoryBytes());
 }
 
 namespace {

@@ -1,11 +1,12 @@
 // Many files with one password: the same command for each file, one key for
-// all of them, two files at a time so that both cores are busy with the work
-// each file still costs of its own (its check block, and when encrypting its
-// first block). Each file keeps every promise of its own command; one file's
-// failure never touches another.
+// all of them, as many files at a time as there are processors to spare, so
+// that each is busy with the work each file still costs of its own (its check
+// block, and when encrypting its first block). Each file keeps every promise
+// of its own command; one file's failure never touches another.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "commands/CommandUi.h"
@@ -74,6 +75,19 @@ struct TBatchClash {
 // The requests get the batch's key while it runs.
 [[nodiscard]] TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests,
                                     TBatchUi& ui, TFileSystem& fs, unsigned parallel = 2);
+
+// What one file in hand costs beyond the batch's own: its buffered streams and
+// its read-back.
+inline constexpr int64_t kBatchFileBytes = int64_t(6) << 20;
+
+// How many files a batch runs at once: one a processor, as many as half the
+// memory to spare holds at kBatchFileBytes a file (the rest is the system's and
+// the other programs'), never fewer than one. Where the system cannot tell the
+// memory (a negative `availableBytes`) no more than two: what any machine that
+// runs the tool holds.
+[[nodiscard]] unsigned FilesAtOnce(unsigned processors, int64_t availableBytes);
+// FilesAtOnce for this process as the system stands now.
+[[nodiscard]] unsigned FilesAtOnceHere();
 
 // One file as a batch of one, so that one file and many take the same road
 // (one key, the same check of a stop before the file begins). `ui` is the

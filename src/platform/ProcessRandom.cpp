@@ -12,7 +12,7 @@
 namespace {
 
 // The whole state of the generator; 0 until the first seeding. The files of a
-// batch are destroyed on two threads at once: each draw is one atomic step, so
+// batch are destroyed on several threads at once: each draw is one atomic step, so
 // no two draws see the same state.
 std::atomic<uint32_t> g_processRandomSeed{0};
 

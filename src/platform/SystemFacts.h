@@ -78,6 +78,14 @@ class TSystemFacts {
 // The readings of this platform.
 TSystemFacts& SystemFacts();
 
+// What work spread over threads may take of the machine, read afresh at each
+// call. The processors this process may run on (its affinity, so a run pinned
+// to two gets 2), at least 1.
+unsigned UsableProcessors();
+// The memory the system could hand out now without paging, within what the
+// process can address; -1 when it cannot tell.
+int64_t AvailableMemoryBytes();
+
 // English names for a platform that has none of its own; empty out of range.
 TText EnglishDayName(int32_t dayOfWeek);
 TText EnglishMonthName(int32_t month);

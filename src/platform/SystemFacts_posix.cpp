@@ -4,11 +4,15 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <pwd.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,7 +32,7 @@ TText EnvironmentText(const char* name) {
 // A name of the user's time locale, or the fallback when the locale is not
 // installed or has no such name.
 TText TimeLocaleName(nl_item item, const TText& fallback) {
-  // Made once and shared: the files of a batch take their snapshots on two
+  // Made once and shared: the files of a batch take their snapshots on several
   // threads at once, and locale objects made and freed beside each other on
   // several threads share the locale's loaded data.
   static const LocaleHandle time(LC_TIME_MASK, "");
@@ -127,4 +131,38 @@ class PosixSystemFacts : public TSystemFacts {
 TSystemFacts& SystemFacts() {
   static PosixSystemFacts facts;
   return facts;
+}
+
+unsigned UsableProcessors() {
+#if defined(__linux__)
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return static_cast<unsigned>(CPU_COUNT(&set));
+#endif
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  return online > 0 ? static_cast<unsigned>(online) : 1;
+}
+
+int64_t AvailableMemoryBytes() {
+  int64_t bytes = -1;
+  // MemAvailable counts the cache the kernel would give back; the free pages
+  // alone are far fewer on a machine that has run a while.
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  int64_t kib = 0;
+  while (bytes < 0 && meminfo >> key >> kib) {
+    if (key == "MemAvailable:" && kib >= 0) bytes = kib * 1024;
+    meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+#if defined(_SC_AVPHYS_PAGES)
+  if (bytes < 0) {
+    const long pages = sysconf(_SC_AVPHYS_PAGES), size = sysconf(_SC_PAGESIZE);
+    if (pages > 0 && size > 0) bytes = static_cast<int64_t>(pages) * size;
+  }
+#endif
+  // A 32-bit process runs out of addresses long before a large machine runs
+  // out of memory.
+  if (bytes >= 0 && sizeof(void*) < 8) bytes = std::min<int64_t>(bytes, int64_t(2) << 30);
+  return bytes;
 }

@@ -1,6 +1,8 @@
 // System readings on Windows, each a fresh Win32 call.
 #include "platform/WinOwners_win.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "platform/Language.h"
@@ -217,4 +219,26 @@ class WindowsSystemFacts : public TSystemFacts {
 TSystemFacts& SystemFacts() {
   static WindowsSystemFacts facts;
   return facts;
+}
+
+unsigned UsableProcessors() {
+  DWORD_PTR process = 0, system = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system) && process != 0) {
+    unsigned count = 0;
+    for (; process != 0; process &= process - 1) ++count;
+    return count;
+  }
+  SYSTEM_INFO info{};
+  GetSystemInfo(&info);
+  return info.dwNumberOfProcessors > 0 ? info.dwNumberOfProcessors : 1;
+}
+
+int64_t AvailableMemoryBytes() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status)) return -1;
+  // A 32-bit process runs out of addresses long before a large machine runs
+  // out of memory.
+  const DWORDLONG bytes = std::min(status.ullAvailPhys, status.ullAvailVirtual);
+  return static_cast<int64_t>(std::min<DWORDLONG>(bytes, INT64_MAX));
 }

@@ -68,8 +68,8 @@ bool DecodeUtf8(const std::string& bytes, TText& text) {
 // is read as Latin-1 instead.
 TText NumericSetting(nl_item item, const char16_t* fallback) {
   // The user's number format, made once and shared: the system snapshot
-  // formats numbers with it for every file a command encrypts, on two threads
-  // at once in a batch.
+  // formats numbers with it for every file a command encrypts, on several
+  // threads at once in a batch.
   static const LocaleHandle numeric(LC_NUMERIC_MASK, "");
   if (!numeric.valid()) return fallback;
   const char* raw = nl_langinfo_l(item, numeric.get());

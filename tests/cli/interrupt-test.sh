@@ -118,7 +118,9 @@ head -c 4000 /dev/urandom >a.txt
 head -c 4000 /dev/urandom >d.txt
 cp d.txt "$keep/d.txt"
 before=$failed
-env --default-signal=INT "$exe" encrypt --password-file pw --yes a.txt big.bin big2.bin d.txt \
+# Two files in hand: the tool runs on two processors.
+"${on_two[@]}" env --default-signal=INT "$exe" encrypt --password-file pw --yes \
+  a.txt big.bin big2.bin d.txt \
   >"$keep/said" 2>&1 &
 pid=$!
 for _ in $(seq 3000); do

@@ -53,7 +53,7 @@ every_file_safe() {  # every_file_safe CASE MESSAGES
 # standard error names the files not begun, the summary and the cause.
 before=$failed
 make_files 6 100000
-tool encrypt --password-file "$keep/pw" --yes f*.bin 2>"$said/err" | head -0
+"${on_two[@]}" "$program" encrypt --password-file "$keep/pw" --yes f*.bin 2>"$said/err" | head -0
 status=${PIPESTATUS[0]}
 check "closed pipe: exit status 130" [ "$status" = 130 ]
 check "closed pipe: says why" grep -q "stopped because standard output could not be written" \
@@ -134,7 +134,7 @@ fi
 if $posix && [ "${SW_SANITIZED:-0}" = 0 ]; then
   before=$failed
   make_files 40 2000
-  (ulimit -n 12 && exec "$program" encrypt --password-file "$keep/pw" --yes f*.bin) \
+  (ulimit -n 12 && exec "${on_two[@]}" "$program" encrypt --password-file "$keep/pw" --yes f*.bin) \
     >"$said/out" 2>"$said/err"
   status=$?
   check "ulimit -n: exit status 3" [ "$status" = 3 ]

@@ -30,3 +30,15 @@ check() {
 
 # The folder holds exactly these names (in any order, whatever the locale).
 only_files() { [ "$(ls -A | LC_ALL=C sort)" = "$(printf '%s\n' "$@" | LC_ALL=C sort)" ]; }
+
+# The words that run a program on two of the processors this run may use
+# ("taskset -c 2,5"), for the cases that count on a batch having no more than
+# two files in hand: the tool runs one file a processor it may use. Empty where
+# the system cannot pin a program (the case then runs on what it has).
+on_two=()
+if command -v taskset >/dev/null && [ -r /proc/self/status ]; then
+  two_cpus=$(awk '/^Cpus_allowed_list:/ { print $2 }' /proc/self/status | tr ',' '\n' |
+    awk -F- '{ hi = (NF > 1 ? $2 : $1) + 0; for (i = $1 + 0; i <= hi && n < 2; i++) { print i; n++ } }' |
+    paste -sd, -)
+  [ -n "$two_cpus" ] && on_two=(taskset -c "$two_cpus")
+fi

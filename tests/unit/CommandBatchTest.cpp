@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <mutex>
 #include <set>
+#include <string>
 
 #include "platform/FileNames.h"
+#include "platform/SystemFacts.h"
 
 #include "BatchTestSupport.h"
 
@@ -211,6 +215,131 @@ TEST_F(CommandBatchTest, FilesSharingAWorkFileNameNeverRunAtOnce) {
         << names[pair.first] << " and " << names[pair.second] << " ran at once";
   }
   EXPECT_EQ(folder.Names().size(), files) << "nothing beside the files";
+}
+
+// Holds each file at its first progress report until `Wanted` files have been
+// in hand at once (or a few seconds have passed, so that a batch running fewer
+// fails instead of hanging), and records the most files in hand at once.
+class TInHandUi : public TBatchUi {
+ public:
+  TInHandUi(std::size_t files, std::size_t wanted, bool firstAlone)
+      : Wanted(wanted), firstAlone_(firstAlone), files_(files) {}
+
+  TCommandUi& BeginFile(std::size_t index) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    files_[index] = std::make_unique<TFileUi>(*this, !(firstAlone_ && index == 0));
+    files_[index]->Answers = {true, true};
+    Most = std::max(Most, ++inHand_);
+    if (inHand_ >= Wanted) reached_ = true;
+    reachedOrEnded_.notify_all();
+    return *files_[index];
+  }
+  void EndFile(std::size_t index, TCommandOutcome outcome) override {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --inHand_;
+    Ended[index] = outcome;
+  }
+  bool StopRequested() override { return false; }
+
+  const std::size_t Wanted;
+  std::size_t Most = 0;
+  std::map<std::size_t, TCommandOutcome> Ended;
+
+ private:
+  class TFileUi : public TScriptedUi {
+   public:
+    TFileUi(TInHandUi& batch, bool held) : batch_(batch), held_(held) {}
+    void Report(int percent, int total) override {
+      if (held_) batch_.Hold();
+      held_ = false;
+      TScriptedUi::Report(percent, total);
+    }
+
+   private:
+    TInHandUi& batch_;
+    bool held_;
+  };
+
+  void Hold() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    reachedOrEnded_.wait_for(lock, std::chrono::seconds(5), [this] { return reached_; });
+  }
+
+  const bool firstAlone_;
+  std::vector<std::unique_ptr<TFileUi>> files_;
+  std::mutex mutex_;
+  std::condition_variable reachedOrEnded_;
+  std::size_t inHand_ = 0;
+  bool reached_ = false;
+};
+
+// A batch runs as many files at once as it is given, more than the two of a
+// machine of two cores, and never more; a decrypt's first file still runs alone.
+TEST_F(CommandBatchTest, ABatchRunsAsManyFilesAtOnceAsItIsGiven) {
+  struct TCase {
+    TCommandKind Kind;
+    unsigned Parallel;
+  };
+  const TCase cases[] = {{TCommandKind::Encrypt, 1},
+                         {TCommandKind::Encrypt, 2},
+                         {TCommandKind::Encrypt, 5},
+                         {TCommandKind::Decrypt, 4},
+                         {TCommandKind::Verify, 3}};
+  const std::size_t files = 8;
+  std::vector<std::string> names, contents;
+  for (std::size_t i = 0; i < files; ++i) {
+    names.push_back("f" + std::to_string(i) + ".bin");
+    contents.push_back(Content(int(i % 3)));
+  }
+  for (const auto& c : cases) {
+    const bool encrypt = c.Kind == TCommandKind::Encrypt;
+    const std::string name = std::string(encrypt ? "encrypt" : "decrypt or verify") + " at " +
+                             std::to_string(c.Parallel);
+    Clear();
+    for (std::size_t i = 0; i < files; ++i)
+      folder.Put(names[i], encrypt ? contents[i] : encrypted[i % 3]);
+    std::vector<TCommandRequest> requests;
+    for (const auto& file : names) requests.push_back(Request(u"", file));
+    TInHandUi ui(files, c.Parallel, !encrypt);
+    const TBatchResult result = RunBatch(c.Kind, requests, ui, SystemFileSystem(), c.Parallel);
+    EXPECT_EQ(result.End, TBatchEnd::Finished) << name;
+    EXPECT_EQ(ui.Most, c.Parallel) << name << ": the most files in hand at once";
+    for (std::size_t i = 0; i < files; ++i) {
+      EXPECT_EQ(result.Outcomes[i], TCommandOutcome::Done) << name << ", file " << i;
+      if (encrypt) {
+        EXPECT_EQ(DecryptedContentOf(names[i]), contents[i]) << name;
+      } else {
+        const bool decrypted = c.Kind == TCommandKind::Decrypt;
+        EXPECT_EQ(folder.Get(names[i]), decrypted ? plain[i % 3] : encrypted[i % 3]) << name;
+      }
+    }
+  }
+}
+
+TEST(BatchFilesAtOnce, OneAProcessorAsFarAsMemoryGoesAndNeverNone) {
+  const int64_t mib = int64_t(1) << 20;
+  struct TCase {
+    const char* Name;
+    unsigned Processors;
+    int64_t Available;
+    unsigned Expected;
+  };
+  const TCase cases[] = {
+      {"plenty of memory", 15, 64 * 1024 * mib, 15},
+      {"one processor", 1, 64 * 1024 * mib, 1},
+      {"no processor told", 0, 64 * 1024 * mib, 1},
+      {"memory for five", 8, 5 * 2 * kBatchFileBytes, 5},
+      {"memory for less than one", 8, kBatchFileBytes, 1},
+      {"no memory to spare", 8, 0, 1},
+      {"memory unknown", 15, -1, 2},
+      {"memory unknown, one processor", 1, -1, 1},
+      {"the most memory there is", 64, INT64_MAX, 64},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FilesAtOnce(c.Processors, c.Available), c.Expected) << c.Name;
+  const unsigned here = FilesAtOnceHere();
+  EXPECT_GE(here, 1u);
+  EXPECT_LE(here, UsableProcessors());
 }
 
 // The clashes a front end refuses before anything is read: by what the files

@@ -127,14 +127,15 @@ class CommandSweepOfStreamsTest : public BatchFixture {
     }
     // Nothing more is begun once a stream is lost: at a file's step (its
     // phase), or at the next file (while a write fails at its end, the files
-    // in hand, two at most, go on).
+    // in hand, as many as the tool runs at a time here, go on).
     if (c.Files == 1) {
       const bool lostBeforeLastPhase = !lastPhase.empty() &&
                                        run.Err.Taken.find(lastPhase) == std::string::npos &&
                                        run.Err.Refused.find(lastPhase) == std::string::npos;
       EXPECT_TRUE(!lostBeforeLastPhase || asBefore == 1) << context << ": went on after the loss";
     } else {
-      EXPECT_LE(done, std::size_t(lostAt) + 2) << context << ": went on after the loss";
+      EXPECT_LE(done, std::size_t(lostAt) + FilesAtOnceHere())
+          << context << ": went on after the loss";
     }
     for (const auto& name : folder.Names()) {
       bool given = name == "pw";
@@ -156,7 +157,7 @@ class CommandSweepOfStreamsTest : public BatchFixture {
     EXPECT_NE(said.find(summary), std::string::npos)
         << context << ": no summary \"" << summary << "\"";
     // Every file left as it was is named as not started, but the files in
-    // hand that were stopped (two at a time).
+    // hand that were stopped (as many at a time as the tool runs here).
     std::size_t named = 0;
     const std::string notStarted = "not started, left as they were: ";
     const std::size_t list = said.find(notStarted);
@@ -165,7 +166,8 @@ class CommandSweepOfStreamsTest : public BatchFixture {
       for (std::size_t i = 0; i < c.Files; ++i)
         if (names.find(Utf8FromText(folder.Path(kNames[i]))) != std::string::npos) ++named;
     }
-    EXPECT_LE(asBefore - named, 2u) << context << ": files left as they were without a word";
+    EXPECT_LE(asBefore - named, std::size_t(FilesAtOnceHere()))
+        << context << ": files left as they were without a word";
   }
 };
 
