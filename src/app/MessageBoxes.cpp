@@ -1,5 +1,6 @@
 #include "app/MessageBoxes.h"
 
+#include "commands/CommandUi.h"
 #include "platform/Language.h"
 
 namespace {
@@ -38,8 +39,4 @@ TText BoxCaption(TBoxKind kind, const TText& caption) {
 TText BoxText(TBoxKind kind, const TText& text) {
   if (kind == TBoxKind::Confirm && text.empty()) return ContinueQuestion();
   return text;
-}
-
-TText ContinueQuestion() {
-  return PickText(u"Fortsätta?", u"Continue?");
 }

@@ -17,10 +17,8 @@ enum class TBoxKind { Info, Error, About, Confirm, Warning };
 unsigned BoxStyle(TBoxKind kind);
 // caption, or the kind's default caption when it is empty.
 TText BoxCaption(TBoxKind kind, const TText& caption);
-// text, or for ConfirmBox the default question when it is empty.
+// text, or for ConfirmBox the default question (ContinueQuestion) when it is empty.
 TText BoxText(TBoxKind kind, const TText& text);
-// That default question: "Continue?" in the interface language.
-TText ContinueQuestion();
 
 // Windows only (MessageBoxW); owner is the window the box is modal to.
 void InfoBox(TWindowHandle owner, const TText& text, const TText& caption = TText());

@@ -45,7 +45,7 @@ TText TTerminalUi::BeginQuestion() const {
       return PickText(u"Dekryptera " + file + u"?", u"Decrypt " + file + u"?");
     case TCommandKind::Verify: break;
   }
-  return PickText(u"Fortsätta?", u"Continue?");
+  return ContinueQuestion();
 }
 
 // The commands word every question but the first, which is the tool's.

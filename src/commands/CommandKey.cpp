@@ -32,8 +32,9 @@ void DeriveRequestKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
   ui.ShowPhase(TCommandPhase::CreatingKey);
   key.SetItem(CipherItems[request.CipherIndex]);
   TByteString password = ToByteString(request.Password);
+  const TWipedAtExit<TByteString> wipe(password);
   const TKeyDeriver derive = g_keyDeriver;
-  try {
+  {
     // The derivation takes a second or more; meanwhile the window stays
     // painted and movable. Its arithmetic is integer only, so the thread's
     // floating-point settings cannot change a bit.
@@ -41,11 +42,7 @@ void DeriveRequestKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
         [derive, &key, &password](TProgress&) { derive(*key.Item, password, key.Bytes); });
     WaitServingUi(ui, TWaitKind::ToTheEnd, [&task] { return task.Done(); });
     task.Wait();
-  } catch (...) {
-    if (!password.empty()) SecureWipe(&password[0], password.size());
-    throw;
   }
-  if (!password.empty()) SecureWipe(&password[0], password.size());
   ClearLines(ui);
 }
 

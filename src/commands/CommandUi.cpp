@@ -18,3 +18,7 @@ TText PhaseWaitText(TCommandPhase phase) {
   return phase == TCommandPhase::CreatingKey ? PickText(u"Var god vänta...", u"Please wait...")
                                              : TText();
 }
+
+TText ContinueQuestion() {
+  return PickText(u"Fortsätta?", u"Continue?");
+}

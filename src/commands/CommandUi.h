@@ -39,6 +39,8 @@ TText PhaseText(TCommandPhase phase);
 // The line under it until the phase reports a percentage: "Please wait..." while
 // the key is made (which reports none), empty otherwise.
 TText PhaseWaitText(TCommandPhase phase);
+// The first question where a front end names nothing more: "Continue?".
+TText ContinueQuestion();
 
 class TCommandUi {
  public:

@@ -46,6 +46,7 @@ int TSettingKeys::Derive(TCommandUi& ui, const TCommandRequest& request, const T
   ui.ShowPhase(TCommandPhase::CreatingKey);
   for (const TCipherItem& item : CipherItems) keys_[item.Index].SetItem(item);
   TByteString password = ToByteString(request.Password);
+  const TWipedAtExit<TByteString> wipe(password);
   const TKeyDeriver derive = CommandKeyDeriver();
 
   // Longest first, each to the lane with less work so far: 48 | 32 then 16.
@@ -67,13 +68,7 @@ int TSettingKeys::Derive(TCommandUi& ui, const TCommandRequest& request, const T
   }
   if (!lanes[1]) lanes.pop_back();
   if (!lanes[0]) lanes.clear();
-  try {
-    RunLanes(ui, lanes);
-  } catch (...) {
-    if (!password.empty()) SecureWipe(&password[0], password.size());
-    throw;
-  }
-  if (!password.empty()) SecureWipe(&password[0], password.size());
+  RunLanes(ui, lanes);
 
   for (const TCipherItem& item : CipherItems) {
     const TCipherKey& source = known != nullptr && known->Item->KeyBytes == item.KeyBytes
