@@ -1,7 +1,8 @@
 #include "commands/CommandProgress.h"
 
 #include <chrono>
-#include <thread>
+
+#include "engine/BackgroundTask.h"
 
 void ClearLines(TCommandUi& ui) {
   ui.ShowPhase(TCommandPhase::Idle);
@@ -11,11 +12,15 @@ void StopIfRequested(TCommandUi& ui) {
   if (ui.StopRequested()) throw TStopRequested();
 }
 
+// The work on the other threads is background tasks: the wait ends as soon as
+// one of them ends, and otherwise serves the front end every 10 ms.
 void WaitServingUi(TCommandUi& ui, TWaitKind kind, const std::function<bool()>& done) {
-  while (!done()) {
+  for (;;) {
+    const uint64_t seen = BackgroundTasksEnded();
+    if (done()) return;
     if (kind == TWaitKind::Stoppable) StopIfRequested(ui);
     ui.StillWorking();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitForTaskEnd(seen, std::chrono::milliseconds(10));
   }
 }
 

@@ -17,6 +17,7 @@
 #include "engine/FinalBlock.h"
 #include "engine/ReadBackCheck.h"
 #include "platform/Language.h"
+#include "platform/SystemFacts.h"
 
 namespace {
 
@@ -96,7 +97,10 @@ bool WriteAndCheck(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
   TBackgroundCheckBlock checkBlock(plainDigest, key);
   TFile& work = job.Work().File();
   {
-    const std::unique_ptr<TFile> source = job.Input().Reader();
+    // The cipher takes the digest's blocks where it can, so that the plain
+    // file is read once; the rest it reads through a reader of its own.
+    const std::unique_ptr<TFile> own = job.Input().Reader();
+    const std::unique_ptr<TByteSource> source = plainDigest.Follower(*own);
     done.Bytes = source->Size();
     const uint8_t notYetKnown[CheckBlockSize] = {};
     WriteHeader(work, notYetKnown);
@@ -111,7 +115,7 @@ bool WriteAndCheck(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
       static_cast<void>(RunEngine(ui, key, TDirection::Encrypt, *source, readBack, 0, &phases));
       done.EndTick = SystemTickCount();
       readBack.Close();
-      source->Close();
+      own->Close();
       phases.Finish();
     }
     ClearLines(ui);
@@ -134,6 +138,14 @@ bool WriteAndCheck(TCommandUi& ui, TCommandJob& job, const TCommandKey& key,
     ClearLines(ui);
     return verified;
   }
+}
+
+// On two processors or one, every second the digest spends reading the file
+// again is taken from the cipher: the digest waits for the cipher to catch
+// up, and from there the file is read once. With more, the digest runs on a
+// core of its own, and waiting would only make it later.
+TLeaderPace DigestPaceHere() {
+  return UsableProcessors() <= 2 ? TLeaderPace::WaitsForFollower : TLeaderPace::RunsAhead;
 }
 
 // Says where the user's data is after a failed destroy-and-replace.
@@ -313,7 +325,7 @@ void EncryptWork(TCommandUi& ui, TCommandJob& job, TCommandWork& done) {
   job.CreateWorkFile();
   // The plain file is digested on another core while the key is derived.
   std::optional<TBackgroundFileDigest> plainDigest;
-  plainDigest.emplace(job.Input().Reader(), job.InputName());
+  plainDigest.emplace(job.Input().Reader(), job.InputName(), DigestPaceHere());
   TCommandKey key;
   DeriveCommandKey(ui, job.Request(), key);
   StopIfRequested(ui);

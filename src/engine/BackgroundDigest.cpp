@@ -6,31 +6,30 @@
 #include "base/Wipe.h"
 #include "engine/TeeStreams.h"
 
+void TBackgroundFileDigest::TStoppableFingerprintSink::Write(const void* data, std::size_t size) {
+  if (stopping_.load(std::memory_order_relaxed)) throw Stopped();
+  TFingerprintSink::Write(data, size);
+}
+
 namespace {
 
-// Fingerprints what MD5File reads, and ends the reading when asked to.
-class TStoppableFingerprintSink : public TFingerprintSink {
- public:
-  explicit TStoppableFingerprintSink(const std::atomic<bool>& stopping) : stopping_(stopping) {}
-  void Write(const void* data, std::size_t size) override {
-    if (stopping_.load(std::memory_order_relaxed)) throw Stopped();
-    TFingerprintSink::Write(data, size);
-  }
-
-  struct Stopped {};
-
- private:
-  const std::atomic<bool>& stopping_;
-};
+// The file stands at its start for the shared reading.
+TFile& AtStart(TFile& file) {
+  file.Seek(0);
+  return file;
+}
 
 }  // namespace
 
 TBackgroundFileDigest::TBackgroundFileDigest(TFileSystem& fs, const TText& fileName)
     : fs_(&fs), fileName_(fileName), task_([this](TProgress& progress) { Run(progress); }) {}
 
-TBackgroundFileDigest::TBackgroundFileDigest(std::unique_ptr<TFile> file, const TText& fileName)
+TBackgroundFileDigest::TBackgroundFileDigest(std::unique_ptr<TFile> file, const TText& fileName,
+                                             TLeaderPace pace)
     : file_(std::move(file)),
       fileName_(fileName),
+      size_(AtStart(*file_).Size()),
+      shared_(std::make_unique<TSharedReadAhead>(*file_, &print_, pace)),
       task_([this](TProgress& progress) { Run(progress); }) {}
 
 TBackgroundFileDigest::~TBackgroundFileDigest() {
@@ -44,13 +43,12 @@ void TBackgroundFileDigest::Stop() {
 }
 
 void TBackgroundFileDigest::Run(TProgress& progress) {
-  TStoppableFingerprintSink print(stopping_);
   try {
-    if (file_)
-      MD5OfOpenFile(&progress, *file_, fileName_, digest_, print);
+    if (shared_)
+      MD5OfLentFile(&progress, shared_->Leader(), size_, fileName_, digest_);
     else
-      MD5File(&progress, *fs_, fileName_, digest_, print);
-    fingerprint_ = print.Value();
+      MD5File(&progress, *fs_, fileName_, digest_, print_);
+    fingerprint_ = print_.Value();
   } catch (const TStoppableFingerprintSink::Stopped&) {
     // Stopped on purpose: the result is dropped.
   }

@@ -10,11 +10,20 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <thread>
 
 #include "engine/Progress.h"
+
+// How many background tasks have ended in this process so far; a waiter takes
+// it before it looks at its own tasks, so that an end between the look and the
+// wait is not missed.
+[[nodiscard]] uint64_t BackgroundTasksEnded();
+// Waits until a task ends after `seen` (BackgroundTasksEnded), or `most` passes.
+void WaitForTaskEnd(uint64_t seen, std::chrono::milliseconds most);
 
 class TBackgroundTask {
  public:

@@ -3,6 +3,19 @@
 #include <algorithm>
 #include <cstring>
 
+std::size_t TLendingSource::CopyLent(void* buffer, std::size_t size) {
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  std::size_t done = 0;
+  const uint8_t* data = nullptr;
+  while (done < size) {
+    const std::size_t n = Lend(data, size - done);
+    if (n == 0) break;
+    std::memcpy(out + done, data, n);
+    done += n;
+  }
+  return done;
+}
+
 TReadAheadSource::TReadAheadSource(TByteSource& source, std::size_t blockSize,
                                    std::size_t blockCount, TByteSink* observer)
     : source_(source),

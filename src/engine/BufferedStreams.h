@@ -15,12 +15,25 @@
 constexpr std::size_t StreamBlockSize = 256 * 1024;
 constexpr std::size_t StreamBlockCount = 4;
 
+// A source that can hand out its next bytes where they lie, without copying
+// them: at most `most`, and fewer only at the end of a block it holds or of the
+// source; 0 at the end. They stay valid until the next call of Read or Lend.
+// The engine takes its chunks this way when its source offers it.
+class TLendingSource : public TByteSource {
+ public:
+  virtual std::size_t Lend(const uint8_t*& data, std::size_t most) = 0;
+
+ protected:
+  // Read for a source that lends: the lent pieces copied out, up to `size`.
+  std::size_t CopyLent(void* buffer, std::size_t size);
+};
+
 // Reads `source` ahead, to its end, in blocks. A read error reaches the reader
 // at the point of the stream where it happened. `observer` is given each block
 // on the reading thread before the reader gets it, so that a second pass over
 // the bytes runs beside the reader's (what it throws reaches the reader as a
 // read error would).
-class TReadAheadSource : public TByteSource {
+class TReadAheadSource : public TLendingSource {
  public:
   explicit TReadAheadSource(TByteSource& source, std::size_t blockSize = StreamBlockSize,
                             std::size_t blockCount = StreamBlockCount,
@@ -30,11 +43,7 @@ class TReadAheadSource : public TByteSource {
   TReadAheadSource& operator=(const TReadAheadSource&) = delete;
 
   std::size_t Read(void* buffer, std::size_t size) override;
-  // The next bytes where they lie, without copying them: at most `most`, and
-  // no more than the block at hand holds (fewer than `most` only at the end of
-  // a block or of the source); 0 at the end. They stay valid until the next
-  // call of Read or Lend.
-  std::size_t Lend(const uint8_t*& data, std::size_t most);
+  std::size_t Lend(const uint8_t*& data, std::size_t most) override;
   // The size when the reader was made: the source is busy on the other thread.
   int64_t Size() override { return size_; }
   // Where the reader stands, not how far ahead the thread has read.

@@ -21,6 +21,8 @@ class TNoCopy : public TByteSink {
 
 void DigestOpenFile(TProgress* progress, TFile& file, const TText& fileName,
                     uint8_t digest[MD5DigestSize], TByteSink& copy);
+void DigestLent(TProgress* progress, TLendingSource& source, int64_t size, const TText& fileName,
+                uint8_t digest[MD5DigestSize]);
 
 }  // namespace
 
@@ -52,18 +54,29 @@ void MD5OfOpenFile(TProgress* progress, TFile& file, const TText& fileName,
   DigestOpenFile(progress, file, fileName, digest, copy);
 }
 
+void MD5OfLentFile(TProgress* progress, TLendingSource& source, int64_t size, const TText& fileName,
+                   uint8_t digest[MD5DigestSize]) {
+  if (progress) progress->Report(0, ProgressDigest);
+  DigestLent(progress, source, size, fileName, digest);
+}
+
 namespace {
 
 // After the first report of 0.
 void DigestOpenFile(TProgress* progress, TFile& file, const TText& fileName,
                     uint8_t digest[MD5DigestSize], TByteSink& copy) {
+  file.Seek(0);
+  const int64_t size = file.Size();
+  TReadAheadSource source(file, StreamBlockSize, StreamBlockCount, &copy);
+  DigestLent(progress, source, size, fileName, digest);
+}
+
+void DigestLent(TProgress* progress, TLendingSource& source, int64_t size, const TText& fileName,
+                uint8_t digest[MD5DigestSize]) {
   int lastPercent = 0;
   TMD5Context ctx;
   MD5Init(ctx);
-  file.Seek(0);
-  const int64_t size = file.Size();
   int64_t position = 0;
-  TReadAheadSource source(file, StreamBlockSize, StreamBlockCount, &copy);
   TPercentTracker share(100, size);
   for (;;) {
     // The bytes are digested where the reading thread put them.

@@ -5,6 +5,7 @@
 
 #include "base/Types.h"
 #include "crypto/SecurityToolz.h"
+#include "engine/BufferedStreams.h"
 #include "engine/Transform.h"
 #include "platform/FileSystem.h"
 
@@ -28,6 +29,12 @@ void MD5OfOpenFile(TProgress* progress, TFile& file, const TText& fileName,
                    uint8_t digest[MD5DigestSize]);
 void MD5OfOpenFile(TProgress* progress, TFile& file, const TText& fileName,
                    uint8_t digest[MD5DigestSize], TByteSink& copy);
+
+// The same over bytes lent by `source`, which stands at the file's start and
+// should give `size` bytes: a reading shared with another reader
+// (engine/SharedReadAhead.h).
+void MD5OfLentFile(TProgress* progress, TLendingSource& source, int64_t size, const TText& fileName,
+                   uint8_t digest[MD5DigestSize]);
 
 // Digests everything written to it, so a decryption can be checked without
 // writing the plain content anywhere.

@@ -58,3 +58,9 @@ bool TransformFileWithFirstBlock(const TCipherKey& key, TDirection direction, TP
   return run(progress, readAhead, writeBehind, key.Bytes, key.Length, flag, startOffset,
              firstBlock);
 }
+
+bool DecryptLent(const TCipherKey& key, TProgress* progress, TLendingSource& source,
+                 TEngineSink& destination, int32_t startOffset) {
+  const auto run = key.Cipher == TBlockCipher::AES ? TransformStreamAES : TransformStreamBlowfish;
+  return run(progress, source, destination, key.Bytes, key.Length, 0, startOffset, nullptr);
+}

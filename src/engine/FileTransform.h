@@ -7,8 +7,10 @@
 
 #include <cstdint>
 
+#include "engine/BufferedStreams.h"
 #include "engine/CipherKey.h"
 #include "engine/Progress.h"
+#include "engine/Transform.h"
 #include "platform/FileSystem.h"
 
 // Arguments and result as for TransformStreamAES; the destination has received
@@ -22,3 +24,10 @@
                                                TProgress* progress, TByteSource& source,
                                                TByteSink& destination, int32_t startOffset,
                                                const uint8_t* firstBlock);
+
+// A decryption with no streams of its own, on the caller's thread: for a
+// caller that already reads in large blocks (its source lends them) and whose
+// destination only looks at the bytes, where further threads would only add
+// copies.
+[[nodiscard]] bool DecryptLent(const TCipherKey& key, TProgress* progress, TLendingSource& source,
+                               TEngineSink& destination, int32_t startOffset);

@@ -1,29 +1,65 @@
 #include "engine/ReadBackCheck.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "engine/FileTransform.h"
 
-// The file as the check reads it: as long as the body will be, each read
-// waiting for the writer to get past it. A read at an end the writer never
-// reached gives nothing, which the engine takes for a file that changed.
-class TReadBackCheck::TFollowingSource final : public TByteSource {
+namespace {
+
+// Fingerprints what the engine decrypts, where the engine made it.
+class TFingerprintEngineSink final : public TEngineSink {
  public:
-  explicit TFollowingSource(TReadBackCheck& check) : check_(check), position_(check.bodyStart_) {}
-  std::size_t Read(void* buffer, std::size_t size) override {
-    const int64_t ready = check_.WaitForBytes(position_) - position_;
-    if (ready <= 0) return 0;
-    const std::size_t n =
-        check_.reader_->Read(buffer, std::min<std::size_t>(size, std::size_t(ready)));
+  explicit TFingerprintEngineSink(TFingerprintSink& print) : print_(print) {}
+  void Write(const void* data, std::size_t size) override { print_.Write(data, size); }
+  void Flush() override {}
+
+ private:
+  TFingerprintSink& print_;
+};
+
+}  // namespace
+
+// The file as the check reads it: as long as the body will be, each read
+// waiting for the writer to get past it, and as large as what the writer has
+// put there allows, up to a block. A read at an end the writer never reached
+// gives nothing, which the engine takes for a file that changed.
+class TReadBackCheck::TFollowingSource final : public TLendingSource {
+ public:
+  explicit TFollowingSource(TReadBackCheck& check)
+      : check_(check), position_(check.bodyStart_), block_(StreamBlockSize) {}
+  std::size_t Lend(const uint8_t*& data, std::size_t most) override {
+    if (used_ == filled_ && !Refill()) return 0;
+    const std::size_t n = std::min(most, filled_ - used_);
+    data = block_.data() + used_;
+    used_ += n;
     position_ += int64_t(n);
     return n;
   }
+  std::size_t Read(void* buffer, std::size_t size) override { return CopyLent(buffer, size); }
   int64_t Size() override { return check_.bodyStart_ + check_.bodyLength_; }
   int64_t Position() override { return position_; }
 
  private:
+  // Reads what the writer has put past the position, up to a block.
+  bool Refill() {
+    const int64_t ready = check_.WaitForBytes(position_) - position_;
+    used_ = filled_ = 0;
+    if (ready <= 0) return false;
+    const std::size_t want = std::min<std::size_t>(block_.size(), std::size_t(ready));
+    while (filled_ < want) {
+      const std::size_t n = check_.reader_->Read(block_.data() + filled_, want - filled_);
+      if (n == 0) break;
+      filled_ += n;
+    }
+    return filled_ > 0;
+  }
+
   TReadBackCheck& check_;
   int64_t position_;
+  std::vector<uint8_t> block_;
+  std::size_t used_ = 0, filled_ = 0;
 };
 
 TReadBackCheck::TReadBackCheck(const TCipherKey& key, TByteSink& file,
@@ -63,8 +99,8 @@ int64_t TReadBackCheck::WaitForBytes(int64_t position) {
 void TReadBackCheck::Run(TProgress& progress) {
   reader_->Seek(bodyStart_);
   TFollowingSource source(*this);
-  wellFormed_ =
-      TransformFile(key_, TDirection::Decrypt, &progress, source, print_, int32_t(bodyStart_));
+  TFingerprintEngineSink sink(print_);
+  wellFormed_ = DecryptLent(key_, &progress, source, sink, int32_t(bodyStart_));
 }
 
 bool TReadBackCheck::Result(uint64_t& fingerprint) {

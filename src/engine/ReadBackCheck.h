@@ -1,6 +1,8 @@
 // The check of a new encrypted body while it is being written: a thread of its
 // own reads back each part of the file, through a reader of its own, as soon as
-// the writer has put it there, and decrypts it. What it reads is what the file
+// the writer has put it there, and decrypts it, in large blocks and with no
+// further threads or copies: it runs beside the cipher, on a core of its own
+// or between the others' turns on a small machine. What it reads is what the file
 // holds, exactly as a pass after the writing would read it; only the waiting is
 // gone, since the check runs beside the cipher instead of after it.
 #pragma once

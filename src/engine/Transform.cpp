@@ -103,7 +103,7 @@ class TChunkedBody {
  public:
   TChunkedBody(TByteSource& source, int64_t length, uint8_t* buffer, TProgress* progress, int kind)
       : source_(source),
-        lender_(dynamic_cast<TReadAheadSource*>(&source)),
+        lender_(dynamic_cast<TLendingSource*>(&source)),
         length_(length),
         chunks_((length + ChunkSize - 1) / ChunkSize),
         buffer_(buffer),
@@ -141,7 +141,7 @@ class TChunkedBody {
     }
   }
 
-  // A read-ahead source lends its chunks where they lie, unless one straddles
+  // A lending source lends its chunks where they lie, unless one straddles
   // two of its blocks; other sources fill the buffer.
   void ReadChunk() {
     std::size_t got = 0;
@@ -155,7 +155,7 @@ class TChunkedBody {
   }
 
   TByteSource& source_;
-  TReadAheadSource* const lender_;
+  TLendingSource* const lender_;
   const int64_t length_, chunks_;
   uint8_t* buffer_;
   const uint8_t* chunk_ = nullptr;  // the chunk at hand: lent, or in buffer_

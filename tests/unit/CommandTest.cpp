@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "CommandTestSupport.h"
@@ -273,12 +274,29 @@ TEST_F(CommandFaultTest, AFailureToWriteTheCheckBlockLaterKeepsTheOriginal) {
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
+namespace {
+
+// The key is known only once the digest has read so many bytes.
+std::atomic<std::size_t> g_digested{0};
+std::size_t g_digestedBeforeKey = 0;
+void KeyAfterTheDigest(const TCipherItem& item, const TByteString& password, uint8_t* key) {
+  while (g_digested < g_digestedBeforeKey)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  MemoisedDeriveKey(item, password, key);
+}
+
+}  // namespace
+
 // The digest of the command reads the plain file on its own thread,
-// through the first reader made of the held file. If that read saw other bytes
-// than the encrypting one, the check block would not fit the body: the
-// fingerprints of the two reads must catch it.
+// through the first reader made of the held file; the cipher takes its blocks
+// where they are still there, and reads the rest through a reader of its own.
+// If that read saw other bytes than the digest's, the check block would not
+// fit the body: the fingerprints of the two reads must catch it. The key, and
+// so the cipher, waits until the digest has read the whole file, so that the
+// file's start is no longer in the digest's blocks.
 TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
-  folder.Put("a.txt", Sample(9000));
+  const std::size_t size = std::size_t(3) << 20;
+  folder.Put("a.txt", Sample(size));
   const TText plain = folder.Path("a.txt");
   std::atomic<int> digestReader{0};
   faulty.BeforeCall = [&](int number, const TFileCall& call) {
@@ -286,15 +304,20 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
     if (call.Operation == "reopen" && call.Path == plain)
       digestReader.compare_exchange_strong(none, number);
   };
-  faulty.AfterRead = [&](const TText& path, int opening, void* data, std::size_t size) {
-    if (path == plain && opening == digestReader && size > 4321)
-      static_cast<char*>(data)[4321] ^= 0x20;
+  g_digested = 0;
+  g_digestedBeforeKey = size;
+  faulty.AfterRead = [&](const TText& path, int opening, void* data, std::size_t got) {
+    if (path != plain || opening != digestReader) return;
+    if (g_digested == 0 && got > 4321) static_cast<char*>(data)[4321] ^= 0x20;
+    g_digested += got;
   };
+  SetCommandKeyDeriver(KeyAfterTheDigest);
   TScriptedUi ui;
   EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
+  SetCommandKeyDeriver(MemoisedDeriveKey);
   ASSERT_EQ(ui.Errors.size(), 1u);
   EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
-  EXPECT_EQ(folder.Get("a.txt"), Sample(9000));
+  EXPECT_EQ(folder.Get("a.txt"), Sample(size));
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
