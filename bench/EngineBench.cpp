@@ -1,13 +1,19 @@
 // Times the file passes a user waits for, on a real file, without the key
-// derivation: the AES engine both ways and the file digest. Prints one line per
-// pass: "name seconds".
+// derivation: the AES engine both ways and the file digest, and what the file
+// system alone takes to read the file and to write as many bytes to a new one,
+// in the blocks the streams use (the part of a command's time that is the
+// system's copies, not the format's work). Prints one line per pass:
+// "name seconds".
 //   engine_bench FILE WORKDIR
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "base/Utf8.h"
+#include "engine/BufferedStreams.h"
 #include "engine/FileDigest.h"
 #include "engine/FileTransform.h"
 #include "platform/FileSystem.h"
@@ -60,7 +66,21 @@ int main(int argc, char** argv) {
     uint8_t digest[16];
     const double md5 = Seconds([&] { MD5File(nullptr, fs, plain, digest); });
     removeOutputs();
-    std::printf("aes256-encrypt %.3f\naes256-decrypt %.3f\nmd5file %.3f\n", encrypt, decrypt, md5);
+    std::vector<uint8_t> block(StreamBlockSize);
+    int64_t size = 0;
+    const double read = Seconds([&] {
+      auto source = fs.Open(plain, TOpenMode::Read);
+      while (const std::size_t n = source->Read(block.data(), block.size())) size += int64_t(n);
+    });
+    const double write = Seconds([&] {
+      auto destination = fs.Open(encrypted, TOpenMode::CreateNew);
+      for (int64_t left = size; left > 0; left -= int64_t(block.size()))
+        destination->Write(block.data(), std::size_t(std::min<int64_t>(left, block.size())));
+      destination->Close();
+    });
+    removeOutputs();
+    std::printf("aes256-encrypt %.3f\naes256-decrypt %.3f\nmd5file %.3f\nread %.3f\nwrite %.3f\n",
+                encrypt, decrypt, md5, read, write);
   } catch (const TFileError& error) {
     std::fprintf(stderr, "engine_bench: %s\n", error.what());
     return 3;
