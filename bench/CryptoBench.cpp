@@ -132,6 +132,50 @@ void BM_DeriveCheckBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_DeriveCheckBlock)->Unit(benchmark::kMillisecond);
 
+// The check blocks of several files with one key, as a batch has them: the key's
+// draws once, then each file's block from them; "per_block" is the time of one.
+void BM_DeriveCheckBlocks(benchmark::State& state, TImplementation implementation) {
+  ScopedImplementation use(kSHA1Switch, implementation);
+  if (!UsingImplementation(state, use, "no SHA extensions on this processor")) return;
+  const std::size_t files = std::size_t(state.range(0));
+  uint8_t key[32];
+  DeriveKey256("correct horse battery staple", key);
+  std::vector<uint8_t> digests(16 * files), blocks(CheckBlockSize * files);
+  for (std::size_t i = 0; i < digests.size(); ++i) digests[i] = uint8_t(i * 7);
+  for (auto _ : state) {
+    DeriveCheckBlocks(key, 32, digests.data(), files, blocks.data());
+    digests[0] = blocks[0];
+  }
+  benchmark::DoNotOptimize(blocks.data());
+  state.counters["per_block"] = benchmark::Counter(
+      double(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_DeriveCheckBlocks, Portable, TImplementation::Portable)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DeriveCheckBlocks, Hardware, TImplementation::Hardware)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// One more file's block once the key's draws are made.
+void BM_CheckBlockFromKeyDraws(benchmark::State& state) {
+  uint8_t key[32], digest[16] = {1, 2, 3}, block[CheckBlockSize];
+  DeriveKey256("correct horse battery staple", key);
+  const TCheckBlockKey draws(key, 32);
+  for (auto _ : state) {
+    draws.Derive(digest, block);
+    digest[0] = block[0];
+  }
+  benchmark::DoNotOptimize(block);
+}
+BENCHMARK(BM_CheckBlockFromKeyDraws);
+
 void BM_RandomBlockAES(benchmark::State& state) {
   uint8_t seed[SnapshotByteCount] = {5}, block[16];
   for (auto _ : state) {
