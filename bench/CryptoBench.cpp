@@ -134,7 +134,7 @@ BENCHMARK(BM_DeriveCheckBlock)->Unit(benchmark::kMillisecond);
 
 // The check blocks of several files with one key, as a batch has them: the key's
 // draws once, then each file's block from them; "per_block" is the time of one.
-void BM_DeriveCheckBlocks(benchmark::State& state, TImplementation implementation) {
+void BM_CheckBlocksOfOneKey(benchmark::State& state, TImplementation implementation) {
   ScopedImplementation use(kSHA1Switch, implementation);
   if (!UsingImplementation(state, use, "no SHA extensions on this processor")) return;
   const std::size_t files = std::size_t(state.range(0));
@@ -150,13 +150,13 @@ void BM_DeriveCheckBlocks(benchmark::State& state, TImplementation implementatio
   state.counters["per_block"] = benchmark::Counter(
       double(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK_CAPTURE(BM_DeriveCheckBlocks, Portable, TImplementation::Portable)
+BENCHMARK_CAPTURE(BM_CheckBlocksOfOneKey, Portable, TImplementation::Portable)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_DeriveCheckBlocks, Hardware, TImplementation::Hardware)
+BENCHMARK_CAPTURE(BM_CheckBlocksOfOneKey, Hardware, TImplementation::Hardware)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
