@@ -119,6 +119,32 @@ void BM_GeneratorSteps(benchmark::State& state, TImplementation implementation) 
 BENCHMARK_CAPTURE(BM_GeneratorSteps, Portable, TImplementation::Portable);
 BENCHMARK_CAPTURE(BM_GeneratorSteps, Hardware, TImplementation::Hardware);
 
+// The same batch of steps for 1 to 4 generators at once, as files whose generators
+// are seeded alike could draw them; "per_compression" is the time of one of the
+// three compressions of a step, to be set against OpenSSL's.
+void BM_GeneratorChainSteps(benchmark::State& state, TImplementation implementation) {
+  ScopedImplementation use(kSHA1Switch, implementation);
+  if (!UsingImplementation(state, use, "no SHA extensions on this processor")) return;
+  const std::size_t chains = std::size_t(state.range(0));
+  TSHA1Context scratch;
+  uint8_t pool[GeneratorMaxChains][GeneratorPoolSize] = {{1}, {2}, {3}, {4}};
+  uint8_t digest[GeneratorMaxChains][SHA1DigestSize], bytes[GeneratorMaxChains][256];
+  uint8_t* pools[GeneratorMaxChains] = {pool[0], pool[1], pool[2], pool[3]};
+  uint8_t* digests[GeneratorMaxChains] = {digest[0], digest[1], digest[2], digest[3]};
+  uint8_t* outs[GeneratorMaxChains] = {bytes[0], bytes[1], bytes[2], bytes[3]};
+  uint32_t counter = 1;
+  for (auto _ : state) {
+    GeneratorChainSteps(scratch, counter, pools, digests, outs, chains, 256);
+    counter += 256;
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["per_compression"] = benchmark::Counter(
+      double(chains * 256 * GeneratorStepCompressions),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_GeneratorChainSteps, Portable, TImplementation::Portable)->DenseRange(1, 4);
+BENCHMARK_CAPTURE(BM_GeneratorChainSteps, Hardware, TImplementation::Hardware)->DenseRange(1, 4);
+
 // What each file of a batch costs of its own beyond the key: its check block, and
 // when encrypting its random first block (AES) from a system snapshot.
 void BM_DeriveCheckBlock(benchmark::State& state) {
