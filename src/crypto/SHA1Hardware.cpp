@@ -354,7 +354,6 @@ SW_SHA_TARGET SW_VECTOR_STACK void GeneratorChainStepsHardware(
     std::size_t chains, std::size_t count) {
   if (count == 0) return;
   switch (chains) {
-    case 1: GeneratorStepsHardware(counter, pools[0], digests[0], bytes[0], count); break;
     case 2: ChainStepsHardware<2>(counter, pools, digests, bytes, count); break;
     case 3: ChainStepsHardware<3>(counter, pools, digests, bytes, count); break;
     default: ChainStepsHardware<4>(counter, pools, digests, bytes, count); break;
