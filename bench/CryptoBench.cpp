@@ -119,6 +119,32 @@ void BM_GeneratorSteps(benchmark::State& state, TImplementation implementation) 
 BENCHMARK_CAPTURE(BM_GeneratorSteps, Portable, TImplementation::Portable);
 BENCHMARK_CAPTURE(BM_GeneratorSteps, Hardware, TImplementation::Hardware);
 
+// The same batch of steps for 1 to 4 generators at once, as files whose generators
+// are seeded alike could draw them; "per_compression" is the time of one of the
+// three compressions of a step, to be set against OpenSSL's.
+void BM_GeneratorChainSteps(benchmark::State& state, TImplementation implementation) {
+  ScopedImplementation use(kSHA1Switch, implementation);
+  if (!UsingImplementation(state, use, "no SHA extensions on this processor")) return;
+  const std::size_t chains = std::size_t(state.range(0));
+  TSHA1Context scratch;
+  uint8_t pool[GeneratorMaxChains][GeneratorPoolSize] = {{1}, {2}, {3}, {4}};
+  uint8_t digest[GeneratorMaxChains][SHA1DigestSize], bytes[GeneratorMaxChains][256];
+  uint8_t* pools[GeneratorMaxChains] = {pool[0], pool[1], pool[2], pool[3]};
+  uint8_t* digests[GeneratorMaxChains] = {digest[0], digest[1], digest[2], digest[3]};
+  uint8_t* outs[GeneratorMaxChains] = {bytes[0], bytes[1], bytes[2], bytes[3]};
+  uint32_t counter = 1;
+  for (auto _ : state) {
+    GeneratorChainSteps(scratch, counter, pools, digests, outs, chains, 256);
+    counter += 256;
+    benchmark::DoNotOptimize(bytes);
+  }
+  state.counters["per_compression"] = benchmark::Counter(
+      double(chains * 256 * GeneratorStepCompressions),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_GeneratorChainSteps, Portable, TImplementation::Portable)->DenseRange(1, 4);
+BENCHMARK_CAPTURE(BM_GeneratorChainSteps, Hardware, TImplementation::Hardware)->DenseRange(1, 4);
+
 // What each file of a batch costs of its own beyond the key: its check block, and
 // when encrypting its random first block (AES) from a system snapshot.
 void BM_DeriveCheckBlock(benchmark::State& state) {
@@ -131,6 +157,50 @@ void BM_DeriveCheckBlock(benchmark::State& state) {
   benchmark::DoNotOptimize(block);
 }
 BENCHMARK(BM_DeriveCheckBlock)->Unit(benchmark::kMillisecond);
+
+// The check blocks of several files with one key, as a batch has them: the key's
+// draws once, then each file's block from them; "per_block" is the time of one.
+void BM_CheckBlocksOfOneKey(benchmark::State& state, TImplementation implementation) {
+  ScopedImplementation use(kSHA1Switch, implementation);
+  if (!UsingImplementation(state, use, "no SHA extensions on this processor")) return;
+  const std::size_t files = std::size_t(state.range(0));
+  uint8_t key[32];
+  DeriveKey256("correct horse battery staple", key);
+  std::vector<uint8_t> digests(16 * files), blocks(CheckBlockSize * files);
+  for (std::size_t i = 0; i < digests.size(); ++i) digests[i] = uint8_t(i * 7);
+  for (auto _ : state) {
+    DeriveCheckBlocks(key, 32, digests.data(), files, blocks.data());
+    digests[0] = blocks[0];
+  }
+  benchmark::DoNotOptimize(blocks.data());
+  state.counters["per_block"] = benchmark::Counter(
+      double(files), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK_CAPTURE(BM_CheckBlocksOfOneKey, Portable, TImplementation::Portable)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_CheckBlocksOfOneKey, Hardware, TImplementation::Hardware)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Arg(1000)
+    ->Unit(benchmark::kMillisecond);
+
+// One more file's block once the key's draws are made.
+void BM_CheckBlockFromKeyDraws(benchmark::State& state) {
+  uint8_t key[32], digest[16] = {1, 2, 3}, block[CheckBlockSize];
+  DeriveKey256("correct horse battery staple", key);
+  const TCheckBlockKey draws(key, 32);
+  for (auto _ : state) {
+    draws.Derive(digest, block);
+    digest[0] = block[0];
+  }
+  benchmark::DoNotOptimize(block);
+}
+BENCHMARK(BM_CheckBlockFromKeyDraws);
 
 void BM_RandomBlockAES(benchmark::State& state) {
   uint8_t seed[SnapshotByteCount] = {5}, block[16];

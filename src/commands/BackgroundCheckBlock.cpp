@@ -17,7 +17,7 @@ TBackgroundCheckBlock::~TBackgroundCheckBlock() {
 void TBackgroundCheckBlock::Run() {
   uint8_t digest[MD5DigestSize];
   digest_.Result(digest, fingerprint_);
-  DeriveCommandCheckBlock(digest, key_.Bytes, int32_t(key_.Item->KeyBytes), block_);
+  DeriveCommandCheckBlock(digest, key_, block_);
   SecureWipe(digest, sizeof digest);
 }
 

@@ -1,5 +1,7 @@
 #include "commands/CommandKey.h"
 
+#include <cstring>
+
 #include "base/Wipe.h"
 #include "commands/CommandProgress.h"
 #include "commands/Commands.h"
@@ -53,9 +55,50 @@ void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
     DeriveRequestKey(ui, request, key);
 }
 
-void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key,
-                             int32_t keyLength, uint8_t block[CheckBlockSize]) {
-  g_checkBlockDeriver(digest, key, keyLength, block);
+void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const TCommandKey& key,
+                             uint8_t block[CheckBlockSize]) {
+  const int32_t keyLength = int32_t(key.Item->KeyBytes);
+  if (key.CheckBlocks != nullptr && g_checkBlockDeriver == DeriveCheckBlock)
+    key.CheckBlocks->Derive(digest, key.Bytes, keyLength, block);
+  else
+    g_checkBlockDeriver(digest, key.Bytes, keyLength, block);
+}
+
+struct TBatchCheckBlocks::TEntry {
+  TCipherKey Key;
+  // Held while the draws are made, so that the files that need them wait.
+  std::mutex Making;
+  std::unique_ptr<TCheckBlockKey> Draws;
+};
+
+TBatchCheckBlocks::TBatchCheckBlocks() = default;
+TBatchCheckBlocks::~TBatchCheckBlocks() = default;
+
+TBatchCheckBlocks::TEntry& TBatchCheckBlocks::EntryOf(const uint8_t* key, int32_t keyLength) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (const auto& entry : entries_)
+    if (entry->Key.Length == keyLength && std::memcmp(entry->Key.Bytes, key, keyLength) == 0)
+      return *entry;
+  auto entry = std::make_unique<TEntry>();
+  entry->Key.Length = keyLength;
+  std::memcpy(entry->Key.Bytes, key, std::size_t(keyLength));
+  entries_.push_back(std::move(entry));
+  return *entries_.back();
+}
+
+void TBatchCheckBlocks::Derive(const uint8_t digest[MD5DigestSize], const uint8_t* key,
+                               int32_t keyLength, uint8_t block[CheckBlockSize]) {
+  TEntry& entry = EntryOf(key, keyLength);
+  const std::lock_guard<std::mutex> lock(entry.Making);
+  if (!entry.Draws) entry.Draws = std::make_unique<TCheckBlockKey>(key, keyLength);
+  entry.Draws->Derive(digest, block);
+}
+
+int TBatchCheckBlocks::Draws() const {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  int made = 0;
+  for (const auto& entry : entries_) made += entry->Draws ? 1 : 0;
+  return made;
 }
 
 void SetCommandCheckBlockDeriver(TCheckBlockDeriver deriver) {
@@ -74,6 +117,7 @@ void TSharedKey::CopyTo(TCommandUi& ui, const TCommandRequest& request, TCommand
   }
   key.CopyFrom(key_);
   key.Item = key_.Item;
+  key.CheckBlocks = &checkBlocks_;
 }
 
 void TSharedKey::CopyAllTo(TCommandUi& ui, const TCommandRequest& request, TSettingKeys& keys) {
@@ -81,6 +125,7 @@ void TSharedKey::CopyAllTo(TCommandUi& ui, const TCommandRequest& request, TSett
   if (!all_) {
     auto all = std::make_unique<TSettingKeys>();
     derivations_ += all->Derive(ui, request);
+    all->UseCheckBlocks(checkBlocks_);
     all_ = std::move(all);
   }
   keys.CopyFrom(*all_);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "base/Types.h"
 #include "commands/CommandUi.h"
@@ -15,10 +16,13 @@
 
 struct TCommandRequest;
 class TSettingKeys;
+class TBatchCheckBlocks;
 
 // Wiped when the command ends.
 struct TCommandKey : TCipherKey {
   const TCipherItem* Item = nullptr;
+  // The batch's check blocks, for a key that is a batch's (TSharedKey).
+  TBatchCheckBlocks* CheckBlocks = nullptr;
   void SetItem(const TCipherItem& item);
 };
 
@@ -36,17 +40,42 @@ void DeriveRequestKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
 // (TSharedKey), its own otherwise.
 void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key);
 
-// The check block as every command computes it.
-// Same arguments and result as DeriveCheckBlock, which it calls unless a test
-// has installed another: tests that run a command hundreds of times on one
-// content with one key install a memoising one, as they do for the key.
-void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key,
-                             int32_t keyLength, uint8_t block[CheckBlockSize]);
+// The check block as every command computes it: DeriveCheckBlock of the digest
+// and the key, through the batch's check blocks when the key has them, unless a
+// test has installed another deriver: tests that run a command hundreds of times
+// on one content with one key install a memoising one, as they do for the key.
+void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const TCommandKey& key,
+                             uint8_t block[CheckBlockSize]);
 
 using TCheckBlockDeriver = void (*)(const uint8_t digest[MD5DigestSize], const uint8_t* key,
                                     int32_t keyLength, uint8_t block[CheckBlockSize]);
 // nullptr restores DeriveCheckBlock.
 void SetCommandCheckBlockDeriver(TCheckBlockDeriver deriver);
+
+// The check blocks of a batch's files. A check block's generator draws depend on
+// the key alone (TCheckBlockKey): the first file that needs a block with a key
+// makes them, files that need one with that key meanwhile wait for them instead
+// of making them too, and every later block costs next to nothing. A lone file
+// waits for nothing. Wiped when the batch ends.
+class TBatchCheckBlocks {
+ public:
+  TBatchCheckBlocks();
+  ~TBatchCheckBlocks();
+  TBatchCheckBlocks(const TBatchCheckBlocks&) = delete;
+  TBatchCheckBlocks& operator=(const TBatchCheckBlocks&) = delete;
+
+  void Derive(const uint8_t digest[MD5DigestSize], const uint8_t* key, int32_t keyLength,
+              uint8_t block[CheckBlockSize]);
+  // How many keys' draws were made.
+  int Draws() const;
+
+ private:
+  struct TEntry;
+  TEntry& EntryOf(const uint8_t* key, int32_t keyLength);
+
+  mutable std::mutex mutex_;
+  std::vector<std::unique_ptr<TEntry>> entries_;
+};
 
 // The key of a batch: every file of a batch has the same password and
 // setting, so the first file that needs the key derives it, the others wait
@@ -62,6 +91,7 @@ class TSharedKey {
   void CopyAllTo(TCommandUi& ui, const TCommandRequest& request, TSettingKeys& keys);
   // How many times the key was derived (once per batch, unless no file needed it).
   int Derivations() const { return derivations_; }
+  const TBatchCheckBlocks& CheckBlocks() const { return checkBlocks_; }
 
  private:
   std::mutex mutex_;
@@ -70,4 +100,5 @@ class TSharedKey {
   TCommandKey key_;
   // Derived when the first file that finds its setting asks for them.
   std::unique_ptr<TSettingKeys> all_;
+  TBatchCheckBlocks checkBlocks_;
 };

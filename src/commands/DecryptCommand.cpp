@@ -55,7 +55,7 @@ bool WriteDecryptedFile(TCommandUi& ui, TCommandJob& job, const TCommandKey& key
     ClearLines(ui);
   }
   uint8_t computed[CheckBlockSize];
-  DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
+  DeriveCommandCheckBlock(digest, key, computed);
   return stored.Agrees(computed);
 }
 

@@ -40,7 +40,7 @@ bool IsCompleteDecryptionOf(TCommandUi& ui, TFile& work, TFile& encrypted,
   TStoppableProgress progress(ui);
   MD5OfOpenFile(&progress, work, TText(), digest);
   for (const TCommandKey* key : keys) {
-    DeriveCommandCheckBlock(digest, key->Bytes, int32_t(key->Item->KeyBytes), computed);
+    DeriveCommandCheckBlock(digest, *key, computed);
     if (stored.Agrees(computed)) return true;
   }
   return false;

@@ -39,7 +39,12 @@ void TSettingKeys::CopyFrom(const TSettingKeys& other) {
   for (int i = 0; i < CipherItemCount; ++i) {
     keys_[i].CopyFrom(other.keys_[i]);
     keys_[i].Item = other.keys_[i].Item;
+    keys_[i].CheckBlocks = other.keys_[i].CheckBlocks;
   }
+}
+
+void TSettingKeys::UseCheckBlocks(TBatchCheckBlocks& checkBlocks) {
+  for (TCommandKey& key : keys_) key.CheckBlocks = &checkBlocks;
 }
 
 int TSettingKeys::Derive(TCommandUi& ui, const TCommandRequest& request, const TCommandKey* known) {

@@ -16,6 +16,8 @@ class TSettingKeys {
 
   const TCommandKey& Of(const TCipherItem& item) const { return keys_[item.Index]; }
   void CopyFrom(const TSettingKeys& other);
+  // The keys' check blocks through the batch's (TCommandKey::CheckBlocks).
+  void UseCheckBlocks(TBatchCheckBlocks& checkBlocks);
 
   // "Creating key..." while the keys of the request's password are derived,
   // on both cores: the 48-byte one (the costliest, by far) on one thread, the

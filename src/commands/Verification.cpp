@@ -27,7 +27,7 @@ bool EncryptedFileMatches(TCommandUi& ui, TFile& encrypted, const TCommandKey& k
       RunEngine(ui, key, TDirection::Decrypt, encrypted, digestSink, HeaderSize);
   uint8_t digest[MD5DigestSize], computed[CheckBlockSize];
   digestSink.Final(digest);
-  DeriveCommandCheckBlock(digest, key.Bytes, int32_t(key.Item->KeyBytes), computed);
+  DeriveCommandCheckBlock(digest, key, computed);
   return wellFormed && stored.Agrees(computed);
 }
 

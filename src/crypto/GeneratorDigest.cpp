@@ -41,3 +41,23 @@ void GeneratorSteps(TSHA1Context& scratch, uint32_t counter, uint8_t pool[Genera
     bytes[i] = digest[1];
   }
 }
+
+// The portable compressions of several chains, interleaved in lanes (each working
+// variable an array of four), measured 6% faster per compression for four chains
+// than one chain alone and slower for two or three: each chain runs alone here.
+void GeneratorChainSteps(TSHA1Context& scratch, uint32_t counter, uint8_t* const* pools,
+                         uint8_t* const* digests, uint8_t* const* bytes, std::size_t chains,
+                         std::size_t count) {
+#if SW_X86_EXTENSIONS
+  if (SHA1Implementation() == TImplementation::Hardware && chains >= 2 &&
+      chains <= GeneratorMaxChains) {
+#ifdef SW_COUNT_SHA1_COMPRESSIONS
+    SHA1CountCompressions(GeneratorStepCompressions * count * chains);
+#endif
+    GeneratorChainStepsHardware(counter, pools, digests, bytes, chains, count);
+    return;
+  }
+#endif
+  for (std::size_t c = 0; c < chains; ++c)
+    GeneratorSteps(scratch, counter, pools[c], digests[c], bytes[c], count);
+}

@@ -24,3 +24,14 @@ void GeneratorStep(TSHA1Context& scratch, uint32_t counter, uint8_t pool[Generat
 // extensions are in use, a step overlaps the next where the pool allows it.
 void GeneratorSteps(TSHA1Context& scratch, uint32_t counter, uint8_t pool[GeneratorPoolSize],
                     uint8_t digest[SHA1DigestSize], uint8_t* bytes, std::size_t count);
+
+// The most generators GeneratorChainSteps steps at once.
+constexpr std::size_t GeneratorMaxChains = 4;
+
+// GeneratorSteps of 1 to GeneratorMaxChains unrelated generators that are at one
+// counter (seeded alike and drawn alike), each with its own pool, digest and
+// bytes: the same bits as GeneratorSteps on each in turn. Where the SHA
+// extensions are in use, the chains' compressions are interleaved.
+void GeneratorChainSteps(TSHA1Context& scratch, uint32_t counter, uint8_t* const* pools,
+                         uint8_t* const* digests, uint8_t* const* bytes, std::size_t chains,
+                         std::size_t count);

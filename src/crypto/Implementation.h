@@ -45,6 +45,10 @@ void SHA256CompressHardware(TSHA256Context& ctx);
 // GeneratorSteps (crypto/GeneratorDigest.h) on the SHA extensions.
 void GeneratorStepsHardware(uint32_t counter, uint8_t* pool, uint8_t* digest, uint8_t* bytes,
                             std::size_t count);
+// GeneratorChainSteps (crypto/GeneratorDigest.h) on the SHA extensions, for 2 to
+// GeneratorMaxChains chains.
+void GeneratorChainStepsHardware(uint32_t counter, uint8_t* const* pools, uint8_t* const* digests,
+                                 uint8_t* const* bytes, std::size_t chains, std::size_t count);
 void AESBlockHardware(const TAESContext& ctx, uint8_t block[AESBlockSize]);
 void AESEncipherCBCBlocksHardware(const TAESContext& ctx, const uint8_t chain[AESBlockSize],
                                   const uint8_t* in, uint8_t* out, std::size_t count);

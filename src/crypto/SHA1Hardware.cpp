@@ -255,6 +255,113 @@ SW_SHA_TARGET SW_VECTOR_STACK void GeneratorStepsHardware(uint32_t counter, uint
   }
 }
 
+// Lanes unrelated compressions, a group of each in turn: each chain of sha1rnds4
+// waits for its own results, and the others' rounds issue meanwhile.
+#define SHA1_LANES_GROUP(g)                                        \
+  _Pragma("GCC unroll 8") for (int c = 0; c < Lanes; ++c) {        \
+    wordsAndE[c] = _mm_sha1nexte_epu32(previous[c], m[c][(g)&3]);  \
+    previous[c] = abcd[c];                                         \
+    abcd[c] = _mm_sha1rnds4_epu32(abcd[c], wordsAndE[c], (g) / 5); \
+  }
+
+#define SHA1_LANES_EXPAND(g)                                                                    \
+  _Pragma("GCC unroll 8") for (int c = 0; c < Lanes; ++c) m[c][(g)&3] = _mm_sha1msg2_epu32(     \
+      _mm_xor_si128(_mm_sha1msg1_epu32(m[c][(g)&3], m[c][((g) + 1) & 3]), m[c][((g) + 2) & 3]), \
+      m[c][((g) + 3) & 3]);                                                                     \
+  SHA1_LANES_GROUP(g)
+
+namespace {
+
+template <int Lanes>
+SW_SHA_TARGET inline void CompressBlocks(__m128i* abcdState, __m128i* eState, __m128i (*m)[4]) {
+  __m128i abcdIn[Lanes], eIn[Lanes], abcd[Lanes], previous[Lanes], wordsAndE[Lanes];
+  _Pragma("GCC unroll 8") for (int c = 0; c < Lanes; ++c) {
+    abcdIn[c] = abcdState[c];
+    eIn[c] = eState[c];
+    abcd[c] = abcdIn[c];
+    previous[c] = abcd[c];
+    wordsAndE[c] = _mm_add_epi32(eIn[c], m[c][0]);
+    abcd[c] = _mm_sha1rnds4_epu32(abcd[c], wordsAndE[c], 0);
+  }
+  SHA1_LANES_GROUP(1);
+  SHA1_LANES_GROUP(2);
+  SHA1_LANES_GROUP(3);
+  SHA1_GROUPS_4_TO_19(SHA1_LANES_EXPAND);
+  _Pragma("GCC unroll 8") for (int c = 0; c < Lanes; ++c) {
+    abcdState[c] = _mm_add_epi32(abcd[c], abcdIn[c]);
+    eState[c] = _mm_sha1nexte_epu32(previous[c], eIn[c]);
+  }
+}
+
+// GeneratorStepsHardware for Chains generators at one counter, each step of all of
+// them in one go; lanes Chains.. hold the next step's first blocks.
+template <int Chains>
+SW_SHA_TARGET inline void ChainStepsHardware(uint32_t counter, uint8_t* const* pools,
+                                             uint8_t* const* digests, uint8_t* const* bytes,
+                                             std::size_t count) {
+  __m128i abcd[2 * Chains], e[2 * Chains], m[2 * Chains][4];
+  for (int c = 0; c < Chains; ++c) {
+    abcd[c] = InitialABCD();
+    e[c] = InitialE();
+    FirstBlock(counter, pools[c], m[c]);
+  }
+  CompressBlocks<Chains>(abcd, e, m);
+  for (std::size_t i = 0;; ++i) {
+    const uint32_t position = counter % 128;
+    const bool last = i + 1 == count;
+    for (int c = 0; c < Chains; ++c) SecondBlock(pools[c], m[c]);
+    if (position >= 60 && !last) {
+      for (int c = 0; c < Chains; ++c) {
+        abcd[Chains + c] = InitialABCD();
+        e[Chains + c] = InitialE();
+        FirstBlock(counter + 1, pools[c], m[Chains + c]);
+      }
+      CompressBlocks<2 * Chains>(abcd, e, m);
+    } else {
+      CompressBlocks<Chains>(abcd, e, m);
+    }
+    for (int c = 0; c < Chains; ++c) ThirdBlock(pools[c], m[c]);
+    CompressBlocks<Chains>(abcd, e, m);
+    for (int c = 0; c < Chains; ++c) {
+      const uint32_t a = uint32_t(_mm_extract_epi32(abcd[c], 3));
+      bytes[c][i] = uint8_t(a >> 16);
+      MixIntoPool(pools[c], position, uint8_t(a >> 24));
+    }
+    if (last) {
+      for (int c = 0; c < Chains; ++c) StoreDigest(abcd[c], e[c], digests[c]);
+      return;
+    }
+    ++counter;
+    if (position < 60) {
+      for (int c = 0; c < Chains; ++c) {
+        abcd[Chains + c] = InitialABCD();
+        e[Chains + c] = InitialE();
+        FirstBlock(counter, pools[c], m[Chains + c]);
+      }
+      CompressBlocks<Chains>(abcd + Chains, e + Chains, m + Chains);
+    }
+    for (int c = 0; c < Chains; ++c) {
+      abcd[c] = abcd[Chains + c];
+      e[c] = e[Chains + c];
+    }
+  }
+}
+
+}  // namespace
+
+SW_SHA_TARGET SW_VECTOR_STACK void GeneratorChainStepsHardware(
+    uint32_t counter, uint8_t* const* pools, uint8_t* const* digests, uint8_t* const* bytes,
+    std::size_t chains, std::size_t count) {
+  if (count == 0) return;
+  switch (chains) {
+    case 2: ChainStepsHardware<2>(counter, pools, digests, bytes, count); break;
+    case 3: ChainStepsHardware<3>(counter, pools, digests, bytes, count); break;
+    default: ChainStepsHardware<4>(counter, pools, digests, bytes, count); break;
+  }
+}
+
+#undef SHA1_LANES_EXPAND
+#undef SHA1_LANES_GROUP
 #undef SW_SHA_TARGET
 #undef SHA1_EXPANDED_GROUP
 #undef SHA1_GROUPS_4_TO_19

@@ -1,34 +1,16 @@
 #include "engine/CheckBlock.h"
 
-#include <cstring>
-
 #include "base/Wipe.h"
 #include "crypto/GeneratorStream.h"
-#include "crypto/RandomDraws.h"
 #include "crypto/RandomToolz.h"
 #include "crypto/SHAToolz.h"
 #include "crypto/SecurityToolz.h"
 #include "platform/Toolz.h"
 
-namespace {
+static_assert(CheckBlockSize == CheckBlockMixSize && MD5DigestSize == CheckBlockMixSize,
+              "the mix moves the digest's bytes into the block's places");
 
-constexpr int32_t MixLastIndex = CheckBlockSize - 1;
-// The length of the mixed block shifted left by 10 and by 9.
-constexpr int32_t LongShuffle = CheckBlockSize << 10;
-constexpr int32_t ShortShuffle = CheckBlockSize << 9;
-constexpr int PairsPerByte = 8;
-
-uint8_t ByteDraw(TGeneratorStream& stream) {
-  return uint8_t(random_draws::Range(stream, 0, 255));
-}
-
-}  // namespace
-
-void DeriveCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key, int32_t keyLength,
-                      uint8_t block[CheckBlockSize]) {
-  uint8_t mixed[CheckBlockSize];
-  std::memcpy(mixed, digest, sizeof mixed);
-
+TCheckBlockKey::TCheckBlockKey(const uint8_t* key, int32_t keyLength) {
   THashRandom gen;
   HashRandomReset(gen);
   TSHA512Context sha;
@@ -37,31 +19,42 @@ void DeriveCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key, i
   SHA512Update(sha, key, uint32_t(keyLength));
   SHA512Final(sha, keyHash);
   HashRandomSeed(gen, keyHash, int32_t(sizeof keyHash));
-
   {
     // Every draw comes from this stream; the generator is burnt after it.
     TGeneratorStream stream(gen);
-    random_draws::Shuffle(stream, mixed, MixLastIndex, LongShuffle);
-    for (int j = 0; j < CheckBlockSize; ++j) mixed[j] = uint8_t(mixed[j] ^ j);
-    random_draws::Shuffle(stream, mixed, MixLastIndex, ShortShuffle);
-    for (int j = 0; j < CheckBlockSize; ++j) {
-      for (int pair = 0; pair < PairsPerByte; ++pair) {
-        const uint8_t first = ByteDraw(stream);
-        const uint8_t second = ByteDraw(stream);
-        mixed[j] = uint8_t(mixed[j] ^ first ^ second);
-      }
-    }
-    random_draws::Shuffle(stream, mixed, MixLastIndex, LongShuffle);
+    DrawCheckBlockMix(stream, mix_);
   }
   HashRandomBurn(gen);
-
-  MD5ByteString(BytesToByteString(mixed, MixLastIndex), block);
 
   // The generator and the hash carry what the key revealed.
   SecureWipeObject(gen);
   SecureWipeObject(sha);
   SecureWipe(keyHash, sizeof keyHash);
+}
+
+TCheckBlockKey::~TCheckBlockKey() {
+  SecureWipeObject(mix_);
+}
+
+void TCheckBlockKey::Derive(const uint8_t digest[MD5DigestSize],
+                            uint8_t block[CheckBlockSize]) const {
+  uint8_t mixed[CheckBlockSize];
+  ApplyCheckBlockMix(mix_, digest, mixed);
+  MD5ByteString(BytesToByteString(mixed, CheckBlockSize - 1), block);
   SecureWipe(mixed, sizeof mixed);
+}
+
+void DeriveCheckBlocks(const uint8_t* key, int32_t keyLength, const uint8_t* digests,
+                       std::size_t count, uint8_t* blocks) {
+  if (count == 0) return;
+  const TCheckBlockKey checkBlockKey(key, keyLength);
+  for (std::size_t i = 0; i < count; ++i)
+    checkBlockKey.Derive(digests + i * MD5DigestSize, blocks + i * CheckBlockSize);
+}
+
+void DeriveCheckBlock(const uint8_t digest[MD5DigestSize], const uint8_t* key, int32_t keyLength,
+                      uint8_t block[CheckBlockSize]) {
+  DeriveCheckBlocks(key, keyLength, digest, 1, block);
 }
 
 TByteString CheckBlockText(const uint8_t block[CheckBlockSize]) {

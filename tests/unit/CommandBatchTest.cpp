@@ -10,11 +10,18 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "crypto/SecurityToolz.h"
+#include "engine/CheckBlock.h"
+#include "engine/FileFormat.h"
 #include "platform/FileNames.h"
 #include "platform/SystemFacts.h"
+#include "platform/Toolz.h"
 
 #include "BatchTestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -312,6 +319,69 @@ TEST_F(CommandBatchTest, ABatchRunsAsManyFilesAtOnceAsItIsGiven) {
         const bool decrypted = c.Kind == TCommandKind::Decrypt;
         EXPECT_EQ(folder.Get(names[i]), decrypted ? plain[i % 3] : encrypted[i % 3]) << name;
       }
+    }
+  }
+}
+
+std::string BlockHex(const uint8_t* digest, const uint8_t* key, int32_t keyLength) {
+  uint8_t block[CheckBlockSize];
+  DeriveCheckBlock(digest, key, keyLength, block);
+  return ToHex(block, sizeof block);
+}
+
+// Files on several threads with two keys, of which one begins as the other: each
+// block is the one DeriveCheckBlock gives, and each key's draws were made once.
+TEST(BatchCheckBlocks, EachKeysDrawsAreMadeOnceForAllItsFiles) {
+  uint8_t keys[2][32];
+  for (int i = 0; i < 32; ++i) keys[0][i] = keys[1][i] = uint8_t(3 * i);
+  const int32_t lengths[2] = {16, 32};
+  uint8_t digests[6][MD5DigestSize];
+  for (int f = 0; f < 6; ++f) MD5ByteString(Sample(100 + std::size_t(f)), digests[f]);
+  TBatchCheckBlocks checkBlocks;
+  std::string blocks[6];
+  std::vector<std::thread> threads;
+  for (int f = 0; f < 6; ++f)
+    threads.emplace_back([&, f] {
+      uint8_t block[CheckBlockSize];
+      checkBlocks.Derive(digests[f], keys[f % 2], lengths[f % 2], block);
+      blocks[f] = ToHex(block, sizeof block);
+    });
+  for (auto& thread : threads) thread.join();
+  for (int f = 0; f < 6; ++f)
+    EXPECT_EQ(blocks[f], BlockHex(digests[f], keys[f % 2], lengths[f % 2])) << "file " << f;
+  EXPECT_EQ(checkBlocks.Draws(), 2);
+}
+
+// The check blocks a batch writes and checks come from the batch's draws, not
+// from the test's memo: an encrypt writes each file's own block, and a decrypt
+// and a verify accept it.
+TEST_F(CommandBatchTest, TheBatchsCheckBlocksAreEachFilesOwn) {
+  SetCommandCheckBlockDeriver(nullptr);
+  struct TRestore {
+    ~TRestore() { SetCommandCheckBlockDeriver(MemoisedDeriveCheckBlock); }
+  } restore;
+  const TCipherItem& item = CipherItems[kAes128];
+  uint8_t key[48];
+  MemoisedDeriveKey(item, ToByteString(u"hemligt"), key);
+  for (const TCommandKind kind :
+       {TCommandKind::Encrypt, TCommandKind::Decrypt, TCommandKind::Verify}) {
+    const bool encrypt = kind == TCommandKind::Encrypt;
+    Prepare(encrypt);
+    std::vector<TCommandRequest> requests = Requests(u"");
+    TRecordingBatchUi ui(3);
+    const TBatchResult result = RunBatch(kind, requests, ui, SystemFileSystem(), 3);
+    EXPECT_EQ(result.End, TBatchEnd::Finished);
+    for (std::size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(result.Outcomes[i], TCommandOutcome::Done) << "file " << i;
+      uint8_t digest[MD5DigestSize];
+      MD5ByteString(plain[i], digest);
+      const std::string stored = folder.Get(kNames[i]).substr(SignatureSize, CheckBlockSize);
+      if (encrypt)
+        EXPECT_EQ(ToHex(reinterpret_cast<const uint8_t*>(stored.data()), CheckBlockSize),
+                  BlockHex(digest, key, int32_t(item.KeyBytes)))
+            << "file " << i;
+      else
+        EXPECT_EQ(folder.Get(kNames[i]), kind == TCommandKind::Decrypt ? plain[i] : encrypted[i]);
     }
   }
 }

@@ -66,7 +66,7 @@ std::string EncryptedFile(const std::string& plain, const TCommandKey& key,
   MD5Init(md5);
   MD5Update(md5, reinterpret_cast<const uint8_t*>(plain.data()), int32_t(plain.size()));
   MD5Final(md5, digest);
-  DeriveCommandCheckBlock(digest, key.Bytes, key.Length, check);
+  DeriveCommandCheckBlock(digest, key, check);
   return std::string(EncryptedSignature, SignatureSize) +
          std::string(reinterpret_cast<const char*>(check), 16) + body.Bytes;
 }

@@ -358,6 +358,53 @@ TEST_F(SHA1HardwareTest, GeneratorStepMatchesTheContextRun) {
   }
 }
 
+// Several generators stepped at once give each the bytes, pool and digest that
+// stepping it alone gives, on both implementations: counters whose steps cross
+// both kinds of position (inside the first block, 0..59, and past it), runs of
+// one step and runs that end inside either kind, and every number of chains.
+TEST(GeneratorChains, EachChainGetsWhatItsOwnStepsGive) {
+  std::mt19937 random(4012027);
+  struct TRun {
+    uint32_t Counter;
+    std::size_t Count;
+  };
+  const TRun runs[] = {{0, 1},   {59, 1},    {60, 1},           {0, 300},
+                       {50, 77}, {100, 256}, {0xFFFFFF00u, 256}};
+  for (TImplementation implementation : AvailableImplementations(kSHA1Switch)) {
+    ScopedImplementation use(kSHA1Switch, implementation);
+    for (std::size_t chains = 1; chains <= GeneratorMaxChains; ++chains) {
+      for (const TRun& run : runs) {
+        SCOPED_TRACE(std::string(ImplementationName(implementation)) + ", " +
+                     std::to_string(chains) + " chains from counter " +
+                     std::to_string(run.Counter) + ", " + std::to_string(run.Count) + " steps");
+        Bytes pool[GeneratorMaxChains], alonePool[GeneratorMaxChains];
+        Bytes digest[GeneratorMaxChains], bytes[GeneratorMaxChains];
+        uint8_t *pools[GeneratorMaxChains], *digests[GeneratorMaxChains], *outs[GeneratorMaxChains];
+        for (std::size_t c = 0; c < chains; ++c) {
+          pool[c].resize(GeneratorPoolSize);
+          FillRandom(random, pool[c].data(), GeneratorPoolSize);
+          alonePool[c] = pool[c];
+          digest[c].resize(SHA1DigestSize);
+          bytes[c].resize(run.Count);
+          pools[c] = pool[c].data();
+          digests[c] = digest[c].data();
+          outs[c] = bytes[c].data();
+        }
+        TSHA1Context scratch;
+        GeneratorChainSteps(scratch, run.Counter, pools, digests, outs, chains, run.Count);
+        for (std::size_t c = 0; c < chains; ++c) {
+          Bytes aloneDigest(SHA1DigestSize), aloneBytes(run.Count);
+          GeneratorSteps(scratch, run.Counter, alonePool[c].data(), aloneDigest.data(),
+                         aloneBytes.data(), run.Count);
+          EXPECT_EQ(ToHex(bytes[c]), ToHex(aloneBytes)) << "chain " << c;
+          EXPECT_EQ(ToHex(pool[c]), ToHex(alonePool[c])) << "chain " << c;
+          EXPECT_EQ(ToHex(digest[c]), ToHex(aloneDigest)) << "chain " << c;
+        }
+      }
+    }
+  }
+}
+
 template <typename Algo>
 class SHAContext : public ::testing::Test {};
 
