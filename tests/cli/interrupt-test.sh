@@ -113,7 +113,12 @@ done
 
 # A stop during a batch: the files in hand stop at their safe point, the file
 # done stays done, no other file is begun, and the run names those it left.
-cp big.bin big2.bin
+# The files in hand are large enough (sparse, so the disk is spared) that
+# neither can end before the stop reaches it, however loaded the machine.
+rm -f big.bin "$keep/big.bin"
+truncate -s 768M big.bin
+cp --sparse=always big.bin big2.bin
+cp --sparse=always big.bin "$keep/big.bin"
 head -c 4000 /dev/urandom >a.txt
 head -c 4000 /dev/urandom >d.txt
 cp d.txt "$keep/d.txt"
