@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "app/BatchTexts.h"
@@ -858,6 +859,7 @@ LRESULT TfrmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       HandleCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
       return 0;
     case WM_PROGRESS: ProgressMessage(wParam, lParam); return 0;
+    case WM_WINDOW_CALL: (*reinterpret_cast<const std::function<void()>*>(lParam))(); return 0;
     case WM_PAINT: FormPaint(); return 0;
     case WM_MEASUREITEM: {
       auto* measure = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);

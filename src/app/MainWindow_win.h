@@ -19,6 +19,9 @@
 // Private window message of the progress reports: wParam the percentage 0..100,
 // lParam the kind (0 file digest, 1 encryption, 2 decryption).
 constexpr UINT WM_PROGRESS = WM_USER + 10;
+// Private window message that runs a call on the window's thread for another
+// thread (SendMessageW): lParam points to a std::function<void()>.
+constexpr UINT WM_WINDOW_CALL = WM_APP + 1;
 
 class TfrmMain {
  public:
@@ -48,6 +51,8 @@ class TfrmMain {
   void SelectCipher(int index);
   // The user closed the window during the command and chose to stop it.
   bool StopRequested() const { return stopRequested_; }
+  // The question whether to stop is open: another box would stand beside it.
+  bool StopQuestionOpen() const { return stopQuestionOpen_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

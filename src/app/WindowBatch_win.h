@@ -1,7 +1,8 @@
-// Several files with one password in the window: the batch runs one file at
-// a time on the window's thread, as a single command does, with one question
-// for all files, one last question before the first original is destroyed,
-// "File k of n" beside the percentage and one summary at the end.
+// Several files with one password in the window: the batch runs as many files
+// at once as the tool does, on threads beside the window's, which keeps the
+// window answering and alone touches it; one question for all files, one last
+// question before the first original is destroyed, "File k of n" beside the
+// percentage and one summary at the end.
 #pragma once
 
 #include <vector>

@@ -4,6 +4,9 @@
 // what happened to each file: in use, a wrong password, stopped by closing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+
 #include "GuiTest.h"
 #include "TestFiles.h"
 #include "Utf8.h"
@@ -374,9 +377,11 @@ TEST_F(BatchTest, WrongPassword) {
 
 // Closing the window during the second file: Yes stops that file at its next
 // step, starts no other, says which file was done, and the window closes.
+// On one processor the files run one at a time, so the third is not begun.
 TEST_F(BatchTest, CloseDuringBatch) {
   const TFileSet files("stop", {"a.dat", "b.dat", "c.dat"}, 3000000);
   ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  ASSERT_TRUE(Program().KeepToProcessors(1));
   FillInPassword("pw-stop", 1);
   Window().Click(IDC_ENCRYPT);
   ASSERT_TRUE(NextBoxes(
@@ -404,6 +409,104 @@ TEST_F(BatchTest, CloseDuringBatch) {
             Joined(Flag(files.Encrypted(0)), Flag(files.Unchanged(1)), Flag(files.Unchanged(2))))
       << "first encrypted|second unchanged|third unchanged";
   EXPECT_TRUE(files.Alone()) << "the stopped file's temporary file was removed";
+}
+
+// k of "File k of n" on the percentage's line; 0 for none.
+int ShownFileNumber(TWindowDriver& w) {
+  int number = 0;
+  return sscanf(w.Text(IDC_PERCENT).c_str(), "File %d of", &number) == 1 ? number : 0;
+}
+
+// The numbers "File k of n" showed while the window worked, until a box came
+// up: each time the number changed, once.
+std::vector<int> CountersUntilBox(TWindowDriver& w, DWORD timeoutMs) {
+  std::vector<int> seen;
+  for (const DWORD begun = GetTickCount(); !w.FindBox() && GetTickCount() - begun < timeoutMs;
+       Sleep(2)) {
+    const int number = ShownFileNumber(w);
+    if (number > 0 && (seen.empty() || seen.back() != number)) seen.push_back(number);
+  }
+  return seen;
+}
+
+std::vector<std::string> ManyNames(size_t count) {
+  std::vector<std::string> names;
+  for (size_t i = 0; i < count; ++i) names.push_back("f" + std::to_string(10 + i) + ".dat");
+  return names;
+}
+
+// Twenty-four files on every processor of the machine: the counter only goes
+// up, the summary counts every file, and each comes back byte for byte.
+TEST_F(BatchTest, ManyFilesAtOnce) {
+  const TFileSet files("many", ManyNames(24), 300000);
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  for (const bool encrypt : {true, false}) {
+    const std::string what = encrypt ? "encrypt 24 files" : "decrypt 24 files";
+    if (!encrypt) Window().Drop(files.Paths());
+    FillInPassword("pw-many", 1);
+    Window().Click(encrypt ? IDC_ENCRYPT : IDC_DECRYPT);
+    ASSERT_TRUE(NextBox(what + ": question", 20,
+                        Exactly(BatchQuestion(encrypt ? "encrypted" : "decrypted", 24)), IDYES));
+    if (encrypt) {
+      ASSERT_TRUE(NextBox(what + ": last question", 180, Exactly(BatchFinalQuestion(24)), IDYES));
+    }
+    const std::vector<int> counters = CountersUntilBox(Window(), 180000);
+    EXPECT_TRUE(std::is_sorted(counters.begin(), counters.end()))
+        << what << ": the counter went back";
+    ASSERT_TRUE(NextBox(
+        what + ": summary", 180,
+        Exactly("Information|" + Counts(encrypt ? "Encrypted" : "Decrypted", 24, 24, 0, 0)), IDOK));
+    ASSERT_TRUE(WaitCommandEnd(what));
+    ExpectIdle(what);
+    for (size_t i = 0; i < files.Names.size(); ++i)
+      EXPECT_TRUE(encrypt ? files.Encrypted(i) : files.Unchanged(i))
+          << what << ", " << files.Names[i];
+    EXPECT_TRUE(files.Alone()) << what << ": no temporary file stayed";
+  }
+}
+
+// Closing the window while many files are in hand: the files in hand stop
+// as a single command stops, no further file begins, and no file is lost:
+// each is as it was or encrypted, and the encrypted ones decrypt back.
+TEST_F(BatchTest, CloseWithManyFilesInHand) {
+  const TFileSet files("stopmany", ManyNames(24), 3000000);
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  FillInPassword("pw-stop", 1);
+  Window().Click(IDC_ENCRYPT);
+  ASSERT_TRUE(NextBoxes({{"close: question", 20, Exactly(BatchQuestion("encrypted", 24)), IDYES},
+                         {"close: last question", 180, Exactly(BatchFinalQuestion(24)), IDYES}}));
+  // The first file has ended.
+  for (const DWORD begun = GetTickCount(); ShownFileNumber(Window()) < 2; Sleep(2))
+    ASSERT_LT(GetTickCount() - begun, 180000u) << "the first file did not end";
+  Window().Close();
+  ASSERT_TRUE(NextBoxes(
+      {{"close: stop?", 20, Exactly(kStopQuestion), IDYES},
+       {"close: summary", 180,
+        Matching("^Information\\|Encrypted: [0-9]+ of 24 files\\. Skipped: [0-9]+\\. Failed: 0\\."
+                 "( Stopped: [0-9]+\\.)?\\nStopped at your request\\."),
+        IDOK}}));
+  EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed after the summary";
+  Stop();
+  EXPECT_TRUE(files.Alone()) << "no temporary file stayed";
+  size_t encrypted = 0;
+  for (size_t i = 0; i < files.Names.size(); ++i) {
+    EXPECT_TRUE(files.Encrypted(i) || files.Unchanged(i)) << files.Names[i];
+    if (files.Encrypted(i)) ++encrypted;
+  }
+  EXPECT_LT(encrypted, files.Names.size()) << "the stop started no further file";
+  if (encrypted == 0) return;
+
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  FillInPassword("pw-stop", 1);
+  Window().Click(IDC_DECRYPT);
+  const size_t plain = files.Names.size() - encrypted;
+  ASSERT_TRUE(NextBoxes(
+      {{"decrypt back: question", 20, Exactly(BatchQuestion("decrypted", encrypted, plain)), IDYES},
+       {"decrypt back: summary", 180,
+        Matching("^Information\\|" + Counts("Decrypted", encrypted, 24, plain, 0)), IDOK}}));
+  ASSERT_TRUE(WaitCommandEnd("decrypt back"));
+  for (size_t i = 0; i < files.Names.size(); ++i)
+    EXPECT_TRUE(files.Unchanged(i)) << "decrypted back: " << files.Names[i];
 }
 
 // A file given by its 8.3 short name, as an older program may hand it on,

@@ -74,8 +74,9 @@ void TProgramUnderTest::Attach(const std::wstring& windowClass, DWORD timeoutMs)
   }
   DWORD processId = 0;
   GetWindowThreadProcessId(window_, &processId);
-  process_ =
-      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_TERMINATE, FALSE, processId);
+  process_ = OpenProcess(
+      SYNCHRONIZE | PROCESS_QUERY_INFORMATION | PROCESS_SET_INFORMATION | PROCESS_TERMINATE, FALSE,
+      processId);
   if (!process_) throw std::runtime_error("cannot open the program's process");
   const DWORD spent = GetTickCount() - begun;
   const DWORD idle = WaitForInputIdle(process_, timeoutMs > spent ? timeoutMs - spent : 0);
@@ -98,6 +99,12 @@ DWORD TProgramUnderTest::ExitCode() {
   DWORD code = STILL_ACTIVE;
   if (process_) GetExitCodeProcess(process_, &code);
   return code;
+}
+
+bool TProgramUnderTest::KeepToProcessors(unsigned count) {
+  const DWORD_PTR mask =
+      count >= sizeof(DWORD_PTR) * 8 ? ~DWORD_PTR(0) : (DWORD_PTR(1) << count) - 1;
+  return process_ && SetProcessAffinityMask(process_, mask);
 }
 
 void TProgramUnderTest::Kill() {

@@ -46,6 +46,9 @@ class TProgramUnderTest {
   // Whether it ended within the time; its exit code then.
   bool WaitExit(DWORD timeoutMs);
   DWORD ExitCode();
+  // Keeps it to the first `count` processors from now on, as a machine of
+  // that many would run it; false when the system refused.
+  bool KeepToProcessors(unsigned count);
   // Ends it at once, as a kill -9 would: nothing of its own runs.
   void Kill();
   // Forgets an ended program.

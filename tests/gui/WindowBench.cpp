@@ -9,6 +9,10 @@
 //           there to its report, and from "Creating key..." to its report
 //           (sealwright encrypt|decrypt --cipher aes256 --progress --yes, both
 //           streams read as they come: the setting given, as the window has it)
+// and, beside it, a batch of many small files through the window, each
+// direction from the click to the summary, printed as "window-batch encrypt
+// SECONDS" and "window-batch decrypt SECONDS" for the scripts to read
+// (SW_WINDOW_BATCH_FILES files of 4 KiB, 1000 unless set; 0 leaves it out).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -38,6 +42,12 @@ double Now() {
 int Setting(const char* name, int fallback) {
   const char* value = std::getenv(name);
   return value != nullptr && std::atoi(value) > 0 ? std::atoi(value) : fallback;
+}
+
+// As Setting, where 0 is a value of its own.
+int Count(const char* name, int fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' && std::atoi(value) >= 0 ? std::atoi(value) : fallback;
 }
 
 // One command's times in seconds; the destroy phase only encrypting.
@@ -230,6 +240,46 @@ TEST_F(WindowBench, AgainstTheTool) {
                 Joined(toolPhases[decrypting]).c_str());
     EXPECT_EQ(windowPhases[decrypting], toolPhases[decrypting]) << "the same phases";
   }
+}
+
+// The window's batch on many small files, encrypted in place and decrypted
+// in place: from the click to the summary, the questions answered at once.
+TEST_F(WindowBench, Batch) {
+  const int count = Count("SW_WINDOW_BATCH_FILES", 1000);
+  if (count == 0) GTEST_SKIP() << "SW_WINDOW_BATCH_FILES=0";
+  MakeFolders(WinPath("batch"));
+  std::vector<std::string> names, paths, contents;
+  for (int i = 0; i < count; ++i) {
+    names.push_back("batch/" + std::to_string(10000 + i) + ".dat");
+    contents.push_back(RandomBytes(4096));
+    WriteFileBytes(WinPath(names.back()), contents.back());
+    paths.push_back(Win(names.back()));
+  }
+  ASSERT_TRUE(Start("en_US.UTF-8"));
+  for (int decrypting = 0; decrypting < 2; ++decrypting) {
+    Window().Drop(paths);
+    ASSERT_TRUE(Window().WaitTextPrefix(IDC_FILENAME, std::to_string(count) + " files: ", 60000))
+        << "the window did not take the files";
+    FillInPassword(kPassword, kItem);
+    const double clicked = Now();
+    Window().Click(decrypting ? IDC_DECRYPT : IDC_ENCRYPT);
+    // The batch's question, the last question when encrypting, the summary.
+    std::string box;
+    for (int question = 0; question < 2 - decrypting; ++question) {
+      box = Window().WaitBox(600000);
+      ASSERT_EQ(box.rfind("Confirm|", 0), 0u) << box;
+      Window().AnswerBox(IDYES);
+    }
+    box = Window().WaitBox(3600000);
+    const double summary = Now();
+    ASSERT_EQ(box.rfind("Information|", 0), 0u) << box;
+    Window().AnswerBox(IDOK);
+    ASSERT_TRUE(WaitCommandEnd("the window's batch"));
+    std::printf("window-batch %s %.3f\n", decrypting ? "decrypt" : "encrypt", summary - clicked);
+    std::fflush(stdout);
+  }
+  for (int i = 0; i < count; ++i)
+    ASSERT_EQ(ReadFileBytes(WinPath(names[i])), contents[i]) << names[i] << " came back";
 }
 
 }  // namespace
