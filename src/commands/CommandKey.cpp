@@ -1,6 +1,7 @@
 #include "commands/CommandKey.h"
 
 #include <cstring>
+#include <system_error>
 
 #include "base/Wipe.h"
 #include "commands/CommandProgress.h"
@@ -53,6 +54,8 @@ void DeriveCommandKey(TCommandUi& ui, const TCommandRequest& request, TCommandKe
     request.SharedKey->CopyTo(ui, request, key);
   else
     DeriveRequestKey(ui, request, key);
+  if (key.CheckBlocks != nullptr && g_checkBlockDeriver == DeriveCheckBlock)
+    key.CheckBlocks->BeginDraws(key.Bytes, int32_t(key.Item->KeyBytes));
 }
 
 void DeriveCommandCheckBlock(const uint8_t digest[MD5DigestSize], const TCommandKey& key,
@@ -69,6 +72,12 @@ struct TBatchCheckBlocks::TEntry {
   // Held while the draws are made, so that the files that need them wait.
   std::mutex Making;
   std::unique_ptr<TCheckBlockKey> Draws;
+  std::unique_ptr<TBackgroundTask> Drawing;  // last: it is waited for first
+
+  void MakeDraws() {
+    const std::lock_guard<std::mutex> lock(Making);
+    if (!Draws) Draws = std::make_unique<TCheckBlockKey>(Key.Bytes, Key.Length);
+  }
 };
 
 TBatchCheckBlocks::TBatchCheckBlocks() = default;
@@ -89,9 +98,22 @@ TBatchCheckBlocks::TEntry& TBatchCheckBlocks::EntryOf(const uint8_t* key, int32_
 void TBatchCheckBlocks::Derive(const uint8_t digest[MD5DigestSize], const uint8_t* key,
                                int32_t keyLength, uint8_t block[CheckBlockSize]) {
   TEntry& entry = EntryOf(key, keyLength);
-  const std::lock_guard<std::mutex> lock(entry.Making);
-  if (!entry.Draws) entry.Draws = std::make_unique<TCheckBlockKey>(key, keyLength);
+  entry.MakeDraws();
   entry.Draws->Derive(digest, block);
+}
+
+void TBatchCheckBlocks::BeginDraws(const uint8_t* key, int32_t keyLength) {
+  TEntry& entry = EntryOf(key, keyLength);
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (entry.Drawing) return;
+    try {
+      entry.Drawing =
+          std::make_unique<TBackgroundTask>([&entry](TProgress&) { entry.MakeDraws(); });
+    } catch (const std::system_error&) {
+      // No thread to spare: the first block makes the draws.
+    }
+  }
 }
 
 int TBatchCheckBlocks::Draws() const {

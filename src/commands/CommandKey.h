@@ -66,6 +66,11 @@ class TBatchCheckBlocks {
 
   void Derive(const uint8_t digest[MD5DigestSize], const uint8_t* key, int32_t keyLength,
               uint8_t block[CheckBlockSize]);
+  // Begins the key's draws on a thread of their own, unless they are made or
+  // being made: they need only the key, so they run beside the digest, and
+  // the file's block costs next to nothing once its digest is known. Where no
+  // thread can be had, the first Derive makes them.
+  void BeginDraws(const uint8_t* key, int32_t keyLength);
   // How many keys' draws were made.
   int Draws() const;
 
