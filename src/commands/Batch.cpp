@@ -137,7 +137,7 @@ class TBatchRun {
 TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests, TBatchUi& ui,
                       TFileSystem& fs, unsigned parallel) {
   ForgetOutOfOpenFiles();
-  TSharedKey key;
+  TSharedKey key(kind == TCommandKind::Encrypt ? requests.size() : 0);
   for (auto& request : requests) request.SharedKey = &key;
   // No request keeps a pointer to the key once it is wiped.
   struct TForget {

@@ -127,7 +127,7 @@ void SetCommandCheckBlockDeriver(TCheckBlockDeriver deriver) {
   g_checkBlockDeriver = deriver != nullptr ? deriver : DeriveCheckBlock;
 }
 
-TSharedKey::TSharedKey() = default;
+TSharedKey::TSharedKey(std::size_t encryptions) : firstBlocks_(encryptions) {}
 TSharedKey::~TSharedKey() = default;
 
 void TSharedKey::CopyTo(TCommandUi& ui, const TCommandRequest& request, TCommandKey& key) {
@@ -140,6 +140,7 @@ void TSharedKey::CopyTo(TCommandUi& ui, const TCommandRequest& request, TCommand
   key.CopyFrom(key_);
   key.Item = key_.Item;
   key.CheckBlocks = &checkBlocks_;
+  key.FirstBlocks = &firstBlocks_;
 }
 
 void TSharedKey::CopyAllTo(TCommandUi& ui, const TCommandRequest& request, TSettingKeys& keys) {

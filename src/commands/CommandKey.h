@@ -13,6 +13,7 @@
 #include "crypto/CipherItems.h"
 #include "engine/CheckBlock.h"
 #include "engine/CipherKey.h"
+#include "engine/FileTransform.h"
 
 struct TCommandRequest;
 class TSettingKeys;
@@ -21,8 +22,10 @@ class TBatchCheckBlocks;
 // Wiped when the command ends.
 struct TCommandKey : TCipherKey {
   const TCipherItem* Item = nullptr;
-  // The batch's check blocks, for a key that is a batch's (TSharedKey).
+  // The batch's check blocks and first blocks, for a key that is a batch's
+  // (TSharedKey).
   TBatchCheckBlocks* CheckBlocks = nullptr;
+  TFirstBlocks* FirstBlocks = nullptr;
   void SetItem(const TCipherItem& item);
 };
 
@@ -87,7 +90,8 @@ class TBatchCheckBlocks {
 // for it and copy it. Wiped when the batch ends.
 class TSharedKey {
  public:
-  TSharedKey();
+  // `encryptions`: how many of the batch's files will be encrypted.
+  explicit TSharedKey(std::size_t encryptions = 0);
   ~TSharedKey();
   TSharedKey(const TSharedKey&) = delete;
   TSharedKey& operator=(const TSharedKey&) = delete;
@@ -106,4 +110,5 @@ class TSharedKey {
   // Derived when the first file that finds its setting asks for them.
   std::unique_ptr<TSettingKeys> all_;
   TBatchCheckBlocks checkBlocks_;
+  TFirstBlocks firstBlocks_;
 };

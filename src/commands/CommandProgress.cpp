@@ -32,5 +32,5 @@ void TStoppableProgress::Report(int percent, int kind) {
 bool RunEngine(TCommandUi& ui, const TCommandKey& key, TDirection direction, TByteSource& source,
                TByteSink& sink, int32_t startOffset, TProgress* shown) {
   TStoppableProgress progress(ui, shown);
-  return TransformFile(key, direction, &progress, source, sink, startOffset);
+  return TransformFile(key, direction, &progress, source, sink, startOffset, key.FirstBlocks);
 }

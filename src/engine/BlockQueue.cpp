@@ -8,9 +8,7 @@ TBlockQueue::TBlockQueue(std::size_t blockSize, std::size_t blockCount)
       blocks_(blockSize * blockCount),
       sizes_(blockCount) {}
 
-TBlockQueue::~TBlockQueue() {
-  SecureWipe(blocks_.data(), blocks_.size());
-}
+TBlockQueue::~TBlockQueue() = default;
 
 // The block after the last pushed one is free while not every block is full:
 // the blocks in use are count_ blocks from front_ on.
@@ -18,13 +16,15 @@ uint8_t* TBlockQueue::NextFree() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return count_ < blockCount_ || stopped_; });
   if (stopped_) return nullptr;
-  return blocks_.data() + ((front_ + count_) % blockCount_) * blockSize_;
+  return blocks_.Data() + ((front_ + count_) % blockCount_) * blockSize_;
 }
 
 void TBlockQueue::Push(std::size_t size) {
   std::lock_guard<std::mutex> lock(mutex_);
+  const std::size_t index = (front_ + count_) % blockCount_;
+  blocks_.Used(index * blockSize_ + size);
   if (stopped_) return;
-  sizes_[(front_ + count_) % blockCount_] = size;
+  sizes_[index] = size;
   ++count_;
   changed_.notify_all();
 }
@@ -39,7 +39,7 @@ bool TBlockQueue::Front(const uint8_t*& data, std::size_t& size) {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return count_ > 0 || closed_ || stopped_; });
   if (stopped_ || count_ == 0) return false;
-  data = blocks_.data() + front_ * blockSize_;
+  data = blocks_.Data() + front_ * blockSize_;
   size = sizes_[front_];
   return true;
 }

@@ -10,10 +10,12 @@
 #include <mutex>
 #include <vector>
 
+#include "base/Wipe.h"
+
 class TBlockQueue {
  public:
   TBlockQueue(std::size_t blockSize, std::size_t blockCount);
-  ~TBlockQueue();  // wipes the blocks: they held file content
+  ~TBlockQueue();  // the blocks go wiped: they held file content
   TBlockQueue(const TBlockQueue&) = delete;
   TBlockQueue& operator=(const TBlockQueue&) = delete;
 
@@ -21,7 +23,9 @@ class TBlockQueue {
 
   // Producer: the block to fill next, once one is free; null after Stop.
   uint8_t* NextFree();
-  // Producer: hands over the block from NextFree with `size` bytes in it.
+  // Producer: hands over the block from NextFree with `size` bytes in it;
+  // they are wiped with the queue. A producer that fills a block and never
+  // pushes it wipes it itself.
   void Push(std::size_t size);
   // Producer: nothing more will come.
   void Close();
@@ -39,7 +43,7 @@ class TBlockQueue {
 
  private:
   const std::size_t blockSize_, blockCount_;
-  std::vector<uint8_t> blocks_;
+  TWipedBuffer blocks_;  // wiped as far as bytes were pushed
   std::vector<std::size_t> sizes_;
   std::size_t front_ = 0, count_ = 0;
   bool closed_ = false, stopped_ = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Wipe.h"
+
 std::size_t TLendingSource::CopyLent(void* buffer, std::size_t size) {
   uint8_t* out = static_cast<uint8_t*>(buffer);
   std::size_t done = 0;
@@ -105,6 +107,8 @@ TWriteBehindSink::TWriteBehindSink(TByteSink& sink, std::size_t blockSize, std::
 TWriteBehindSink::~TWriteBehindSink() {
   queue_.Stop();
   thread_.join();
+  // Bytes written into a block that was never handed over.
+  if (block_ != nullptr) SecureWipe(block_, fill_);
 }
 
 void TWriteBehindSink::WriteBlocks() {

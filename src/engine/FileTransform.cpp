@@ -1,5 +1,8 @@
 #include "engine/FileTransform.h"
 
+#include <cstring>
+#include <utility>
+
 #include "base/Wipe.h"
 #include "crypto/SecurityToolz.h"
 #include "engine/BufferedStreams.h"
@@ -29,20 +32,64 @@ struct TFirstBlock {
   ~TFirstBlock() { SecureWipe(Bytes, sizeof Bytes); }
 };
 
+const TRandomBlockRecipe& RecipeOf(TBlockCipher cipher) {
+  return cipher == TBlockCipher::AES ? AESRandomBlock : BlowfishRandomBlock;
+}
+
 void MakeFirstBlock(TBlockCipher cipher, uint8_t* block) {
   uint8_t seed[SnapshotByteCount];
   SystemSnapshotBytes(seed);
-  MakeRandomBlock(cipher == TBlockCipher::AES ? AESRandomBlock : BlowfishRandomBlock, seed, block);
+  MakeRandomBlock(RecipeOf(cipher), seed, block);
   SecureWipe(seed, sizeof seed);
 }
 
 }  // namespace
 
+TFirstBlocks::~TFirstBlocks() {
+  if (!spares_.empty()) SecureWipe(spares_.data(), spares_.size() * sizeof spares_[0]);
+}
+
+void TFirstBlocks::Take(TBlockCipher cipher, uint8_t* block) {
+  const std::size_t size = cipher == TBlockCipher::AES ? AESBlockSize : BlowfishBlockSize;
+  bool pair = false;
+  {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (left_ > 0) --left_;
+    for (auto spare = spares_.begin(); spare != spares_.end(); ++spare) {
+      if (spare->Cipher != cipher) continue;
+      std::memcpy(block, spare->Bytes, size);
+      SecureWipe(spare->Bytes, sizeof spare->Bytes);
+      std::swap(*spare, spares_.back());
+      spares_.pop_back();
+      return;
+    }
+    // A second block only for an encryption still to come that no spare serves.
+    pair = left_ > spares_.size() && spares_.size() < MaxSpares;
+  }
+  if (!pair) {
+    MakeFirstBlock(cipher, block);
+    return;
+  }
+  uint8_t seeds[2][SnapshotByteCount];
+  SystemSnapshotBytes(seeds[0]);
+  SystemSnapshotBytes(seeds[1]);
+  TSpare spare{cipher, {}};
+  MakeRandomBlockPair(RecipeOf(cipher), seeds[0], seeds[1], block, spare.Bytes);
+  SecureWipe(seeds, sizeof seeds);
+  const std::lock_guard<std::mutex> lock(mutex_);
+  spares_.push_back(spare);
+  SecureWipe(spare.Bytes, sizeof spare.Bytes);
+}
+
 bool TransformFile(const TCipherKey& key, TDirection direction, TProgress* progress,
-                   TByteSource& source, TByteSink& destination, int32_t startOffset) {
+                   TByteSource& source, TByteSink& destination, int32_t startOffset,
+                   TFirstBlocks* firstBlocks) {
   TFirstBlock first;
   const bool encrypting = direction == TDirection::Encrypt;
-  if (encrypting) MakeFirstBlock(key.Cipher, first.Bytes);
+  if (encrypting && firstBlocks != nullptr)
+    firstBlocks->Take(key.Cipher, first.Bytes);
+  else if (encrypting)
+    MakeFirstBlock(key.Cipher, first.Bytes);
   return TransformFileWithFirstBlock(key, direction, progress, source, destination, startOffset,
                                      encrypting ? first.Bytes : nullptr);
 }

@@ -21,3 +21,11 @@ constexpr TRandomBlockRecipe AESRandomBlock{16, 1, 512};
 // Writes ArrayLength * ArrayCount bytes to block.
 void MakeRandomBlock(const TRandomBlockRecipe& recipe, const uint8_t seed[SnapshotByteCount],
                      uint8_t* block);
+
+// The blocks of two seeds at once, each the block MakeRandomBlock gives its
+// seed: the two generators' steps interleave on the SHA extensions, so the
+// pair costs little more than one.
+void MakeRandomBlockPair(const TRandomBlockRecipe& recipe,
+                         const uint8_t firstSeed[SnapshotByteCount],
+                         const uint8_t secondSeed[SnapshotByteCount], uint8_t* firstBlock,
+                         uint8_t* secondBlock);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "engine/FileTransform.h"
 
@@ -28,11 +28,11 @@ class TFingerprintEngineSink final : public TEngineSink {
 class TReadBackCheck::TFollowingSource final : public TLendingSource {
  public:
   explicit TFollowingSource(TReadBackCheck& check)
-      : check_(check), position_(check.bodyStart_), block_(StreamBlockSize) {}
+      : check_(check), position_(check.bodyStart_), block_(new uint8_t[StreamBlockSize]) {}
   std::size_t Lend(const uint8_t*& data, std::size_t most) override {
     if (used_ == filled_ && !Refill()) return 0;
     const std::size_t n = std::min(most, filled_ - used_);
-    data = block_.data() + used_;
+    data = block_.get() + used_;
     used_ += n;
     position_ += int64_t(n);
     return n;
@@ -47,9 +47,9 @@ class TReadBackCheck::TFollowingSource final : public TLendingSource {
     const int64_t ready = check_.WaitForBytes(position_) - position_;
     used_ = filled_ = 0;
     if (ready <= 0) return false;
-    const std::size_t want = std::min<std::size_t>(block_.size(), std::size_t(ready));
+    const std::size_t want = std::min<std::size_t>(StreamBlockSize, std::size_t(ready));
     while (filled_ < want) {
-      const std::size_t n = check_.reader_->Read(block_.data() + filled_, want - filled_);
+      const std::size_t n = check_.reader_->Read(block_.get() + filled_, want - filled_);
       if (n == 0) break;
       filled_ += n;
     }
@@ -58,7 +58,9 @@ class TReadBackCheck::TFollowingSource final : public TLendingSource {
 
   TReadBackCheck& check_;
   int64_t position_;
-  std::vector<uint8_t> block_;
+  // The body as the file holds it, enciphered: nothing here to wipe, and
+  // nothing cleared beforehand, so a small file's pass costs it one page.
+  std::unique_ptr<uint8_t[]> block_;
   std::size_t used_ = 0, filled_ = 0;
 };
 

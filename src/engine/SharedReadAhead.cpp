@@ -149,7 +149,6 @@ TSharedReadAhead::~TSharedReadAhead() {
     changed_.notify_all();
   }
   thread_.join();
-  SecureWipe(blocks_.data(), blocks_.size());
 }
 
 std::unique_ptr<TByteSource> TSharedReadAhead::Follower(TFile& own) {
@@ -198,6 +197,7 @@ void TSharedReadAhead::ReadBlocks() {
     } catch (...) {
       error = std::current_exception();
     }
+    blocks_.Used(index * blockSize_ + got);
     const std::lock_guard<std::mutex> lock(mutex_);
     if (got > 0) {
       slots_[index] = TSlot{frontier_, got};

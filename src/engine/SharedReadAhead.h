@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/Wipe.h"
 #include "engine/BufferedStreams.h"
 #include "platform/FileSystem.h"
 
@@ -63,14 +64,14 @@ class TSharedReadAhead {
   // The oldest block may be used again: the leader is past it and the
   // follower is either past it or behind it. Under the lock.
   bool OldestFree() const;
-  uint8_t* SlotData(std::size_t slot) { return blocks_.data() + slot * blockSize_; }
+  uint8_t* SlotData(std::size_t slot) { return blocks_.Data() + slot * blockSize_; }
 
   TByteSource& file_;
   TByteSink* const observer_;
   const TLeaderPace pace_;
   const std::size_t blockSize_, blockCount_;
   const int64_t start_, size_;
-  std::vector<uint8_t> blocks_;
+  TWipedBuffer blocks_;  // wiped as far as the reading filled it
   std::vector<TSlot> slots_;
 
   mutable std::mutex mutex_;

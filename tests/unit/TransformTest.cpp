@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "ImplementationScope.h"
 #include "MemoryStreams.h"
 #include "ProgressLog.h"
 #include "TestSupport.h"
@@ -391,6 +392,32 @@ TEST(Transform, RandomBlockRecipeMatchesIndependentModel) {
   EXPECT_EQ(ToHex(aes, sizeof aes), "a916d5458dd619e9442749ea2e464bde");
 }
 
+// Two blocks made at once are each the block of its own seed, on both SHA-1
+// paths, for both recipes, the golden seed among them.
+TEST(Transform, RandomBlocksMadeInPairsAreEachTheirSeedsBlock) {
+  uint8_t seeds[3][SnapshotByteCount];
+  for (unsigned i = 0; i < SnapshotByteCount; ++i) {
+    seeds[0][i] = uint8_t(7 * i + 3);
+    seeds[1][i] = uint8_t(i * i + 11);
+    seeds[2][i] = uint8_t(255 - i);
+  }
+  for (const TImplementation path : AvailableImplementations(kSHA1Switch)) {
+    const ScopedImplementation use(kSHA1Switch, path);
+    for (const TRandomBlockRecipe& recipe : {AESRandomBlock, BlowfishRandomBlock}) {
+      for (const auto& [a, b] : {std::pair{0, 1}, std::pair{2, 0}}) {
+        SCOPED_TRACE(std::string(ImplementationName(path)) + " " +
+                     std::to_string(recipe.ArrayLength) + " " + std::to_string(a));
+        uint8_t alone[2][16] = {}, paired[2][16] = {};
+        MakeRandomBlock(recipe, seeds[a], alone[0]);
+        MakeRandomBlock(recipe, seeds[b], alone[1]);
+        MakeRandomBlockPair(recipe, seeds[a], seeds[b], paired[0], paired[1]);
+        EXPECT_EQ(ToHex(paired[0], 16), ToHex(alone[0], 16));
+        EXPECT_EQ(ToHex(paired[1], 16), ToHex(alone[1], 16));
+      }
+    }
+  }
+}
+
 // Known answers for sizes around block and chunk boundaries, both ciphers, both
 // directions: the MD5 of the output, the verdict and every progress report.
 // Encrypting starts from the random block of the seed 7 * i + 3 (pinned above);
@@ -521,3 +548,23 @@ TEST(Transform, KnownAnswersAroundBlockAndChunkBoundaries) {
 }
 
 }  // namespace
+
+// A batch's first blocks, taken from several threads at once as a batch's
+// files take them: each is given out once, for its own cipher.
+TEST(Transform, ABatchsFirstBlocksAreEachGivenOnce) {
+  constexpr int files = 12;
+  TFirstBlocks blocks(files);
+  std::vector<std::string> taken(files);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < files; ++i)
+    threads.emplace_back([&blocks, &taken, i] {
+      const bool aes = i % 3 != 0;
+      uint8_t block[16] = {};
+      blocks.Take(aes ? TBlockCipher::AES : TBlockCipher::Blowfish, block);
+      taken[std::size_t(i)] = ToHex(block, aes ? 16 : 8);
+    });
+  for (std::thread& thread : threads) thread.join();
+  std::vector<std::string> sorted = taken;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
+}
