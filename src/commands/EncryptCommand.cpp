@@ -331,8 +331,11 @@ void EncryptWork(TCommandUi& ui, TCommandJob& job, TCommandWork& done) {
   StopIfRequested(ui);
 
   // Only a file that decrypts to content matching its check block may
-  // replace anything.
-  const bool verified = WriteAndCheck(ui, job, key, *plainDigest, done);
+  // replace anything, and only while the plain file is as it was when it was
+  // checked: where the digest and the cipher shared one reading, a write by
+  // another program meanwhile shows in the file's stamp, not in the check.
+  const bool verified =
+      WriteAndCheck(ui, job, key, *plainDigest, done) && !job.Input().WrittenSinceStart();
   StopIfRequested(ui);
   if (verified)
     PutResultInPlace(ui, job, plainDigest, done);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "CommandTestSupport.h"
@@ -318,6 +319,34 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
   ASSERT_EQ(ui.Errors.size(), 1u);
   EXPECT_NE(ui.Errors[0].find(u"verification"), TText::npos);
   EXPECT_EQ(folder.Get("a.txt"), Sample(size));
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
+}
+
+// Another program writes to the plain file while it is read. Where the digest
+// and the cipher share one reading the body fits its check block all the same;
+// the file's stamp shows the write, and no encrypted file is kept.
+TEST_F(CommandFaultTest, APlainFileWrittenWhileItIsReadIsNotEncrypted) {
+  folder.Put("a.txt", Sample(9000));
+  const TText plain = folder.Path("a.txt");
+  std::atomic<int> digestReader{0};
+  faulty.BeforeCall = [&](int number, const TFileCall& call) {
+    int none = 0;
+    if (call.Operation == "reopen" && call.Path == plain)
+      digestReader.compare_exchange_strong(none, number);
+  };
+  std::atomic<bool> written{false};
+  faulty.AfterRead = [&](const TText& path, int opening, void*, std::size_t) {
+    if (path != plain || opening != digestReader || written.exchange(true)) return;
+    // Past the file system's coarse clock, so that the write moves the stamp.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::fstream file(Utf8FromText(path), std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(100);
+    file.put('X');
+  };
+  TScriptedUi ui;
+  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
+  ASSERT_EQ(ui.Errors.size(), 1u);
+  EXPECT_NE(ui.Errors[0].find(u"was changed by another program while it was read"), TText::npos);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
 }
 
