@@ -228,6 +228,15 @@ class CommandFaultTest : public CommandTest {
     ui.Answers = {true, true};
     return RunCommand(TCommandKind::Encrypt, ui, files, Request("a.txt"));
   }
+  // Notes in `reader` the opening of the first reader made of `path`: the
+  // digest's, which the command makes first.
+  void WatchDigestReader(const TText& path, std::atomic<int>& reader) {
+    faulty.BeforeCall = [&reader, path](int number, const TFileCall& call) {
+      int none = 0;
+      if (call.Operation == "reopen" && call.Path == path)
+        reader.compare_exchange_strong(none, number);
+    };
+  }
   TFaultyFileSystem faulty{SystemFileSystem()};
 };
 
@@ -300,11 +309,7 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
   folder.Put("a.txt", Sample(size));
   const TText plain = folder.Path("a.txt");
   std::atomic<int> digestReader{0};
-  faulty.BeforeCall = [&](int number, const TFileCall& call) {
-    int none = 0;
-    if (call.Operation == "reopen" && call.Path == plain)
-      digestReader.compare_exchange_strong(none, number);
-  };
+  WatchDigestReader(plain, digestReader);
   g_digested = 0;
   g_digestedBeforeKey = size;
   faulty.AfterRead = [&](const TText& path, int opening, void* data, std::size_t got) {
@@ -329,11 +334,7 @@ TEST_F(CommandFaultTest, APlainFileWrittenWhileItIsReadIsNotEncrypted) {
   folder.Put("a.txt", Sample(9000));
   const TText plain = folder.Path("a.txt");
   std::atomic<int> digestReader{0};
-  faulty.BeforeCall = [&](int number, const TFileCall& call) {
-    int none = 0;
-    if (call.Operation == "reopen" && call.Path == plain)
-      digestReader.compare_exchange_strong(none, number);
-  };
+  WatchDigestReader(plain, digestReader);
   std::atomic<bool> written{false};
   faulty.AfterRead = [&](const TText& path, int opening, void*, std::size_t) {
     if (path != plain || opening != digestReader || written.exchange(true)) return;
