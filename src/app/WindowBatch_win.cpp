@@ -112,7 +112,23 @@ class TWindowBatch : public TBatchUi {
     }
     fileEnded_.notify_all();
   }
-  bool StopRequested() override { return declined_ || stop_; }
+  // While the window asks whether to stop, nothing goes on: no file begins,
+  // and the files in hand wait at their next step, as a single command waits
+  // below that question. The answer is read with the question, so that a
+  // Yes is seen before any further file begins.
+  bool StopRequested() override {
+    for (;;) {
+      if (declined_ || stop_) return true;
+      bool asking = false, stopped = false;
+      OnWindow([&] {
+        asking = form_.StopQuestionOpen();
+        stopped = form_.StopRequested();
+      });
+      if (stopped) stop_ = true;
+      if (!asking) return stop_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
 
   // The window's thread takes the user's stop, where a batch thread may read it.
   void TakeStop() { stop_ = form_.StopRequested(); }
