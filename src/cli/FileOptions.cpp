@@ -6,6 +6,7 @@
 #include "cli/CliSupport.h"
 #include "cli/FileCommandParts.h"
 #include "cli/FileCommands.h"
+#include "cli/FilePatterns.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -69,6 +70,10 @@ int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
   }
   if (options.files.empty())
     return UsageError(err, PickUtf8(name + u" behöver en fil", name + u" needs a file"));
+  // Once the options are known, so that no file a pattern finds is taken for
+  // one, and before -o is held to a single file.
+  if (const int status = ExpandFilePatternsHere(options.files, NothingWasChanged(), err))
+    return status;
   if (!options.output.empty() && !options.outputDir.empty())
     return UsageError(err, PickUtf8(u"-o och --output-dir kan inte användas tillsammans",
                                     u"-o and --output-dir cannot be used together"));
