@@ -40,7 +40,9 @@ int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
     }
     const bool takesValue = arg == "--cipher" || arg == "--password-file" ||
                             (writes && (arg == "-o" || arg == "--output-dir"));
+    const bool recursive = arg == "-r" || arg == "--recursive";
     const bool isOption = takesValue || (arg == "--yes" && writes) || arg == "--progress" ||
+                          recursive ||
                           (arg == "--legacy-blowfish" && command == TCommandKind::Encrypt);
     if (isOption) options.optionWords.push_back(arg);
     if (arg == "--") {
@@ -55,6 +57,8 @@ int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
       options.cipherNamed = options.cipherNamed || arg == "--cipher";
     } else if (arg == "--yes" && writes) {
       options.yes = true;
+    } else if (recursive) {
+      options.recursive = true;
     } else if (arg == "--progress") {
       options.progress = true;
     } else if (arg == "--legacy-blowfish" && command == TCommandKind::Encrypt) {
@@ -74,6 +78,8 @@ int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
   // one, and before -o is held to a single file.
   if (const int status = ExpandFilePatternsHere(options.files, NothingWasChanged(), err))
     return status;
+  if (options.recursive)
+    if (const int status = TakeFilesInFolders(options.files, options.folders, err)) return status;
   if (!options.output.empty() && !options.outputDir.empty())
     return UsageError(err, PickUtf8(u"-o och --output-dir kan inte användas tillsammans",
                                     u"-o and --output-dir cannot be used together"));

@@ -20,14 +20,6 @@ setup() {
   mkdir d.txt sub && echo e >sub/e.txt
 }
 encrypted() { tool info -- "$1" 2>/dev/null | grep -q "^'.*' is encrypted"; }
-# The run's words in $said/stdout and $said/stderr, as lines without the CR of Windows.
-try_run() {
-  local status
-  run "$@" >"$said/stdout" 2>"$said/stderr"
-  status=$?
-  sed -i 's/\r$//' "$said/stdout" "$said/stderr"
-  return $status
-}
 untouched() { cmp -s "$1" <(echo "$2"); }
 
 if [ "${SW_TOOL_SYSTEM:-posix}" = posix ]; then
