@@ -76,7 +76,8 @@ int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
     return UsageError(err, PickUtf8(name + u" behöver en fil", name + u" needs a file"));
   // Once the options are known, so that no file a pattern finds is taken for
   // one, and before -o is held to a single file.
-  if (const int status = ExpandFilePatternsHere(options.files, NothingWasChanged(), err))
+  if (const int status =
+          ExpandFilePatternsHere(options.files, NothingWasChanged(), options.recursive, err))
     return status;
   if (options.recursive)
     if (const int status = TakeFilesInFolders(options.files, options.folders, err)) return status;

@@ -81,7 +81,7 @@ bool NameMatches(const TText& name, const TText& pattern) {
 }  // namespace
 
 int ExpandFilePatterns(std::vector<std::string>& files, const TFolderLister& list,
-                       const std::string& data, std::ostream& err) {
+                       const std::string& data, bool foldersToo, std::ostream& err) {
   std::vector<std::string> expanded;
   for (const std::string& file : files) {
     const TText name = TextFromUtf8(file);
@@ -99,7 +99,8 @@ int ExpandFilePatterns(std::vector<std::string>& files, const TFolderLister& lis
       for (const TFolderEntry& entry : entries) {
         const TText upper = UpperText(entry.Name);
         asWritten = asWritten || upper == pattern;
-        if (!entry.IsFolder && NameMatches(upper, pattern)) matches.emplace_back(upper, entry.Name);
+        if ((foldersToo || !entry.IsFolder) && NameMatches(upper, pattern))
+          matches.emplace_back(upper, entry.Name);
       }
       if (asWritten) {
         expanded.push_back(file);

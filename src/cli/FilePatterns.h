@@ -17,12 +17,13 @@ using TFolderLister = std::function<bool(const TText& folder, std::vector<TFolde
 // matches in its folder (case-insensitive, on the long names), sorted by name
 // without regard to case and then in the folder's order, each written with
 // the folder part as it was given. A name that is there as written is kept
-// as it is, and folders are never matches. 0, or ExitUsage after a message
-// naming a pattern that matches no file (`data`: what is said of the user's
-// files then, if anything).
+// as it is, and folders are matches only when they stand for their files
+// (`foldersToo`, the -r of the file commands). 0, or ExitUsage after a message
+// naming a pattern that matches nothing to take (`data`: what is said of the
+// user's files then, if anything).
 [[nodiscard]] int ExpandFilePatterns(std::vector<std::string>& files, const TFolderLister& list,
-                                     const std::string& data, std::ostream& err);
+                                     const std::string& data, bool foldersToo, std::ostream& err);
 
 // The same with this system's listing on Windows; elsewhere 0, `files` unchanged.
 [[nodiscard]] int ExpandFilePatternsHere(std::vector<std::string>& files, const std::string& data,
-                                         std::ostream& err);
+                                         bool foldersToo, std::ostream& err);

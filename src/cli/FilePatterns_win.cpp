@@ -1,6 +1,6 @@
 #include "cli/FilePatterns.h"
 
 int ExpandFilePatternsHere(std::vector<std::string>& files, const std::string& data,
-                           std::ostream& err) {
-  return ExpandFilePatterns(files, ListFolderEntries, data, err);
+                           bool foldersToo, std::ostream& err) {
+  return ExpandFilePatterns(files, ListFolderEntries, data, foldersToo, err);
 }

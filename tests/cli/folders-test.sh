@@ -47,6 +47,12 @@ if [ "${SW_TOOL_SYSTEM:-posix}" = posix ]; then
   check "the pipe is named as skipped" grep -q "skipped 'docs/pipe': not an ordinary" "$said/stderr"
 fi
 
+if [ "${SW_TOOL_SYSTEM:-posix}" = windows ]; then
+  try_run verify --password-file pw -r 'do*'
+  check "-r with a pattern takes the folders it matches" grep -qx "matching: 4 of 4 files" \
+    "$said/stdout"
+fi
+
 try_run decrypt --yes --password-file pw -r docs/
 check "decrypt -r: exit 0" [ $? = 0 ] || cat "$said/stderr"
 for file in "${files[@]}"; do check "$file back as it was" holds "$file" "$file"; done

@@ -41,9 +41,9 @@ struct TExpansion {
   std::string err;
 };
 
-TExpansion Expand(std::vector<std::string> files) {
+TExpansion Expand(std::vector<std::string> files, bool foldersToo = false) {
   std::ostringstream err;
-  const int status = ExpandFilePatterns(files, FakeList, "DATA", err);
+  const int status = ExpandFilePatterns(files, FakeList, "DATA", foldersToo, err);
   return {status, files, err.str()};
 }
 
@@ -74,6 +74,14 @@ TEST(FilePatterns, ExpandsTheLastPartAgainstItsFolder) {
     EXPECT_EQ(result.status, 0) << c.given[0] << result.err;
     EXPECT_EQ(result.files, c.expected) << c.given[0];
   }
+}
+
+// With -r a folder stands for its files, so a pattern takes folders too.
+TEST(FilePatterns, TakesFoldersWhenTheyStandForTheirFiles) {
+  const TExpansion result = Expand({"d*", "*.txt"}, true);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.files, (std::vector<std::string>{"docs.txt", "a.txt", "A.txt", "b.txt",
+                                                    "docs.txt", "notes.TXT", "[1].txt"}));
 }
 
 TEST(FilePatterns, APatternThatMatchesNoFileIsRefusedByName) {
