@@ -255,15 +255,20 @@ bool AskForBatch(TCommandKind command, const TFileOptions& options, std::istream
   setup.InputIsTerminal = StdinIsTerminal();
   TTerminalUi ui(in, out, err, setup);
   const TText count = Number(options.files.size());
-  const TText question =
-      command == TCommandKind::Encrypt
-          ? PickText(u"Kryptera " + count +
-                         u" filer? Varje originalfil förstörs när den är "
-                         u"krypterad.",
-                     u"Encrypt " + count +
-                         u" files? Each original is destroyed once it is "
-                         u"encrypted.")
-          : PickText(u"Dekryptera " + count + u" filer?", u"Decrypt " + count + u" files?");
+  const TText folders = Number(options.folders);
+  const TText inFolders = options.folders == 0   ? TText()
+                          : options.folders == 1 ? PickText(u" i 1 mapp", u" in 1 folder")
+                                                 : PickText(u" i " + folders + u" mappar",
+                                                            u" in " + folders + u" folders");
+  const TText question = command == TCommandKind::Encrypt
+                             ? PickText(u"Kryptera " + count + u" filer" + inFolders +
+                                            u"? Varje originalfil förstörs när den är "
+                                            u"krypterad.",
+                                        u"Encrypt " + count + u" files" + inFolders +
+                                            u"? Each original is destroyed once it is "
+                                            u"encrypted.")
+                             : PickText(u"Dekryptera " + count + u" filer" + inFolders + u"?",
+                                        u"Decrypt " + count + u" files" + inFolders + u"?");
   if (ui.Ask(question)) return true;
   TCliReport report = ui.TakeReport();
   status = ExitUsage;

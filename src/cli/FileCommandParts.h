@@ -20,7 +20,10 @@ struct TFileOptions {
   std::vector<std::string> files;
   bool yes = false;
   bool legacyBlowfish = false;
-  bool progress = false;  // the phases and the bar even on an error stream that is no terminal
+  bool progress = false;
+  bool recursive = false;   // -r: a folder stands for the files under it
+  std::size_t folders = 0;  // the folders those files were found in  // the phases and the bar even
+                            // on an error stream that is no terminal
   // "--" was given: every argument after it is a file.
   bool optionsEnded = false;
   // The arguments taken as options (not their values), for the check that
@@ -32,6 +35,12 @@ struct TFileOptions {
 // before "--", after the files too; everything after "--" is a file.
 [[nodiscard]] int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
                                    TFileOptions& options, std::ostream& err);
+// -r: each folder among `files` becomes the files under it, in name order,
+// its links, junctions, special files and work files (.TMP) named as skipped
+// on err; `folders` counts the folders they are in. 0, or the exit status
+// after a message.
+[[nodiscard]] int TakeFilesInFolders(std::vector<std::string>& files, std::size_t& folders,
+                                     std::ostream& err);
 // 0, or ExitUsage after a message when `name` cannot be passed on exactly
 // (`isOutput`: it names a result).
 [[nodiscard]] int RefuseUnnamable(const std::string& name, bool isOutput, std::ostream& err);

@@ -6,6 +6,7 @@
 #include "cli/CliSupport.h"
 #include "cli/FileCommandParts.h"
 #include "cli/FileCommands.h"
+#include "cli/FilePatterns.h"
 #include "platform/FileSystem.h"
 
 namespace {
@@ -39,7 +40,9 @@ int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
     }
     const bool takesValue = arg == "--cipher" || arg == "--password-file" ||
                             (writes && (arg == "-o" || arg == "--output-dir"));
+    const bool recursive = arg == "-r" || arg == "--recursive";
     const bool isOption = takesValue || (arg == "--yes" && writes) || arg == "--progress" ||
+                          recursive ||
                           (arg == "--legacy-blowfish" && command == TCommandKind::Encrypt);
     if (isOption) options.optionWords.push_back(arg);
     if (arg == "--") {
@@ -54,6 +57,8 @@ int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
       options.cipherNamed = options.cipherNamed || arg == "--cipher";
     } else if (arg == "--yes" && writes) {
       options.yes = true;
+    } else if (recursive) {
+      options.recursive = true;
     } else if (arg == "--progress") {
       options.progress = true;
     } else if (arg == "--legacy-blowfish" && command == TCommandKind::Encrypt) {
@@ -69,6 +74,13 @@ int ParseFileOptions(TCommandKind command, const std::vector<std::string>& args,
   }
   if (options.files.empty())
     return UsageError(err, PickUtf8(name + u" behöver en fil", name + u" needs a file"));
+  // Once the options are known, so that no file a pattern finds is taken for
+  // one, and before -o is held to a single file.
+  if (const int status =
+          ExpandFilePatternsHere(options.files, NothingWasChanged(), options.recursive, err))
+    return status;
+  if (options.recursive)
+    if (const int status = TakeFilesInFolders(options.files, options.folders, err)) return status;
   if (!options.output.empty() && !options.outputDir.empty())
     return UsageError(err, PickUtf8(u"-o och --output-dir kan inte användas tillsammans",
                                     u"-o and --output-dir cannot be used together"));

@@ -8,6 +8,7 @@
 #include "cli/CliSupport.h"
 #include "cli/FileCommandParts.h"
 #include "cli/FileCommands.h"
+#include "cli/FilePatterns.h"
 #include "cli/StopRequest.h"
 #include "commands/FileProblemText.h"
 #include "engine/EncryptedHeader.h"
@@ -94,6 +95,7 @@ int RunInfoCli(const std::vector<std::string>& args, std::istream&, std::ostream
   }
   if (files.empty())
     return UsageError(err, PickUtf8(u"'info' behöver en fil", u"'info' needs a file"));
+  if (const int status = ExpandFilePatternsHere(files, "", false, err)) return status;
   int status = ExitSuccess;
   for (std::size_t i = 0; i < files.size(); ++i) {
     // A stop (Ctrl+C, an output that is gone) ends the listing between files;

@@ -221,6 +221,10 @@ class TFolder {
   virtual void Flush() = 0;
   // Throws Changed unless the folder's path still leads to this folder.
   virtual void CheckStillNamed() = 0;
+  // A folder in this one, held as TFileSystem::OpenFolder holds one. A link
+  // or junction is never followed: it throws, as does an entry that is no
+  // folder, so what is opened is the entry this folder holds.
+  virtual std::unique_ptr<TFolder> OpenFolder(const TText& name);
 };
 
 // A path cut into its folder (as written, with its last separator, empty for

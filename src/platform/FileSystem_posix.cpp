@@ -591,6 +591,18 @@ class TPosixFolder : public TFolder {
     return KindOfEntry(folder_->Fd(), Utf8FromText(name));
   }
 
+  std::unique_ptr<TFolder> OpenFolder(const TText& name) override {
+    const TText path = path_ + name;
+    int fd;
+    do {
+      fd = openat(folder_->Fd(), Utf8FromText(name).c_str(),
+                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) ThrowErrno("open the folder", path);
+    return std::unique_ptr<TFolder>(
+        new TPosixFolder(std::make_shared<TFolderHandle>(fd), path + u"/"));
+  }
+
   bool IsLink(const TText& name) override {
     struct stat status;
     return fstatat(folder_->Fd(), Utf8FromText(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -861,6 +861,26 @@ class TWinFolder : public TFolder {
   // Moves are written through; there is nothing left to flush.
   void Flush() override {}
 
+  std::unique_ptr<TFolder> OpenFolder(const TText& name) override {
+    const TText path = path_ + name;
+    if (!IsEntryName(name)) ThrowFileError(ERROR_INVALID_NAME, "open the folder", path);
+    TFileHandle handle;
+    // The entry itself, as TFileSystem::OpenFolder shares a folder it holds.
+    const NTSTATUS status = OpenEntry(
+        Folder(), name, FILE_LIST_DIRECTORY | FILE_TRAVERSE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+        FILE_OPEN, FILE_DIRECTORY_FILE | FILE_OPEN_REPARSE_POINT, nullptr, handle);
+    if (!NT_SUCCESS(status)) ThrowStatus(status, "open the folder", path);
+    if (ReparseOf(handle.Get()) == TReparse::Link)
+      ThrowFileProblem(TFileErrorKind::Changed, 0, "open the folder", path);
+    auto held = std::make_shared<TFolderHandle>();
+    held->Handle = std::move(handle);
+    held->Win32Names = folder_->Win32Names;
+    const bool separated = !fullPath_.empty() && fullPath_.back() == u'\\';
+    return std::unique_ptr<TFolder>(
+        new TWinFolder(std::move(held), path + u"\\",
+                       SystemPathText(fullPath_ + (separated ? u"" : u"\\") + name)));
+  }
+
   void CheckStillNamed() override {
     const TText shown = path_.empty() ? TText(u".") : path_;
     const TFileHandle named(OpenSystemFolder(fullPath_, FILE_READ_ATTRIBUTES, ShareAll));

@@ -1,5 +1,5 @@
 # Sourced by the tool's tests. Needs tool() (runs the program with its arguments)
-# and said (a folder for its output); defines run(), check() and only_files().
+# and said (a folder for its output); defines run(), try_run(), check() and only_files().
 #
 # The tool says something on every way out but success. Under Wine a run was
 # seen, very rarely and only under load, to end with exit 1 and no output at
@@ -16,6 +16,16 @@ run() {
   fi
   cat "$said/out"
   cat "$said/err" >&2
+  return $status
+}
+
+# try_run ARGS...: run() with its words in $said/stdout and $said/stderr, as
+# lines without the CR that ends them on Windows, and no input.
+try_run() {
+  local status
+  run "$@" >"$said/stdout" 2>"$said/stderr" </dev/null
+  status=$?
+  sed -i 's/\r$//' "$said/stdout" "$said/stderr"
   return $status
 }
 

@@ -146,6 +146,29 @@ TEST_F(FileSystemTest, WriteExistingStartsAtZeroAndKeepsTheRest) {
   EXPECT_EQ("ab234567Z9", Get(u"file.bin"));
 }
 
+// A folder in a held folder is opened through it and never through a link, so
+// a folder swapped for a link while it is listed leads nowhere else.
+TEST_F(FileSystemTest, AFolderInAHeldFolderIsNeverALink) {
+  fs::create_directory(Native(u"sub"));
+  fs::create_directory(Native(u"elsewhere"));
+  Put(u"sub/in.txt", "in");
+  Put(u"elsewhere/out.txt", "out");
+  Put(u"file.txt", "f");
+  auto folder = system_.OpenFolder(FolderText());
+  auto sub = folder->OpenFolder(u"sub");
+  EXPECT_EQ(sub->Names(), std::vector<TText>{u"in.txt"});
+  std::string read(4, '\0');
+  read.resize(sub->Open(u"in.txt", TOpenMode::Read)->Read(&read[0], read.size()));
+  EXPECT_EQ("in", read);
+  EXPECT_THROW(folder->OpenFolder(u"file.txt"), TFileError);
+  EXPECT_THROW(folder->OpenFolder(u"gone"), TFileError);
+  std::error_code error;
+  fs::create_directory_symlink(Native(u"elsewhere"), Native(u"link"), error);
+  if (error) GTEST_SKIP() << "no link to a folder can be made here: " << error.message();
+  ASSERT_TRUE(folder->IsLink(u"link"));
+  EXPECT_THROW(folder->OpenFolder(u"link"), TFileError);
+}
+
 // A held file moves within its folder, and only to a free name.
 TEST_F(FileSystemTest, MoveToTakesOnlyAFreeNameInTheFolder) {
   Put(u"a.txt", "A");
