@@ -329,23 +329,34 @@ TEST_F(CommandFaultTest, APlainFileThatDiffersBetweenTheTwoReadsFailsTheCheck) {
 
 // Another program writes to the plain file while it is read. Where the digest
 // and the cipher share one reading the body fits its check block all the same;
-// the file's stamp shows the write, and no encrypted file is kept.
+// the file's stamp shows the write, and no encrypted file is kept. Windows
+// refuses the other program's write while the file is held: then the file is
+// encrypted as it was.
 TEST_F(CommandFaultTest, APlainFileWrittenWhileItIsReadIsNotEncrypted) {
   folder.Put("a.txt", Sample(9000));
   const TText plain = folder.Path("a.txt");
   std::atomic<int> digestReader{0};
   WatchDigestReader(plain, digestReader);
-  std::atomic<bool> written{false};
+  std::atomic<bool> tried{false}, written{false};
   faulty.AfterRead = [&](const TText& path, int opening, void*, std::size_t) {
-    if (path != plain || opening != digestReader || written.exchange(true)) return;
+    if (path != plain || opening != digestReader || tried.exchange(true)) return;
     // Past the file system's coarse clock, so that the write moves the stamp.
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::fstream file(Utf8FromText(path), std::ios::in | std::ios::out | std::ios::binary);
+    if (!file.is_open()) return;
     file.seekp(100);
     file.put('X');
+    file.close();
+    written = bool(file);
   };
   TScriptedUi ui;
-  EXPECT_EQ(EncryptWith(faulty, ui), TCommandOutcome::Failed);
+  const TCommandOutcome outcome = EncryptWith(faulty, ui);
+  ASSERT_TRUE(tried);
+  if (!written) {
+    EXPECT_EQ(outcome, TCommandOutcome::Done);
+    return;
+  }
+  EXPECT_EQ(outcome, TCommandOutcome::Failed);
   ASSERT_EQ(ui.Errors.size(), 1u);
   EXPECT_NE(ui.Errors[0].find(u"was changed by another program while it was read"), TText::npos);
   EXPECT_EQ(folder.Names(), std::vector<std::string>{"a.txt"});
