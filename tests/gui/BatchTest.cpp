@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "GuiTest.h"
@@ -79,10 +80,15 @@ struct TFileSet {
     for (const std::string& name : Names) paths.push_back(Win(name));
     return paths;
   }
-  // Every file with the same result, in the window's order.
+  // Every file with the same result, in the window's order (by name, whatever the case).
   std::vector<std::string> Rows(const std::string& happened) const {
     std::vector<std::string> sorted = Names, rows;
-    std::sort(sorted.begin(), sorted.end());
+    const auto upper = [](std::string name) {
+      for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+      return name;
+    };
+    std::sort(sorted.begin(), sorted.end(),
+              [&](const std::string& a, const std::string& b) { return upper(a) < upper(b); });
     for (const std::string& name : sorted) rows.push_back(Row(name, happened));
     return rows;
   }
