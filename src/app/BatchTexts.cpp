@@ -57,6 +57,64 @@ TText WhyItEnded(TBatchEnd end) {
   return TText();
 }
 
+// The summary's head: done, skipped, failed and (when any) stopped, and why
+// the files not begun were left.
+TText CountsText(TCommandKind kind, const std::vector<TBatchFileReport>& files, TBatchEnd end) {
+  std::size_t done = 0, failed = 0, stopped = 0;
+  for (const TBatchFileReport& file : files) {
+    if (!file.Fits) continue;
+    if (file.Outcome == TCommandOutcome::Done) ++done;
+    if (IsFailure(file.Outcome)) ++failed;
+    if (file.Outcome == TCommandOutcome::Stopped) ++stopped;
+  }
+  const std::size_t skipped = files.size() - done - failed - stopped;
+  TText text = (kind == TCommandKind::Encrypt ? PickText(u"Krypterade: ", u"Encrypted: ")
+                                              : PickText(u"Dekrypterade: ", u"Decrypted: ")) +
+               Count(done) + PickText(u" av ", u" of ") + Files(files.size()) + u". " +
+               PickText(u"Överhoppade: ", u"Skipped: ") + Count(skipped) + u". " +
+               PickText(u"Misslyckade: ", u"Failed: ") + Count(failed) + u".";
+  if (stopped > 0) text += PickText(u" Stoppade: ", u" Stopped: ") + Count(stopped) + u".";
+  return text + WhyItEnded(end);
+}
+
+// What became of one file, in a word or a few.
+TText ResultText(TCommandKind kind, const TBatchFileReport& file) {
+  const bool encrypt = kind == TCommandKind::Encrypt;
+  if (file.Missing) return PickText(u"Finns inte längre", u"No longer there");
+  if (!file.Fits)
+    return encrypt ? PickText(u"Redan krypterad", u"Already encrypted")
+                   : PickText(u"Inte krypterad", u"Not encrypted");
+  switch (file.Outcome) {
+    case TCommandOutcome::Done:
+      return encrypt ? PickText(u"Krypterad", u"Encrypted")
+                     : PickText(u"Dekrypterad", u"Decrypted");
+    case TCommandOutcome::Rejected:
+    case TCommandOutcome::Failed: return PickText(u"Misslyckades", u"Failed");
+    case TCommandOutcome::Stopped: return PickText(u"Stoppad", u"Stopped");
+    default: break;
+  }
+  return file.Messages.empty()
+             ? PickText(u"Inte påbörjad, lämnad som den var", u"Not started, left as it was")
+             : PickText(u"Överhoppad", u"Skipped");
+}
+
+// A row's cell and a clipboard line hold no line break or tab of a message:
+// each run of them becomes `gap`.
+TText OnOneLine(const TText& text, const TText& gap = u" ") {
+  TText line;
+  bool inGap = false;
+  for (const char16_t c : text) {
+    if (c == u'\n' || c == u'\r' || c == u'\t') {
+      if (!inGap) line += gap;
+      inGap = true;
+    } else {
+      line += c;
+      inGap = false;
+    }
+  }
+  return line;
+}
+
 }  // namespace
 
 TText FileListLine(const std::vector<TText>& files, std::size_t shown) {
@@ -108,21 +166,19 @@ TText StopQuestion() {
 
 TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport>& files,
                            TBatchEnd end) {
-  std::size_t done = 0, failed = 0, stopped = 0;
   // Files with a message each get a line; those left alone for one reason
   // share one, so a long list stays a short box.
-  TText failures, stops, skips, notes, unfit, notStarted;
+  TText failures, stops, skips, notes, unfit, missing, notStarted;
   for (const TBatchFileReport& file : files) {
-    if (!file.Fits) {
+    if (file.Missing) {
+      AddName(missing, file.Name);
+    } else if (!file.Fits) {
       AddName(unfit, file.Name);
     } else if (file.Outcome == TCommandOutcome::Done) {
-      ++done;
       if (!file.Messages.empty()) notes += FileLine(file);
     } else if (IsFailure(file.Outcome)) {
-      ++failed;
       failures += FileLine(file);
     } else if (file.Outcome == TCommandOutcome::Stopped) {
-      ++stopped;
       stops += FileLine(file);
     } else if (file.Messages.empty()) {
       AddName(notStarted, file.Name);
@@ -134,23 +190,48 @@ TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport
            kind == TCommandKind::Encrypt ? PickText(u"Redan krypterade:", u"Already encrypted:")
                                          : PickText(u"Inte krypterade:", u"Not encrypted:"),
            unfit);
+  AddGroup(skips, PickText(u"Finns inte längre:", u"No longer there:"), missing);
   AddGroup(skips,
            PickText(u"Inte påbörjade, lämnade som de var:", u"Not started, left as they were:"),
            notStarted);
-  const std::size_t skipped = files.size() - done - failed - stopped;
   TBatchSummary summary;
-  summary.AnyFailed = failed > 0;
-  summary.Text = (kind == TCommandKind::Encrypt ? PickText(u"Krypterade: ", u"Encrypted: ")
-                                                : PickText(u"Dekrypterade: ", u"Decrypted: ")) +
-                 Count(done) + PickText(u" av ", u" of ") + Files(files.size()) + u". " +
-                 PickText(u"Överhoppade: ", u"Skipped: ") + Count(skipped) + u". " +
-                 PickText(u"Misslyckade: ", u"Failed: ") + Count(failed) + u".";
-  if (stopped > 0) summary.Text += PickText(u" Stoppade: ", u" Stopped: ") + Count(stopped) + u".";
-  summary.Text += WhyItEnded(end);
+  summary.AnyFailed = !failures.empty();
+  summary.Text = CountsText(kind, files, end);
   if (!failures.empty()) summary.Text += PickText(u"\n\nMisslyckade:", u"\n\nFailed:") + failures;
   if (!stops.empty()) summary.Text += PickText(u"\n\nStoppade:", u"\n\nStopped:") + stops;
   if (!skips.empty()) summary.Text += PickText(u"\n\nÖverhoppade:", u"\n\nSkipped:") + skips;
   if (!notes.empty())
     summary.Text += PickText(u"\n\nKlara, med en anmärkning:", u"\n\nDone, with a note:") + notes;
   return summary;
+}
+
+TBatchReport BatchReport(TCommandKind kind, const std::vector<TBatchFileReport>& files,
+                         TBatchEnd end) {
+  TBatchReport report;
+  report.Counts = CountsText(kind, files, end);
+  for (const TBatchFileReport& file : files) {
+    report.AnyFailed = report.AnyFailed || (file.Fits && IsFailure(file.Outcome));
+    const TPathParts parts = SplitPath(file.Name);
+    report.Rows.push_back({ShownName(parts.Name), ShownName(parts.Folder), ResultText(kind, file),
+                           OnOneLine(file.Messages)});
+  }
+  return report;
+}
+
+std::vector<TText> BatchReportColumns() {
+  return {PickText(u"Namn", u"Name"), PickText(u"Mapp", u"Folder"),
+          PickText(u"Vad som hände", u"What happened"),
+          PickText(u"Var dess data finns", u"Where its data is")};
+}
+
+TText BatchReportText(const TBatchReport& report) {
+  const auto line = [](const std::vector<TText>& cells) {
+    TText text;
+    for (std::size_t i = 0; i < cells.size(); ++i) text += (i ? u"\t" : u"") + cells[i];
+    return text + u"\r\n";
+  };
+  TText text = OnOneLine(report.Counts, u"\r\n") + u"\r\n\r\n" + line(BatchReportColumns());
+  for (const TBatchReportRow& row : report.Rows)
+    text += line({row.Name, row.Folder, row.Result, row.Messages});
+  return text;
 }

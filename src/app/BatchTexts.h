@@ -36,6 +36,8 @@ struct TBatchFileReport {
   TCommandOutcome Outcome = TCommandOutcome::NotStarted;
   // What the command said about the file, its boxes one after the other.
   TText Messages;
+  // Not fitting because the name led to nothing when the batch checked it.
+  bool Missing = false;
 };
 
 struct TBatchSummary {
@@ -48,3 +50,23 @@ struct TBatchSummary {
 // then each skipped file and why.
 TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport>& files,
                            TBatchEnd end);
+
+// The batch's result as its dialog shows it: the counts (the summary's head),
+// then one row per file in the list's order.
+struct TBatchReportRow {
+  TText Name, Folder, Result, Messages;
+};
+struct TBatchReport {
+  bool AnyFailed = false;
+  TText Counts;
+  std::vector<TBatchReportRow> Rows;
+};
+TBatchReport BatchReport(TCommandKind kind, const std::vector<TBatchFileReport>& files,
+                         TBatchEnd end);
+
+// The list's column titles, in the order of a row.
+std::vector<TText> BatchReportColumns();
+
+// The report as one text for the clipboard: the counts, an empty line, the
+// column titles, then each row, its cells separated by tabs.
+TText BatchReportText(const TBatchReport& report);

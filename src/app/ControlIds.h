@@ -22,6 +22,12 @@
 #define IDC_LIST_FILES 1101
 #define IDC_LIST_REMOVE 1102
 
+// The dialog at the end of a batch.
+#define IDC_RESULT_ICON 1201
+#define IDC_RESULT_COUNTS 1202
+#define IDC_RESULT_LIST 1203
+#define IDC_RESULT_COPY 1204
+
 // Menu commands (WM_COMMAND).
 #define IDM_ADD_INTEGRATION 2001
 #define IDM_REMOVE_INTEGRATION 2002
@@ -35,6 +41,7 @@
 #define IDB_LOCK_OPEN 103
 #define IDR_ACCELERATORS 201
 #define IDD_FILE_LIST 301
+#define IDD_BATCH_RESULT 302
 
 // The window class of the main window, for FindWindow.
 #define SW_MAIN_WINDOW_CLASS L"TfrmMain"

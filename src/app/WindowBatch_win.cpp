@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "app/BatchResultDialog_win.h"
 #include "app/BatchTexts.h"
 #include "app/FormToolz.h"
 #include "app/MessageBoxes.h"
@@ -400,6 +401,8 @@ void RunWindowBatch(TfrmMain& form, TCommandKind kind, const std::vector<TText>&
     TBatchFileReport report;
     report.Name = file;
     report.Fits = ChooseCommandButton(fs, file) == fitting;
+    // Gone since it was listed: not a file of the other kind.
+    report.Missing = !report.Fits && fs.KindOf(file) == TPathKind::Missing;
     if (report.Fits) {
       TCommandRequest request = common;
       request.FileName = file;
@@ -436,12 +439,9 @@ void RunWindowBatch(TfrmMain& form, TCommandKind kind, const std::vector<TText>&
   if (!batch.Asked() && RefusedForOneReason(reports)) {
     ::ErrorBox(form.Handle(), reports[reportOf.front()].Messages);
   } else if (!batch.Declined()) {
-    const TBatchSummary summary =
-        BatchSummary(kind, reports, form.StopRequested() ? TBatchEnd::Stopped : result.End);
-    if (summary.AnyFailed)
-      ::ErrorBox(form.Handle(), summary.Text);
-    else
-      ::InfoBox(form.Handle(), summary.Text);
+    ShowBatchResult(
+        form.Handle(),
+        BatchReport(kind, reports, form.StopRequested() ? TBatchEnd::Stopped : result.End));
   }
   if (batch.Busy()) form.LeaveBusyState();
 }

@@ -1,10 +1,11 @@
 // Several files in one window: how they arrive (arguments, a drop, one
 // process per file as Explorer starts them), the button rule per file, one
-// password and one pair of questions for all, and the summary that says
+// password and one pair of questions for all, and the result that says
 // what happened to each file: in use, a wrong password, stopped by closing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "GuiTest.h"
@@ -31,11 +32,29 @@ std::string BatchFinalQuestion(size_t count) {
          " and destroy each original file and replace it with its encrypted temporary file?";
 }
 
-// The first line of the summary.
+// The first line of the result.
 std::string Counts(const std::string& done, size_t ok, size_t total, size_t skipped,
                    size_t failed) {
   return done + ": " + std::to_string(ok) + " of " + Files(total) +
          ". Skipped: " + std::to_string(skipped) + ". Failed: " + std::to_string(failed) + ".";
+}
+
+// The batch's result as the driver reads it: its icon, the counts (with why
+// it ended), then a row per file as its Copy gives them.
+std::string Result(const std::string& icon, const std::string& counts,
+                   const std::vector<std::string>& rows) {
+  std::string text =
+      "Result " + icon + "|" + counts + "\n\nName\tFolder\tWhat happened\tWhere its data is\n";
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
+// One file's row: its name and folder, what happened, what its command said.
+std::string Row(const std::string& file, const std::string& happened,
+                const std::string& messages = "") {
+  const std::string path = Win(file);
+  const size_t cut = path.rfind('\\') + 1;
+  return path.substr(cut) + "\t" + path.substr(0, cut) + "\t" + happened + "\t" + messages;
 }
 
 std::string InUse(const std::string& file) {
@@ -60,6 +79,18 @@ struct TFileSet {
     std::vector<std::string> paths;
     for (const std::string& name : Names) paths.push_back(Win(name));
     return paths;
+  }
+  // Every file with the same result, in the window's order (by name, whatever the case).
+  std::vector<std::string> Rows(const std::string& happened) const {
+    std::vector<std::string> sorted = Names, rows;
+    const auto upper = [](std::string name) {
+      for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+      return name;
+    };
+    std::sort(sorted.begin(), sorted.end(),
+              [&](const std::string& a, const std::string& b) { return upper(a) < upper(b); });
+    for (const std::string& name : sorted) rows.push_back(Row(name, happened));
+    return rows;
   }
   bool Unchanged(size_t i) const { return ReadFileBytes(WinPath(Names[i])) == Contents[i]; }
   bool Encrypted(size_t i) const {
@@ -87,14 +118,17 @@ class BatchTest : public TGuiTest {
   }
 
   // The whole encryption of the files the window holds.
-  testing::AssertionResult EncryptAll(const std::string& what, size_t count) {
+  testing::AssertionResult EncryptAll(const std::string& what, const TFileSet& files) {
+    const size_t count = files.Names.size();
     FillInPassword("pw-batch", 1);
     Window().Click(IDC_ENCRYPT);
     testing::AssertionResult boxes =
         NextBoxes({{what + ": question", 20, Exactly(BatchQuestion("encrypted", count)), IDYES},
                    {what + ": last question", 180, Exactly(BatchFinalQuestion(count)), IDYES},
-                   {what + ": summary", 180,
-                    Exactly("Information|" + Counts("Encrypted", count, count, 0, 0)), IDOK}});
+                   {what + ": result", 180,
+                    Exactly(Result("information", Counts("Encrypted", count, count, 0, 0),
+                                   files.Rows("Encrypted"))),
+                    IDOK}});
     return boxes ? WaitCommandEnd(what) : boxes;
   }
 };
@@ -129,7 +163,7 @@ TEST_P(BatchArrivalTest, ThreeFilesOneWindow) {
       << "list|read-only|Encrypt|Decrypt|default button|focus";
   EXPECT_EQ(1u, TProgramUnderTest::Windows(SW_MAIN_WINDOW_CLASS).size()) << "one window";
 
-  ASSERT_TRUE(EncryptAll("three files", 3));
+  ASSERT_TRUE(EncryptAll("three files", files));
   ExpectIdle("after the batch");
   for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(files.Encrypted(i)) << files.Names[i];
   EXPECT_TRUE(files.Alone()) << "no temporary file stayed";
@@ -159,14 +193,16 @@ TEST_F(BatchTest, ThirtyProcessesInABurstGiveOneWindow) {
     EXPECT_EQ(1u, TProgramUnderTest::Windows(SW_MAIN_WINDOW_CLASS).size())
         << what << ": one window";
     if (encrypt) {
-      ASSERT_TRUE(EncryptAll(what, 30));
+      ASSERT_TRUE(EncryptAll(what, files));
     } else {
       FillInPassword("pw-batch", 1);
       Window().Click(IDC_DECRYPT);
       ASSERT_TRUE(
           NextBoxes({{what + ": question", 20, Exactly(BatchQuestion("decrypted", 30)), IDYES},
-                     {what + ": summary", 180,
-                      Exactly("Information|" + Counts("Decrypted", 30, 30, 0, 0)), IDOK}}));
+                     {what + ": result", 180,
+                      Exactly(Result("information", Counts("Decrypted", 30, 30, 0, 0),
+                                     files.Rows("Decrypted"))),
+                      IDOK}}));
       ASSERT_TRUE(WaitCommandEnd(what));
     }
     for (size_t i = 0; i < files.Names.size(); ++i)
@@ -303,9 +339,10 @@ TEST_F(BatchTest, MixedList) {
   Window().Click(IDC_DECRYPT);
   ASSERT_TRUE(NextBoxes(
       {{"decrypt the mixed list: question", 20, Exactly(BatchQuestion("decrypted", 1, 2)), IDYES},
-       {"decrypt the mixed list: summary", 180,
-        Exactly("Information|" + Counts("Decrypted", 1, 3, 2, 0) +
-                "\n\nSkipped:\nNot encrypted: " + Win(files.Names[0]) + ", " + Win(files.Names[2])),
+       {"decrypt the mixed list: result", 180,
+        Exactly(Result("information", Counts("Decrypted", 1, 3, 2, 0),
+                       {Row(files.Names[0], "Not encrypted"), Row(files.Names[1], "Decrypted"),
+                        Row(files.Names[2], "Not encrypted")})),
         IDOK}}));
   ASSERT_TRUE(WaitCommandEnd("decrypt the mixed list"));
   ExpectIdle("after the mixed list");
@@ -314,7 +351,7 @@ TEST_F(BatchTest, MixedList) {
 }
 
 // A file that another program holds in the middle of the list fails alone;
-// the summary says what happened to it and that it is unchanged.
+// the result says what happened to it and that it is unchanged.
 TEST_F(BatchTest, FileInUseInTheMiddle) {
   const TFileSet files("held", {"a.dat", "b.dat", "c.dat"}, 20000);
   TFileHandle holder(CreateFileW(WinPath(files.Names[1]).c_str(), GENERIC_READ, 0, nullptr,
@@ -326,9 +363,12 @@ TEST_F(BatchTest, FileInUseInTheMiddle) {
   ASSERT_TRUE(NextBoxes(
       {{"file in use: question", 20, Exactly(BatchQuestion("encrypted", 3)), IDYES},
        {"file in use: last question", 180, Exactly(BatchFinalQuestion(3)), IDYES},
-       {"file in use: summary", 180,
-        Exactly("Error|" + Counts("Encrypted", 2, 3, 0, 1) + "\n\nFailed:\n" + Win(files.Names[1]) +
-                ": " + InUse(files.Names[1]) + "Nothing was changed."),
+       {"file in use: result", 180,
+        Exactly(
+            Result("error", Counts("Encrypted", 2, 3, 0, 1),
+                   {Row(files.Names[0], "Encrypted"),
+                    Row(files.Names[1], "Failed", InUse(files.Names[1]) + "Nothing was changed."),
+                    Row(files.Names[2], "Encrypted")})),
         IDOK}}));
   ASSERT_TRUE(WaitCommandEnd("file in use"));
   holder.Reset();
@@ -343,7 +383,7 @@ TEST_F(BatchTest, FileInUseInTheMiddle) {
 TEST_F(BatchTest, WrongPassword) {
   const TFileSet files("wrong", {"a.dat", "b.dat"}, 4000);
   ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
-  ASSERT_TRUE(EncryptAll("encrypt both", 2));
+  ASSERT_TRUE(EncryptAll("encrypt both", files));
   std::vector<std::string> sealed;
   for (const std::string& name : files.Names) sealed.push_back(ReadFileBytes(WinPath(name)));
 
@@ -352,12 +392,13 @@ TEST_F(BatchTest, WrongPassword) {
   Window().Click(IDC_DECRYPT);
   ASSERT_TRUE(NextBoxes(
       {{"wrong password: question", 20, Exactly(BatchQuestion("decrypted", 2)), IDYES},
-       {"wrong password: summary", 180,
-        Exactly("Error|" + Counts("Decrypted", 0, 2, 1, 1) +
-                "\nThe first file did not open with this password and setting, so no other file "
-                "was tried.\n\nFailed:\n" +
-                Win(files.Names[0]) + ": " + std::string(kWrongPassword).substr(6) +
-                "\n\nSkipped:\nNot started, left as they were: " + Win(files.Names[1])),
+       {"wrong password: result", 180,
+        Exactly(Result("error",
+                       Counts("Decrypted", 0, 2, 1, 1) +
+                           "\nThe first file did not open with this password and setting, so no "
+                           "other file was tried.",
+                       {Row(files.Names[0], "Failed", std::string(kWrongPassword).substr(6)),
+                        Row(files.Names[1], "Not started, left as it was")})),
         IDOK}}));
   ASSERT_TRUE(WaitCommandEnd("wrong password"));
   for (size_t i = 0; i < 2; ++i)
@@ -367,10 +408,11 @@ TEST_F(BatchTest, WrongPassword) {
   Window().Drop(files.Paths());
   FillInPassword("pw-batch", 1);
   Window().Click(IDC_DECRYPT);
-  ASSERT_TRUE(
-      NextBoxes({{"right password: question", 20, Exactly(BatchQuestion("decrypted", 2)), IDYES},
-                 {"right password: summary", 180,
-                  Exactly("Information|" + Counts("Decrypted", 2, 2, 0, 0)), IDOK}}));
+  ASSERT_TRUE(NextBoxes(
+      {{"right password: question", 20, Exactly(BatchQuestion("decrypted", 2)), IDYES},
+       {"right password: result", 180,
+        Exactly(Result("information", Counts("Decrypted", 2, 2, 0, 0), files.Rows("Decrypted"))),
+        IDOK}}));
   ASSERT_TRUE(WaitCommandEnd("right password"));
   for (size_t i = 0; i < 2; ++i) EXPECT_TRUE(files.Unchanged(i)) << files.Names[i];
 }
@@ -395,14 +437,14 @@ TEST_F(BatchTest, CloseDuringBatch) {
   Window().Close();
   ASSERT_TRUE(NextBoxes(
       {{"close during a batch: stop?", 20, Exactly(kStopQuestion), IDYES},
-       {"close during a batch: summary", 180,
-        Exactly("Information|" + Counts("Encrypted", 1, 3, 1, 0) +
-                " Stopped: 1.\nStopped at your request.\n\nStopped:\n" + Win(files.Names[1]) +
-                ": Stopped. The file is unchanged.\n\nSkipped:\nNot started, left as "
-                "they were: " +
-                Win(files.Names[2])),
+       {"close during a batch: result", 180,
+        Exactly(Result("information",
+                       Counts("Encrypted", 1, 3, 1, 0) + " Stopped: 1.\nStopped at your request.",
+                       {Row(files.Names[0], "Encrypted"),
+                        Row(files.Names[1], "Stopped", "Stopped. The file is unchanged."),
+                        Row(files.Names[2], "Not started, left as it was")})),
         IDOK}}));
-  EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed after the summary";
+  EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed after the result";
   Stop();
   EXPECT_EQ(0u, ExitCode());
   EXPECT_EQ("1|1|1",
@@ -436,7 +478,7 @@ std::vector<std::string> ManyNames(size_t count) {
 }
 
 // Twenty-four files on every processor of the machine: the counter only goes
-// up, the summary counts every file, and each comes back byte for byte.
+// up, the result counts every file, and each comes back byte for byte.
 TEST_F(BatchTest, ManyFilesAtOnce) {
   const TFileSet files("many", ManyNames(24), 300000);
   ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
@@ -453,9 +495,10 @@ TEST_F(BatchTest, ManyFilesAtOnce) {
     const std::vector<int> counters = CountersUntilBox(Window(), 180000);
     EXPECT_TRUE(std::is_sorted(counters.begin(), counters.end()))
         << what << ": the counter went back";
+    const std::string done = encrypt ? "Encrypted" : "Decrypted";
     ASSERT_TRUE(NextBox(
-        what + ": summary", 180,
-        Exactly("Information|" + Counts(encrypt ? "Encrypted" : "Decrypted", 24, 24, 0, 0)), IDOK));
+        what + ": result", 180,
+        Exactly(Result("information", Counts(done, 24, 24, 0, 0), files.Rows(done))), IDOK));
     ASSERT_TRUE(WaitCommandEnd(what));
     ExpectIdle(what);
     for (size_t i = 0; i < files.Names.size(); ++i)
@@ -481,11 +524,12 @@ TEST_F(BatchTest, CloseWithManyFilesInHand) {
   Window().Close();
   ASSERT_TRUE(NextBoxes(
       {{"close: stop?", 20, Exactly(kStopQuestion), IDYES},
-       {"close: summary", 180,
-        Matching("^Information\\|Encrypted: [0-9]+ of 24 files\\. Skipped: [0-9]+\\. Failed: 0\\."
-                 "( Stopped: [0-9]+\\.)?\\nStopped at your request\\."),
+       {"close: result", 180,
+        Matching(
+            "^Result information\\|Encrypted: [0-9]+ of 24 files\\. Skipped: [0-9]+\\. Failed: 0\\."
+            "( Stopped: [0-9]+\\.)?\\nStopped at your request\\."),
         IDOK}}));
-  EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed after the summary";
+  EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed after the result";
   Stop();
   EXPECT_TRUE(files.Alone()) << "no temporary file stayed";
   size_t encrypted = 0;
@@ -502,8 +546,8 @@ TEST_F(BatchTest, CloseWithManyFilesInHand) {
   const size_t plain = files.Names.size() - encrypted;
   ASSERT_TRUE(NextBoxes(
       {{"decrypt back: question", 20, Exactly(BatchQuestion("decrypted", encrypted, plain)), IDYES},
-       {"decrypt back: summary", 180,
-        Matching("^Information\\|" + Counts("Decrypted", encrypted, 24, plain, 0)), IDOK}}));
+       {"decrypt back: result", 180,
+        Matching("^Result information\\|" + Counts("Decrypted", encrypted, 24, plain, 0)), IDOK}}));
   ASSERT_TRUE(WaitCommandEnd("decrypt back"));
   for (size_t i = 0; i < files.Names.size(); ++i)
     EXPECT_TRUE(files.Unchanged(i)) << "decrypted back: " << files.Names[i];
@@ -522,7 +566,7 @@ TEST_F(BatchTest, AShortNameKeepsTheLongOne) {
   const std::string line = "2 files: a.txt, Report 2026.docx";
   ASSERT_TRUE(Window().WaitText(IDC_FILENAME, line, 20000))
       << "the box reads: " << Window().Text(IDC_FILENAME);
-  ASSERT_TRUE(EncryptAll("a short name", 2));
+  ASSERT_TRUE(EncryptAll("a short name", files));
   EXPECT_EQ("1|1", Joined(Flag(files.Encrypted(0)), Flag(files.Encrypted(1))));
   EXPECT_TRUE(files.Alone()) << "no file of the short name";
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 #include "GuiTest.h"
@@ -262,3 +263,149 @@ TEST_F(LayoutTest, DpiChangedMessage) {
     Screenshot("dpi-changed-" + std::to_string(dpi), dpi);
   }
 }
+
+// The end of a batch of 300 files, of which most were deleted after they
+// were listed: the result fits the screen at each DPI in both languages,
+// holds a row per file, copies the whole report, grows with its frame, and
+// Enter or Esc closes it.
+struct TResultCase {
+  int Dpi;
+  const char* Locale;
+  const char* Counts;
+  const char* Gone;  // what a deleted file's row says
+  WPARAM Key;        // that closes it
+  const char* Tag;   // of the picture
+};
+
+class ResultLayoutTest : public LayoutTest, public testing::WithParamInterface<TResultCase> {};
+
+TEST_P(ResultLayoutTest, ThreeHundredFiles) {
+  const TResultCase& c = GetParam();
+  const size_t count = 300;
+  std::vector<std::string> paths;
+  MakeFolders(WinPath("result"));
+  for (size_t i = 0; i < count; ++i) {
+    paths.push_back(Win("result/f" + std::to_string(100 + i) + ".txt"));
+    WriteFileBytes(Wide(paths.back()), "x");
+  }
+  const TDesktopDpi dpi(DWORD(c.Dpi));
+  ASSERT_TRUE(Start(c.Locale, paths));
+  TWindowDriver& w = Window();
+  ASSERT_TRUE(w.WaitTextPrefix(IDC_FILENAME, "300 fil", 30000)) << w.Text(IDC_FILENAME);
+  // Every eighth file stays.
+  for (size_t i = 0; i < count; ++i)
+    if (i % 8 != 0) {
+      ASSERT_TRUE(DeleteFileW(Wide(paths[i]).c_str())) << paths[i];
+    }
+  FillInPassword("pw-result", 1);
+  w.Click(IDC_ENCRYPT);
+  ASSERT_TRUE(NextBoxes({{"question", 20, Matching("^(Confirm|Bekräfta)\\|"), IDYES},
+                         {"last question", 180, Matching("^(Confirm|Bekräfta)\\|"), IDYES}}));
+  // Found without reading it: the driver's reading presses Copy.
+  HWND dialog = nullptr;
+  for (const DWORD begun = GetTickCount(); !(dialog = w.FindBox()); Sleep(20))
+    ASSERT_LT(GetTickCount() - begun, 300000u) << "no result";
+  ASSERT_TRUE(GetDlgItem(dialog, IDC_RESULT_LIST)) << "not the result: " << w.Box();
+  Sleep(500);
+
+  wchar_t caption[100] = L"";
+  GetWindowTextW(dialog, caption, 100);
+  EXPECT_EQ(w.Caption(), Utf8(caption)) << "the window's title";
+  EXPECT_EQ(int(count), w.ResultRows(dialog));
+  const auto rectOf = [](HWND window) {
+    RECT r = {};
+    GetWindowRect(window, &r);
+    return r;
+  };
+  MONITORINFO monitor = {};
+  monitor.cbSize = sizeof monitor;
+  ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor));
+  const auto inside = [](const RECT& inner, const RECT& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom && inner.right > inner.left && inner.bottom > inner.top;
+  };
+  // The controls within the dialog's client area, the buttons at its bottom
+  // right below the list, and the counts' text inside its line.
+  const auto expectPlaced = [&](const std::string& when) {
+    SCOPED_TRACE(when);
+    const RECT frame = rectOf(dialog);
+    EXPECT_TRUE(inside(frame, monitor.rcWork)) << "the dialog fits the screen's work area";
+    RECT client = {};
+    GetClientRect(dialog, &client);
+    MapWindowPoints(dialog, HWND_DESKTOP, reinterpret_cast<POINT*>(&client), 2);
+    for (int id : {IDC_RESULT_ICON, IDC_RESULT_COUNTS, IDC_RESULT_LIST, IDC_RESULT_COPY, IDOK})
+      EXPECT_TRUE(inside(rectOf(GetDlgItem(dialog, id)), client)) << "control " << id;
+    const RECT list = rectOf(GetDlgItem(dialog, IDC_RESULT_LIST)),
+               copy = rectOf(GetDlgItem(dialog, IDC_RESULT_COPY)),
+               ok = rectOf(GetDlgItem(dialog, IDOK));
+    const int margin = Scaled(11, c.Dpi);
+    EXPECT_EQ(Joined(std::to_string(client.right - margin), std::to_string(client.bottom - margin)),
+              Joined(std::to_string(ok.right), std::to_string(ok.bottom)))
+        << "OK at the bottom right";
+    EXPECT_TRUE(copy.right < ok.left && copy.top == ok.top && list.bottom < ok.top)
+        << "Copy beside OK, both below the list";
+    EXPECT_EQ(Joined(std::to_string(client.left + margin), std::to_string(client.right - margin)),
+              Joined(std::to_string(list.left), std::to_string(list.right)))
+        << "the list spans the dialog";
+    const std::vector<int> extent = Numbers(Probe().Extent(GetDlgItem(dialog, IDC_RESULT_COUNTS)));
+    const RECT counts = rectOf(GetDlgItem(dialog, IDC_RESULT_COUNTS));
+    ASSERT_EQ(6u, extent.size());
+    EXPECT_TRUE(extent[0] <= counts.right - counts.left && extent[1] <= counts.bottom - counts.top)
+        << "the counts fit their line (" << extent[0] << " x " << extent[1] << ")";
+  };
+  expectPlaced("as it opened");
+  EXPECT_EQ(monitor.rcWork.bottom - monitor.rcWork.top, rectOf(dialog).bottom - rectOf(dialog).top)
+      << "300 rows take the screen's height, no more";
+  TScreenCapture().SaveBmp(GuiPaths().Work + L"\\window-" + Wide(c.Tag) + L".bmp", [&] {
+    const RECT r = rectOf(dialog);
+    return TRect{int(r.left), int(r.top), int(r.right - r.left), int(r.bottom - r.top)};
+  }());
+
+  const std::string report = w.CopiedReport(dialog);
+  const std::string kept = Win("result/f100.txt"), gone = Win("result/f101.txt");
+  EXPECT_EQ(std::string(c.Counts) + "\n\n", report.substr(0, std::strlen(c.Counts) + 2));
+  EXPECT_EQ(count + 3, size_t(std::count(report.begin(), report.end(), '\n')))
+      << "the counts, an empty line, the titles and a line per file";
+  EXPECT_NE(std::string::npos, report.find("\nf101.txt\t" + gone.substr(0, gone.rfind('\\') + 1) +
+                                           "\t" + c.Gone + "\t\n"))
+      << report.substr(0, 600);
+  EXPECT_NE(std::string::npos, report.find("\nf100.txt\t")) << kept;
+
+  // A smaller frame: the list shrinks, the buttons follow the corner.
+  const RECT before = rectOf(dialog);
+  SetWindowPos(dialog, nullptr, before.left, before.top, Scaled(600, c.Dpi), Scaled(400, c.Dpi),
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  Sleep(300);
+  expectPlaced("made smaller");
+
+  // From the list, where Copy's focus does not take the key.
+  const HWND rows = GetDlgItem(dialog, IDC_RESULT_LIST);
+  PostMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(rows), TRUE);
+  Sleep(300);
+  GUITHREADINFO thread = {};
+  thread.cbSize = sizeof thread;
+  ASSERT_TRUE(GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &thread));
+  ASSERT_EQ(rows, thread.hwndFocus) << "the focus in the list";
+  PostMessageW(thread.hwndFocus, WM_KEYDOWN, c.Key, 1);
+  PostMessageW(thread.hwndFocus, WM_KEYUP, c.Key, 0xC0000001);
+  for (const DWORD begun = GetTickCount(); IsWindow(dialog) && IsWindowVisible(dialog); Sleep(20))
+    ASSERT_LT(GetTickCount() - begun, 10000u) << "the key did not close the result";
+  ASSERT_TRUE(WaitCommandEnd("after the result"));
+  for (size_t i = 0; i < count; i += 8)
+    EXPECT_EQ(kSignature, ReadFileBytes(Wide(paths[i])).substr(0, 8)) << paths[i];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layout, ResultLayoutTest,
+    testing::Values(TResultCase{96, "en_US.UTF-8",
+                                "Encrypted: 38 of 300 files. Skipped: 262. Failed: 0.",
+                                "No longer there", VK_RETURN, "batch-result-96"},
+                    TResultCase{192, "en_US.UTF-8",
+                                "Encrypted: 38 of 300 files. Skipped: 262. Failed: 0.",
+                                "No longer there", VK_ESCAPE, "batch-result-192"},
+                    TResultCase{192, "sv_SE.UTF-8",
+                                "Krypterade: 38 av 300 filer. Överhoppade: 262. Misslyckade: 0.",
+                                "Finns inte längre", VK_RETURN, "batch-result-192-sv"}),
+    [](const testing::TestParamInfo<TResultCase>& param) {
+      return std::to_string(param.param.Dpi) + "_" + std::string(param.param.Locale).substr(0, 2);
+    });

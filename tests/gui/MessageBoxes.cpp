@@ -1,8 +1,13 @@
 // The message boxes of the main window, and its file dialog: dialogs of class
 // #32770 that the main window owns. Buttons have their usual ids (IDOK,
 // IDCANCEL, IDYES, IDNO); a box's text is the static control 0xFFFF.
+#include <windows.h>
+
+#include <commctrl.h>
+
 #include <stdexcept>
 
+#include "ControlIds.h"
 #include "Utf8.h"
 #include "WindowDriver.h"
 
@@ -36,10 +41,41 @@ HWND TWindowDriver::FindBox() {
   return search.Found;
 }
 
-// The file dialog has no text: its line ends in "|".
+// The report as the dialog's Copy puts it on the clipboard, its line breaks
+// as "\n"; throws when Copy put nothing there.
+std::string TWindowDriver::CopiedReport(HWND dialog) {
+  const DWORD before = GetClipboardSequenceNumber();
+  PostMessageW(GetDlgItem(dialog, IDC_RESULT_COPY), BM_CLICK, 0, 0);
+  for (const DWORD start = GetTickCount(); GetClipboardSequenceNumber() == before; Sleep(kPollMs))
+    if (GetTickCount() - start > kCloseTimeoutMs)
+      throw std::runtime_error("Copy put nothing on the clipboard");
+  std::wstring text;
+  for (const DWORD start = GetTickCount(); !OpenClipboard(nullptr); Sleep(kPollMs))
+    if (GetTickCount() - start > kCloseTimeoutMs) throw std::runtime_error("no clipboard");
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  std::string report;
+  for (const char c : Utf8(text))
+    if (c != '\r') report += c;
+  return report;
+}
+
+int TWindowDriver::ResultRows(HWND dialog) {
+  return int(SendTo(GetDlgItem(dialog, IDC_RESULT_LIST), LVM_GETITEMCOUNT, 0, 0));
+}
+
+// The file dialog has no text: its line ends in "|". The batch's result
+// reads "Result ICON|" and the report its Copy gives.
 std::string TWindowDriver::Box() {
   const HWND box = FindBox();
   if (!box) return "none";
+  if (GetDlgItem(box, IDC_RESULT_LIST))
+    return "Result " + probe_.BoxIcon(box) + "|" + CopiedReport(box);
   const HWND text = GetDlgItem(box, 0xFFFF);
   return TextOf(box) + "|" + (text ? TextOf(text) : std::string());
 }

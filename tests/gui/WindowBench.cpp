@@ -263,16 +263,19 @@ TEST_F(WindowBench, Batch) {
     FillInPassword(kPassword, kItem);
     const double clicked = Now();
     Window().Click(decrypting ? IDC_DECRYPT : IDC_ENCRYPT);
-    // The batch's question, the last question when encrypting, the summary.
+    // The batch's question, the last question when encrypting, the result.
     std::string box;
     for (int question = 0; question < 2 - decrypting; ++question) {
       box = Window().WaitBox(600000);
       ASSERT_EQ(box.rfind("Confirm|", 0), 0u) << box;
       Window().AnswerBox(IDYES);
     }
-    box = Window().WaitBox(3600000);
+    // The time the result shows, before reading it presses its Copy.
+    for (const double waited = Now(); !Window().FindBox(); Sleep(20))
+      ASSERT_LT(Now() - waited, 3600.0) << "no result";
     const double summary = Now();
-    ASSERT_EQ(box.rfind("Information|", 0), 0u) << box;
+    box = Window().Box();
+    ASSERT_EQ(box.rfind("Result information|", 0), 0u) << box;
     Window().AnswerBox(IDOK);
     ASSERT_TRUE(WaitCommandEnd("the window's batch"));
     std::printf("window-batch %s %.3f\n", decrypting ? "decrypt" : "encrypt", summary - clicked);

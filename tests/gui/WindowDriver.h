@@ -76,6 +76,9 @@ class TWindowDriver {
   void AnswerBox(int id);
   // "icon|button ids|default button ids" of the open box.
   std::string BoxKind();
+  // The rows of the batch's result dialog.
+  int ResultRows(HWND dialog);
+  std::string CopiedReport(HWND dialog);
 
  private:
   LRESULT SendTo(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -7,8 +7,9 @@
 # usage: run-gui-tests.sh GUI_TESTS_EXE SEALWRIGHT_EXE WORK_DIR [GoogleTest options]
 #   SW_SAVE_SCREENSHOTS=1  also writes docs/screenshot-en.png, docs/screenshot-sv.png,
 #                          docs/screenshot-144dpi.png and the window holding several files,
-#                          docs/screenshot-list-96.png and docs/screenshot-list-144dpi.png
-#                          (needs ImageMagick)
+#                          docs/screenshot-list-96.png and docs/screenshot-list-144dpi.png,
+#                          and the result of a batch of 300 files,
+#                          docs/screenshot-batch-result-96.png and -192.png (needs ImageMagick)
 # Exit: 0 passed, 1 failures, 77 skipped (no Xvfb, or no Wine for the program's machine).
 set -u
 [ $# -ge 3 ] || { echo "usage: $0 GUI_TESTS_EXE SEALWRIGHT_EXE WORK_DIR [options]" >&2; exit 2; }
@@ -80,7 +81,7 @@ LC_ALL=C.UTF-8 SW_WINE_LOADER=$wine "$wine" "$tests" --gtest_color=no "$@" "$(wi
 status=$?
 # Only a run that took the pictures saves them: the benchmark's run takes none.
 if [ $status = 0 ] && [ "$save" = 1 ] && [ -e "$work/window-en.bmp" ]; then
-  for tag in en sv 144dpi list-96 list-144dpi; do
+  for tag in en sv 144dpi list-96 list-144dpi batch-result-96 batch-result-192; do
     convert "$work/window-$tag.bmp" -strip "$root/docs/screenshot-$tag.png" || status=1
   done
 fi

@@ -239,6 +239,113 @@ TEST(BatchSummaryTest, NamesAreShownWithTheirControlsEscaped) {
   }
 }
 
+// A file gone since it was listed is said to be gone, whichever kind the
+// command wants, not taken for a file of the other kind.
+TEST(BatchSummaryTest, AFileNoLongerThereIsSaidToBeGone) {
+  const std::vector<TBatchFileReport> files = {
+      {u"a", true, TCommandOutcome::Done, u""},
+      {u"b", false, TCommandOutcome::NotStarted, u"", true},
+      {u"c", false, TCommandOutcome::NotStarted, u""},
+  };
+  const struct {
+    bool Swedish;
+    TCommandKind Kind;
+    const char* Summary;
+  } cases[] = {
+      {false, TCommandKind::Encrypt,
+       "Encrypted: 1 of 3 files. Skipped: 2. Failed: 0.\n\nSkipped:\nAlready encrypted: c\n"
+       "No longer there: b"},
+      {false, TCommandKind::Decrypt,
+       "Decrypted: 1 of 3 files. Skipped: 2. Failed: 0.\n\nSkipped:\nNot encrypted: c\n"
+       "No longer there: b"},
+      {true, TCommandKind::Encrypt,
+       "Krypterade: 1 av 3 filer. Överhoppade: 2. Misslyckade: 0.\n\nÖverhoppade:\n"
+       "Redan krypterade: c\nFinns inte längre: b"},
+  };
+  for (const auto& c : cases) {
+    LanguageGuard language(c.Swedish);
+    EXPECT_EQ(Utf8FromText(BatchSummary(c.Kind, files, TBatchEnd::Finished).Text), c.Summary);
+  }
+}
+
+// The result's rows: every file in the list's order with its name and folder
+// apart, what became of it, and its messages on one line; the counts are the
+// summary's head.
+TEST(BatchReportTest, ARowPerFileWithWhatHappened) {
+  std::vector<TBatchFileReport> files = kBatchFiles;
+  files.push_back({u"j", false, TCommandOutcome::NotStarted, u"", true});
+  files.push_back({u"k", true, TCommandOutcome::Rejected, u"Wrong password.\n\nTry again.\t!"});
+  for (TBatchFileReport& file : files) file.Name = u"/d/docs/" + file.Name + u".txt";
+  const struct {
+    bool Swedish;
+    TCommandKind Kind;
+    const char* Counts;
+    const char* Rows;
+  } cases[] = {
+      {false, TCommandKind::Encrypt,
+       "Encrypted: 2 of 11 files. Skipped: 6. Failed: 2. Stopped: 1.\nStopped at your request.",
+       "a.txt|/d/docs/|Encrypted|\n"
+       "b.txt|/d/docs/|Encrypted|Flush warning.\n"
+       "c.txt|/d/docs/|Failed|In use.\n"
+       "d.txt|/d/docs/|Already encrypted|\n"
+       "e.txt|/d/docs/|Skipped|A .TMP is there.\n"
+       "f.txt|/d/docs/|Stopped|Stopped.\n"
+       "g.txt|/d/docs/|Not started, left as it was|\n"
+       "h.txt|/d/docs/|Already encrypted|\n"
+       "i.txt|/d/docs/|Not started, left as it was|\n"
+       "j.txt|/d/docs/|No longer there|\n"
+       "k.txt|/d/docs/|Failed|Wrong password. Try again. !\n"},
+      {true, TCommandKind::Decrypt,
+       "Dekrypterade: 2 av 11 filer. Överhoppade: 6. Misslyckade: 2. Stoppade: 1.\n"
+       "Avbrutet på din begäran.",
+       "a.txt|/d/docs/|Dekrypterad|\n"
+       "b.txt|/d/docs/|Dekrypterad|Flush warning.\n"
+       "c.txt|/d/docs/|Misslyckades|In use.\n"
+       "d.txt|/d/docs/|Inte krypterad|\n"
+       "e.txt|/d/docs/|Överhoppad|A .TMP is there.\n"
+       "f.txt|/d/docs/|Stoppad|Stopped.\n"
+       "g.txt|/d/docs/|Inte påbörjad, lämnad som den var|\n"
+       "h.txt|/d/docs/|Inte krypterad|\n"
+       "i.txt|/d/docs/|Inte påbörjad, lämnad som den var|\n"
+       "j.txt|/d/docs/|Finns inte längre|\n"
+       "k.txt|/d/docs/|Misslyckades|Wrong password. Try again. !\n"},
+  };
+  for (const auto& c : cases) {
+    LanguageGuard language(c.Swedish);
+    const TBatchReport report = BatchReport(c.Kind, files, TBatchEnd::Stopped);
+    EXPECT_EQ(Utf8FromText(report.Counts), c.Counts);
+    std::string rows;
+    for (const TBatchReportRow& row : report.Rows)
+      rows += Utf8FromText(row.Name + u"|" + row.Folder + u"|" + row.Result + u"|" + row.Messages +
+                           u"\n");
+    EXPECT_EQ(rows, c.Rows);
+    EXPECT_TRUE(report.AnyFailed);
+  }
+  LanguageGuard english(false);
+  EXPECT_FALSE(
+      BatchReport(TCommandKind::Encrypt, {kBatchFiles[0], kBatchFiles[3]}, TBatchEnd::Finished)
+          .AnyFailed);
+}
+
+// The copied report: the counts, an empty line, the titles, a line per row,
+// cells apart by tabs; a name's controls stay escaped, so no name breaks a
+// line or a cell.
+TEST(BatchReportTest, CopiedAsLinesOfTabSeparatedCells) {
+  const std::vector<TBatchFileReport> files = {
+      {u"/d/a.txt", true, TCommandOutcome::Done, u""},
+      {u"/d/x/b\t\r\nc.txt", true, TCommandOutcome::Failed, u"In use."},
+  };
+  LanguageGuard english(false);
+  EXPECT_EQ(Utf8FromText(BatchReportText(
+                BatchReport(TCommandKind::Encrypt, files, TBatchEnd::FirstRejected))),
+            "Encrypted: 1 of 2 files. Skipped: 0. Failed: 1.\r\n"
+            "The first file did not open with this password and setting, so no other file was "
+            "tried.\r\n\r\n"
+            "Name\tFolder\tWhat happened\tWhere its data is\r\n"
+            "a.txt\t/d/\tEncrypted\t\r\n"
+            "b\\t\\r\\nc.txt\t/d/x/\tFailed\tIn use.\r\n");
+}
+
 TEST(OpenDialogNamesTest, OneFullNameOrTheFolderAndEachName) {
   using namespace std::string_literals;
   struct Case {
