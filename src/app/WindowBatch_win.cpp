@@ -16,6 +16,7 @@
 #include "app/WindowCommandUi_win.h"
 #include "app/WindowLogic.h"
 #include "commands/Batch.h"
+#include "commands/FindSetting.h"
 #include "crypto/CipherItems.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
@@ -113,6 +114,7 @@ class TWindowBatch : public TBatchUi {
     fileEnded_.notify_all();
   }
   bool StopRequested() override { return declined_ || stop_; }
+  const TCipherItem* SettingTaken() override { return taken_; }
 
   // The window's thread takes the user's stop, where a batch thread may read it.
   void TakeStop() { stop_ = form_.StopRequested(); }
@@ -166,10 +168,21 @@ class TWindowBatch : public TBatchUi {
     if (finalAsked_) return finalAgreed_;
     finalAsked_ = true;
     const TText question = BatchFinalQuestion(working_);
-    finalAgreed_ = AskOnWindow([&] { return ConfirmBox(window_, question); });
+    finalAgreed_ = AskConfirmBox(question);
     declined_ = !finalAgreed_;
     return finalAgreed_;
   }
+  // The first file checked opens only with another setting than the list's:
+  // whether every file of the batch is to be decrypted with it. No ends the
+  // batch, as No to its first question does.
+  bool AskOtherSetting(const TText& fileQuestion) {
+    std::lock_guard<std::mutex> asking(askMutex_);
+    const TCipherItem* offered = OfferedSetting(fileQuestion);
+    const bool agreed = offered != nullptr && AskConfirmBox(BatchOtherSettingQuestion(*offered));
+    declined_ = declined_ || !agreed;
+    return agreed;
+  }
+  void TakeSetting(const TCipherItem& item) { taken_ = &item; }
   void Keep(std::size_t index, const TText& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     TText& kept = messages_[index];
@@ -178,9 +191,6 @@ class TWindowBatch : public TBatchUi {
   void EnterBusy() {
     if (busy_.exchange(true)) return;
     OnWindow([this] { form_.EnterBusyState(); });
-  }
-  void SelectCipher(int index) {
-    OnWindow([&] { form_.SelectCipher(index); });
   }
 
   const TText& Messages(std::size_t index) const { return messages_[index]; }
@@ -213,6 +223,17 @@ class TWindowBatch : public TBatchUi {
     });
   }
   void OnWindow(const std::function<void()>& call) { OnWindowThread(window_, windowThread_, call); }
+  // The command words its offer for the one file; the batch names the same
+  // setting for all its files.
+  static const TCipherItem* OfferedSetting(const TText& fileQuestion) {
+    for (const TCipherItem& item : CipherItems)
+      if (OtherSettingQuestion(item) == fileQuestion) return &item;
+    return nullptr;
+  }
+  bool AskConfirmBox(const TText& question) {
+    return AskOnWindow(
+        [&] { return form_.Question([&] { return ConfirmBox(window_, question); }); });
+  }
   // A question on the window's thread, once the question whether to stop is
   // answered: one box at a time stands before the window.
   bool AskOnWindow(const std::function<bool()>& ask) {
@@ -248,6 +269,7 @@ class TWindowBatch : public TBatchUi {
   std::size_t working_ = 0;
   bool asked_ = false, agreed_ = false, finalAsked_ = false, finalAgreed_ = false;
   std::atomic<bool> declined_{false}, stop_{false}, busy_{false};
+  std::atomic<const TCipherItem*> taken_{nullptr};
 };
 
 void TBatchFileUi::ShowPhase(TCommandPhase phase) {
@@ -260,13 +282,12 @@ void TBatchFileUi::StillWorking() {
   batch_.ServeHere();
 }
 
-// The batch asks its own two questions in place of each file's; it offers no
-// other setting.
-bool TBatchFileUi::Confirm(TQuestion question, const TText&) {
+// The batch asks its own questions in place of each file's.
+bool TBatchFileUi::Confirm(TQuestion question, const TText& text) {
   switch (question) {
     case TQuestion::Begin: return batch_.AskFirst(*this);
     case TQuestion::DestroyOriginal: return batch_.AskFinal();
-    case TQuestion::OtherSetting: break;
+    case TQuestion::OtherSetting: return batch_.AskOtherSetting(text);
   }
   return false;
 }
@@ -299,7 +320,7 @@ bool TBatchFileUi::StopRequested() {
 }
 
 void TBatchFileUi::SettingFound(const TCipherItem& item) {
-  batch_.SelectCipher(item.Index);
+  batch_.TakeSetting(item);
 }
 
 // Runs the batch on a thread beside the window's, which serves the window and

@@ -21,12 +21,13 @@ bool TWindowCommandUi::Confirm(TQuestion question, const TText& text) {
 }
 
 bool TWindowCommandUi::Ask(const TText& question) {
+  const HWND window = form_.Handle();
   if (!warning_.empty()) {
     const TText warning = warning_;
     warning_.clear();
-    if (!WarningBox(form_.Handle(), warning)) return false;
+    if (!form_.Question([&] { return WarningBox(window, warning); })) return false;
   }
-  return ConfirmBox(form_.Handle(), question);
+  return form_.Question([&] { return ConfirmBox(window, question); });
 }
 
 // The box shows the user's text alone; the technical detail is for the
@@ -67,8 +68,4 @@ void TWindowCommandUi::Report(int percent, int kind) {
 
 bool TWindowCommandUi::StopRequested() {
   return form_.StopRequested();
-}
-
-void TWindowCommandUi::SettingFound(const TCipherItem& item) {
-  form_.SelectCipher(item.Index);
 }

@@ -2,7 +2,8 @@
 // percentage on the status lines, message boxes owned by the window, the busy
 // state with its cursor from the start of the work to the end of the command,
 // and progress as WM_PROGRESS messages posted to the window, each followed by
-// processing the queue, as is every change of phase.
+// processing the queue, as is every change of phase. Another setting the user
+// takes for a file is for that file: the list keeps the user's choice.
 #pragma once
 
 #include "app/MainWindow_win.h"
@@ -26,8 +27,6 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
   TProgress* Progress() override { return this; }
   void Report(int percent, int kind) override;
   bool StopRequested() override;
-  // The setting the user accepted is selected in the list.
-  void SettingFound(const TCipherItem& item) override;
 
   // A warning shown before the command's first question, which comes once the
   // request passed every check and before anything is touched; No to it is a

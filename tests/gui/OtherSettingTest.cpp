@@ -1,6 +1,7 @@
 // A file that does not open with the setting chosen in the list: the window
-// tries the others, names the one that opens it, and decrypts with it on Yes,
-// selecting it in the list and keeping it as the setting.
+// tries the others, names the one that opens it, and decrypts with it on Yes.
+// The setting found is for that file: the list and the stored setting keep
+// the user's choice.
 #include <gtest/gtest.h>
 
 #include "GuiTest.h"
@@ -36,8 +37,8 @@ TEST_F(OtherSettingTest, DecryptsWithTheSettingFoundOnYes) {
     ASSERT_TRUE(WaitCommandEnd("decrypt with the setting found"));
     EXPECT_EQ(original, ReadFileBytes(file)) << "decrypted with the setting found";
     EXPECT_FALSE(FileExists(work)) << "no temporary file after decryption";
-    EXPECT_EQ(made, Window().Selected(IDC_ENCRYPTION)) << "the setting found is selected";
+    EXPECT_EQ(chosen, Window().Selected(IDC_ENCRYPTION)) << "the list keeps the user's choice";
   }
   Stop();
-  EXPECT_EQ("4", IniValues(GuiPaths().Ini, "Encryption")) << "and kept as the setting";
+  EXPECT_EQ("2", IniValues(GuiPaths().Ini, "Encryption")) << "the last setting the user chose";
 }
