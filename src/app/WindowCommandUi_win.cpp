@@ -3,6 +3,7 @@
 #include "app/FormToolz.h"
 #include "app/MessageBoxes.h"
 #include "crypto/CipherItems.h"
+#include "platform/Language.h"
 #include "platform/Toolz.h"
 
 void TWindowCommandUi::ShowPhase(TCommandPhase phase) {
@@ -38,6 +39,18 @@ void TWindowCommandUi::ErrorBox(const TText& text, const std::string&) {
 
 void TWindowCommandUi::InfoBox(const TText& text) {
   ::InfoBox(form_.Handle(), text);
+}
+
+void TWindowCommandUi::DoneBox(const TText& report, const TText& note) {
+  if (found_ == nullptr) {
+    TCommandUi::DoneBox(report, note);
+    return;
+  }
+  const TText caption = found_->Caption;
+  InfoBox(report +
+          PickText(u" Filen dekrypterades med " + caption + u".",
+                   u" The file was decrypted with " + caption + u".") +
+          note);
 }
 
 void TWindowCommandUi::BeginWork() {

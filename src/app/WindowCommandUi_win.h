@@ -21,12 +21,16 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
   [[nodiscard]] bool Ask(const TText& question);
   void ErrorBox(const TText& text, const std::string& detail) override;
   void InfoBox(const TText& text) override;
+  // The report names the setting the file opened with when it was not the
+  // list's.
+  void DoneBox(const TText& report, const TText& note) override;
   void BeginWork() override;
   void WorkEnded() override;
   void CommandEnded() override;
   TProgress* Progress() override { return this; }
   void Report(int percent, int kind) override;
   bool StopRequested() override;
+  void SettingFound(const TCipherItem& item) override { found_ = &item; }
 
   // A warning shown before the command's first question, which comes once the
   // request passed every check and before anything is touched; No to it is a
@@ -38,4 +42,5 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
 
  private:
   TText warning_;
+  const TCipherItem* found_ = nullptr;
 };
