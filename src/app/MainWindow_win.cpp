@@ -789,9 +789,9 @@ void TfrmMain::CloseDuringCommand() {
   CloseQuestionBox();
 }
 
-// Asked once: a second close or Esc while the question is open, or after Yes,
-// adds nothing but the close. The command is below on this thread's stack and
-// waits meanwhile.
+// Asked once: a close or Esc while the question is open adds nothing; a close
+// after Yes still closes the window once the command has stopped. The command
+// is below on this thread's stack and waits meanwhile.
 void TfrmMain::AskToStop(bool closing) {
   if (stopRequested_) closeRequested_ = closeRequested_ || closing;
   if (stopQuestionOpen_ || stopRequested_) return;
