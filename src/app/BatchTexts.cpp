@@ -154,14 +154,37 @@ TText BatchFinalQuestion(std::size_t count) {
           u"temporary file?");
 }
 
-TText StopQuestion() {
+TText BatchOtherSettingQuestion(const TCipherItem& item) {
+  const TText caption = item.Caption;
   return PickText(
-      u"Arbetet pågår fortfarande. Vill du avbryta det och stänga fönstret?\n\nFilen som "
-      u"bearbetas lämnas som den var; en fil vars original redan håller på att förstöras görs "
-      u"klar först. Inga fler filer påbörjas.",
-      u"The work is still going on. Would you like to stop it and close the window?\n\nThe file "
-      u"being worked on is left as it was; a file whose original is already being destroyed is "
-      u"finished first. No further file is started.");
+      u"Den första filen går att öppna med " + caption +
+          u". Vill du dekryptera alla filerna med den inställningen?",
+      u"The first file opens with " + caption + u". Decrypt all the files with that setting?");
+}
+
+namespace {
+
+// What a stop leaves, after the question.
+TText StopQuestionTail() {
+  return PickText(
+      u"\n\nFilen som bearbetas lämnas som den var; en fil vars original redan håller på att "
+      u"förstöras görs klar först. Inga fler filer påbörjas.",
+      u"\n\nThe file being worked on is left as it was; a file whose original is already being "
+      u"destroyed is finished first. No further file is started.");
+}
+
+}  // namespace
+
+TText StopQuestion() {
+  return PickText(u"Arbetet pågår fortfarande. Vill du avbryta det och stänga fönstret?",
+                  u"The work is still going on. Would you like to stop it and close the window?") +
+         StopQuestionTail();
+}
+
+TText StopWorkQuestion() {
+  return PickText(u"Arbetet pågår fortfarande. Vill du avbryta det?",
+                  u"The work is still going on. Would you like to stop it?") +
+         StopQuestionTail();
 }
 
 TBatchSummary BatchSummary(TCommandKind kind, const std::vector<TBatchFileReport>& files,

@@ -10,6 +10,7 @@
 #include "base/Types.h"
 #include "commands/Batch.h"
 #include "commands/Commands.h"
+#include "crypto/CipherItems.h"
 
 // "3 files: a.txt, b.txt, c.txt": the count and the names without folders;
 // "3 files: a.txt, …" with `shown` names when that is fewer.
@@ -25,8 +26,14 @@ TText BatchQuestion(TCommandKind kind, std::size_t count, std::size_t skipped);
 // Before the first original is destroyed: one answer for every file.
 TText BatchFinalQuestion(std::size_t count);
 
+// Asked when the first file of a batch decrypt opens only with `item`, not
+// with the setting chosen in the list.
+TText BatchOtherSettingQuestion(const TCipherItem& item);
+
 // Asked when the window is closed while a command runs.
 TText StopQuestion();
+// Asked on Esc while a command runs: the window stays.
+TText StopWorkQuestion();
 
 // One file of the list as the batch left it.
 struct TBatchFileReport {

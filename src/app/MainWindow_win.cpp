@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <functional>
 #include <utility>
 
@@ -564,10 +565,6 @@ void TfrmMain::FormCreate() {
   }
 }
 
-void TfrmMain::SelectCipher(int index) {
-  SendMessageW(Control(IDC_ENCRYPTION), CB_SETCURSEL, WPARAM(index), 0);
-}
-
 void TfrmMain::FormDestroy() {
   screenReader_.Clear();
   const int selected = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
@@ -674,9 +671,10 @@ void TfrmMain::RunCommand(TCommandKind kind) {
   request.Password = ControlText(IDC_PASSWORD);
   request.RepeatPassword = ControlText(IDC_REPEAT);
   request.CipherIndex = int(SendMessageW(Control(IDC_ENCRYPTION), CB_GETCURSEL, 0, 0));
-  // One file that does not open with the chosen setting is tried with the
-  // others before the error, and the one that opens it is offered.
-  request.OfferOtherSettings = kind == TCommandKind::Decrypt && files_.empty();
+  // A file that does not open with the chosen setting is tried with the
+  // others before the error, and the one that opens it is offered: for that
+  // file, or in a batch for all its files when it is the first one checked.
+  request.OfferOtherSettings = kind == TCommandKind::Decrypt;
   TWindowCommandUi ui(*this);
   if (kind == TCommandKind::Encrypt) ui.WarnBeforeQuestion(WeakCipherWarning(request.CipherIndex));
   try {
@@ -779,20 +777,60 @@ bool TfrmMain::FilesHandedOver(const COPYDATASTRUCT& data) {
   return true;
 }
 
-// Asked once: a second close while the question is open, or after Yes, adds
-// nothing. The command is below on this thread's stack and waits meanwhile.
+// A close during a question answers it; during the work it asks whether to
+// stop.
 void TfrmMain::CloseDuringCommand() {
+  if (!questionOpen_) {
+    AskToStop(true);
+    return;
+  }
+  questionClosed_ = true;
+  closeRequested_ = true;
+  CloseQuestionBox();
+}
+
+// Asked once: a close or Esc while the question is open adds nothing; a close
+// after Yes still closes the window once the command has stopped. The command
+// is below on this thread's stack and waits meanwhile.
+void TfrmMain::AskToStop(bool closing) {
+  if (stopRequested_) closeRequested_ = closeRequested_ || closing;
   if (stopQuestionOpen_ || stopRequested_) return;
   stopQuestionOpen_ = true;
-  const bool stop = ConfirmBox(window_, StopQuestion());
+  const bool stop = ConfirmBox(window_, closing ? StopQuestion() : StopWorkQuestion());
   stopQuestionOpen_ = false;
   if (!stop) return;
   if (!commandRunning_) {
-    DestroyWindow(window_);
+    if (closing) DestroyWindow(window_);
     return;
   }
   stopRequested_ = true;
-  closeRequested_ = true;
+  closeRequested_ = closeRequested_ || closing;
+}
+
+bool TfrmMain::Question(const std::function<bool()>& box) {
+  questionOpen_ = true;
+  questionClosed_ = false;
+  const bool yes = box();
+  questionOpen_ = false;
+  return yes && !questionClosed_;
+}
+
+namespace {
+
+BOOL CALLBACK AnswerNoIfQuestionBox(HWND window, LPARAM owner) {
+  wchar_t className[16] = {};
+  if (GetWindow(window, GW_OWNER) == reinterpret_cast<HWND>(owner) && IsWindowVisible(window) &&
+      GetClassNameW(window, className, 16) && std::wcscmp(className, L"#32770") == 0)
+    PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+  return TRUE;
+}
+
+}  // namespace
+
+// The question's box is the dialog this thread shows for the window; a box
+// that has no No button stays, and its answer counts as No all the same.
+void TfrmMain::CloseQuestionBox() {
+  EnumThreadWindows(GetCurrentThreadId(), AnswerNoIfQuestionBox, reinterpret_cast<LPARAM>(window_));
 }
 
 // ---- Busy state -------------------------------------------------------------
@@ -801,6 +839,8 @@ void TfrmMain::EnterBusyState() {
   for (int id : InputControls) EnableWindow(Control(id), !IsWindowEnabled(Control(id)));
   EnableWindow(Control(IDC_ENCRYPT), FALSE);
   EnableWindow(Control(IDC_DECRYPT), FALSE);
+  // The disabled control had the focus: the window takes the keys (Esc).
+  if (GetActiveWindow() == window_) SetFocus(window_);
   PumpMessages();
   SetBusyCursor();
 }
@@ -821,6 +861,12 @@ void TfrmMain::LeaveBusyState() {
 bool TfrmMain::PreTranslate(MSG& message) {
   if (!window_) return false;
   if (accelerators_ && TranslateAcceleratorW(window_, accelerators_, &message)) return true;
+  // Esc during a command asks whether to stop it, as closing does.
+  if (commandRunning_ && message.message == WM_KEYDOWN && message.wParam == VK_ESCAPE &&
+      (message.hwnd == window_ || IsChild(window_, message.hwnd))) {
+    AskToStop(false);
+    return true;
+  }
   if (!IsDialogMessageW(window_, &message)) return false;
   if (message.message == WM_KEYDOWN) ShowDefaultButton();
   return true;

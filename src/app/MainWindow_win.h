@@ -8,6 +8,7 @@
 // These need <windows.h> first.
 #include <shellapi.h>
 
+#include <functional>
 #include <vector>
 
 #include "app/ButtonPictures_win.h"
@@ -46,10 +47,11 @@ class TfrmMain {
   void SetPercentText(const TText& text);
   // "File 2 of 3" before every percentage while a batch runs; empty for none.
   void SetFileCounter(const TText& counter) { fileCounter_ = counter; }
-  // Selects a setting in the list, as the user's own choice of it would; the
-  // window stores it when it closes.
-  void SelectCipher(int index);
-  // The user closed the window during the command and chose to stop it.
+  // A command's question: `box` shows it and returns Yes. A close of the
+  // window while it is open is a No to it (the box goes at once), and the
+  // window closes once the command has ended.
+  [[nodiscard]] bool Question(const std::function<bool()>& box);
+  // The user chose to stop the command (closing the window, or Esc).
   bool StopRequested() const { return stopRequested_; }
   // The question whether to stop is open: another box would stand beside it.
   bool StopQuestionOpen() const { return stopQuestionOpen_; }
@@ -111,6 +113,11 @@ class TfrmMain {
   void FilesDropped(HDROP drop);
   bool FilesHandedOver(const COPYDATASTRUCT& data);
   void CloseDuringCommand();
+  // The question whether to stop the running command; closing: the window
+  // goes once the command has stopped.
+  void AskToStop(bool closing);
+  // Answers the open question's box No.
+  void CloseQuestionBox();
 
   HINSTANCE instance_;
   std::vector<TText> arguments_;
@@ -143,4 +150,7 @@ class TfrmMain {
   // The user chose to stop the command; asked while stopQuestionOpen_.
   bool stopRequested_ = false;
   bool stopQuestionOpen_ = false;
+  // A command's question is open (Question); the window was closed meanwhile.
+  bool questionOpen_ = false;
+  bool questionClosed_ = false;
 };

@@ -17,6 +17,7 @@
 #include "app/WindowCommandUi_win.h"
 #include "app/WindowLogic.h"
 #include "commands/Batch.h"
+#include "commands/FindSetting.h"
 #include "crypto/CipherItems.h"
 #include "platform/FileNames.h"
 #include "platform/FileSystem.h"
@@ -130,6 +131,7 @@ class TWindowBatch : public TBatchUi {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
+  const TCipherItem* SettingTaken() override { return taken_; }
 
   // The window's thread takes the user's stop, where a batch thread may read it.
   void TakeStop() { stop_ = form_.StopRequested(); }
@@ -183,10 +185,21 @@ class TWindowBatch : public TBatchUi {
     if (finalAsked_) return finalAgreed_;
     finalAsked_ = true;
     const TText question = BatchFinalQuestion(working_);
-    finalAgreed_ = AskOnWindow([&] { return ConfirmBox(window_, question); });
+    finalAgreed_ = AskConfirmBox(question);
     declined_ = !finalAgreed_;
     return finalAgreed_;
   }
+  // The first file checked opens only with another setting than the list's:
+  // whether every file of the batch is to be decrypted with it. No ends the
+  // batch, as No to its first question does.
+  bool AskOtherSetting(const TText& fileQuestion) {
+    std::lock_guard<std::mutex> asking(askMutex_);
+    const TCipherItem* offered = OfferedSetting(fileQuestion);
+    const bool agreed = offered != nullptr && AskConfirmBox(BatchOtherSettingQuestion(*offered));
+    declined_ = declined_ || !agreed;
+    return agreed;
+  }
+  void TakeSetting(const TCipherItem& item) { taken_ = &item; }
   void Keep(std::size_t index, const TText& text) {
     std::lock_guard<std::mutex> lock(mutex_);
     TText& kept = messages_[index];
@@ -195,9 +208,6 @@ class TWindowBatch : public TBatchUi {
   void EnterBusy() {
     if (busy_.exchange(true)) return;
     OnWindow([this] { form_.EnterBusyState(); });
-  }
-  void SelectCipher(int index) {
-    OnWindow([&] { form_.SelectCipher(index); });
   }
 
   const TText& Messages(std::size_t index) const { return messages_[index]; }
@@ -230,6 +240,17 @@ class TWindowBatch : public TBatchUi {
     });
   }
   void OnWindow(const std::function<void()>& call) { OnWindowThread(window_, windowThread_, call); }
+  // The command words its offer for the one file; the batch names the same
+  // setting for all its files.
+  static const TCipherItem* OfferedSetting(const TText& fileQuestion) {
+    for (const TCipherItem& item : CipherItems)
+      if (OtherSettingQuestion(item) == fileQuestion) return &item;
+    return nullptr;
+  }
+  bool AskConfirmBox(const TText& question) {
+    return AskOnWindow(
+        [&] { return form_.Question([&] { return ConfirmBox(window_, question); }); });
+  }
   // A question on the window's thread, once the question whether to stop is
   // answered: one box at a time stands before the window.
   bool AskOnWindow(const std::function<bool()>& ask) {
@@ -265,6 +286,7 @@ class TWindowBatch : public TBatchUi {
   std::size_t working_ = 0;
   bool asked_ = false, agreed_ = false, finalAsked_ = false, finalAgreed_ = false;
   std::atomic<bool> declined_{false}, stop_{false}, busy_{false};
+  std::atomic<const TCipherItem*> taken_{nullptr};
 };
 
 void TBatchFileUi::ShowPhase(TCommandPhase phase) {
@@ -277,13 +299,12 @@ void TBatchFileUi::StillWorking() {
   batch_.ServeHere();
 }
 
-// The batch asks its own two questions in place of each file's; it offers no
-// other setting.
-bool TBatchFileUi::Confirm(TQuestion question, const TText&) {
+// The batch asks its own questions in place of each file's.
+bool TBatchFileUi::Confirm(TQuestion question, const TText& text) {
   switch (question) {
     case TQuestion::Begin: return batch_.AskFirst(*this);
     case TQuestion::DestroyOriginal: return batch_.AskFinal();
-    case TQuestion::OtherSetting: break;
+    case TQuestion::OtherSetting: return batch_.AskOtherSetting(text);
   }
   return false;
 }
@@ -316,7 +337,7 @@ bool TBatchFileUi::StopRequested() {
 }
 
 void TBatchFileUi::SettingFound(const TCipherItem& item) {
-  batch_.SelectCipher(item.Index);
+  batch_.TakeSetting(item);
 }
 
 // Runs the batch on a thread beside the window's, which serves the window and

@@ -3,6 +3,7 @@
 #include "app/FormToolz.h"
 #include "app/MessageBoxes.h"
 #include "crypto/CipherItems.h"
+#include "platform/Language.h"
 #include "platform/Toolz.h"
 
 void TWindowCommandUi::ShowPhase(TCommandPhase phase) {
@@ -21,12 +22,13 @@ bool TWindowCommandUi::Confirm(TQuestion question, const TText& text) {
 }
 
 bool TWindowCommandUi::Ask(const TText& question) {
+  const HWND window = form_.Handle();
   if (!warning_.empty()) {
     const TText warning = warning_;
     warning_.clear();
-    if (!WarningBox(form_.Handle(), warning)) return false;
+    if (!form_.Question([&] { return WarningBox(window, warning); })) return false;
   }
-  return ConfirmBox(form_.Handle(), question);
+  return form_.Question([&] { return ConfirmBox(window, question); });
 }
 
 // The box shows the user's text alone; the technical detail is for the
@@ -37,6 +39,18 @@ void TWindowCommandUi::ErrorBox(const TText& text, const std::string&) {
 
 void TWindowCommandUi::InfoBox(const TText& text) {
   ::InfoBox(form_.Handle(), text);
+}
+
+void TWindowCommandUi::DoneBox(const TText& report, const TText& note) {
+  if (found_ == nullptr) {
+    TCommandUi::DoneBox(report, note);
+    return;
+  }
+  const TText caption = found_->Caption;
+  InfoBox(report +
+          PickText(u" Filen dekrypterades med " + caption + u".",
+                   u" The file was decrypted with " + caption + u".") +
+          note);
 }
 
 void TWindowCommandUi::BeginWork() {
@@ -67,8 +81,4 @@ void TWindowCommandUi::Report(int percent, int kind) {
 
 bool TWindowCommandUi::StopRequested() {
   return form_.StopRequested();
-}
-
-void TWindowCommandUi::SettingFound(const TCipherItem& item) {
-  form_.SelectCipher(item.Index);
 }

@@ -2,7 +2,8 @@
 // percentage on the status lines, message boxes owned by the window, the busy
 // state with its cursor from the start of the work to the end of the command,
 // and progress as WM_PROGRESS messages posted to the window, each followed by
-// processing the queue, as is every change of phase.
+// processing the queue, as is every change of phase. Another setting the user
+// takes for a file is for that file: the list keeps the user's choice.
 #pragma once
 
 #include "app/MainWindow_win.h"
@@ -20,14 +21,16 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
   [[nodiscard]] bool Ask(const TText& question);
   void ErrorBox(const TText& text, const std::string& detail) override;
   void InfoBox(const TText& text) override;
+  // The report names the setting the file opened with when it was not the
+  // list's.
+  void DoneBox(const TText& report, const TText& note) override;
   void BeginWork() override;
   void WorkEnded() override;
   void CommandEnded() override;
   TProgress* Progress() override { return this; }
   void Report(int percent, int kind) override;
   bool StopRequested() override;
-  // The setting the user accepted is selected in the list.
-  void SettingFound(const TCipherItem& item) override;
+  void SettingFound(const TCipherItem& item) override { found_ = &item; }
 
   // A warning shown before the command's first question, which comes once the
   // request passed every check and before anything is touched; No to it is a
@@ -39,4 +42,5 @@ class TWindowCommandUi : public TCommandUi, public TProgress {
 
  private:
   TText warning_;
+  const TCipherItem* found_ = nullptr;
 };

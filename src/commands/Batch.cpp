@@ -46,6 +46,16 @@ bool RejectedForItsLength(TFileSystem& fs, const TCommandRequest& request) {
   return stamp && BodySizeRulesOutRequest(request, stamp->Size);
 }
 
+// The files from `first` on use the setting the user took for the batch, and
+// offer none again.
+void TakeSetting(std::vector<TCommandRequest>& requests, std::size_t first,
+                 const TCipherItem& taken) {
+  for (std::size_t i = first; i < requests.size(); ++i) {
+    requests[i].CipherIndex = taken.Index;
+    requests[i].OfferOtherSettings = false;
+  }
+}
+
 class TBatchRun {
  public:
   TBatchRun(TCommandKind kind, std::vector<TCommandRequest>& requests, TBatchUi& ui,
@@ -155,10 +165,16 @@ TBatchResult RunBatch(TCommandKind kind, std::vector<TCommandRequest>& requests,
       run.Work(index + 1);
       if (run.Next() == index) break;  // stopped
       const TCommandOutcome outcome = run.Outcome(index);
+      if (const TCipherItem* taken = ui.SettingTaken()) TakeSetting(requests, index + 1, *taken);
       if (outcome == TCommandOutcome::Rejected && !RejectedForItsLength(fs, requests[index]))
         return run.Finish(key.Derivations(), true);
       if (outcome == TCommandOutcome::Done) break;
     }
+    // A later file that does not open with the password and setting of one
+    // that did is damaged or was made otherwise: it is reported, with nothing
+    // offered.
+    for (std::size_t i = run.Next(); i < requests.size(); ++i)
+      requests[i].OfferOtherSettings = false;
   }
   run.WorkOnThreads(requests.size(), parallel < 1 ? 1 : parallel);
   return run.Finish(key.Derivations());

@@ -11,6 +11,7 @@
 
 #include "commands/CommandUi.h"
 #include "commands/Commands.h"
+#include "crypto/CipherItems.h"
 #include "platform/FileSystem.h"
 
 // The front end's side of a batch. BeginFile and EndFile are called from the
@@ -25,6 +26,9 @@ class TBatchUi {
   virtual void EndFile(std::size_t index, TCommandOutcome outcome) = 0;
   // No further file is begun once this is true.
   virtual bool StopRequested() = 0;
+  // The setting the user took for the batch when a file opened only with
+  // another one than the requests' (OfferOtherSettings); null while none was.
+  virtual const TCipherItem* SettingTaken() { return nullptr; }
 };
 
 // Why files were not started.
@@ -69,7 +73,9 @@ struct TBatchClash {
 // time until one has been checked against its check block: when that one does
 // not open, the password or setting is wrong and no later file is read (a
 // file whose length no encryption gives is damaged whatever the key, and the
-// next one is checked in its place). Then `parallel` files run at once (at
+// next one is checked in its place). Only that first file may offer another
+// setting (OfferOtherSettings); the one the user takes then serves every
+// later file in place of the requests' own. Then `parallel` files run at once (at
 // least one), but never two whose work files take one name: "r.doc" and
 // "r.pdf" both work in "r.TMP", and the second waits for the first.
 // The requests get the batch's key while it runs.

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "GuiTest.h"
+#include "ScreenCapture.h"
 #include "TestFiles.h"
 #include "Utf8.h"
 #include "platform/WinOwners_win.h"
@@ -131,7 +132,39 @@ class BatchTest : public TGuiTest {
                     IDOK}});
     return boxes ? WaitCommandEnd(what) : boxes;
   }
+
+  // Three files encrypted on one processor, one at a time, both questions
+  // answered Yes, until the second file has begun.
+  testing::AssertionResult EncryptUntilSecondFile(const TFileSet& files, const std::string& what) {
+    testing::AssertionResult started = Start("en_US.UTF-8", files.Paths());
+    if (!started) return started;
+    if (!Program().KeepToProcessors(1)) return testing::AssertionFailure() << "one processor";
+    FillInPassword("pw-stop", 1);
+    Window().Click(IDC_ENCRYPT);
+    testing::AssertionResult boxes =
+        NextBoxes({{what + ": question", 20, Exactly(BatchQuestion("encrypted", 3)), IDYES},
+                   {what + ": last question", 180, Exactly(BatchFinalQuestion(3)), IDYES}});
+    if (!boxes) return boxes;
+    for (const DWORD begun = GetTickCount();
+         Window().Text(IDC_PERCENT).rfind("File 2 of 3", 0) != 0; Sleep(5))
+      if (GetTickCount() - begun > 180000)
+        return testing::AssertionFailure() << what << ": the second file did not begin";
+    return testing::AssertionSuccess();
+  }
 };
+
+namespace {
+
+// The result of three files stopped during the second.
+std::string StoppedAtTheSecond(const TFileSet& files) {
+  return Result("information",
+                Counts("Encrypted", 1, 3, 1, 0) + " Stopped: 1.\nStopped at your request.",
+                {Row(files.Names[0], "Encrypted"),
+                 Row(files.Names[1], "Stopped", "Stopped. The file is unchanged."),
+                 Row(files.Names[2], "Not started, left as it was")});
+}
+
+}  // namespace
 
 enum class TArrival { Arguments, Drop, Explorer };
 
@@ -422,28 +455,11 @@ TEST_F(BatchTest, WrongPassword) {
 // On one processor the files run one at a time, so the third is not begun.
 TEST_F(BatchTest, CloseDuringBatch) {
   const TFileSet files("stop", {"a.dat", "b.dat", "c.dat"}, 3000000);
-  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
-  ASSERT_TRUE(Program().KeepToProcessors(1));
-  FillInPassword("pw-stop", 1);
-  Window().Click(IDC_ENCRYPT);
-  ASSERT_TRUE(NextBoxes(
-      {{"close during a batch: question", 20, Exactly(BatchQuestion("encrypted", 3)), IDYES},
-       {"close during a batch: last question", 180, Exactly(BatchFinalQuestion(3)), IDYES}}));
-  const DWORD begun = GetTickCount();
-  while (Window().Text(IDC_PERCENT).rfind("File 2 of 3", 0) != 0) {
-    ASSERT_LT(GetTickCount() - begun, 180000u) << "the second file did not begin";
-    Sleep(5);
-  }
+  ASSERT_TRUE(EncryptUntilSecondFile(files, "close during a batch"));
   Window().Close();
-  ASSERT_TRUE(NextBoxes(
-      {{"close during a batch: stop?", 20, Exactly(kStopQuestion), IDYES},
-       {"close during a batch: result", 180,
-        Exactly(Result("information",
-                       Counts("Encrypted", 1, 3, 1, 0) + " Stopped: 1.\nStopped at your request.",
-                       {Row(files.Names[0], "Encrypted"),
-                        Row(files.Names[1], "Stopped", "Stopped. The file is unchanged."),
-                        Row(files.Names[2], "Not started, left as it was")})),
-        IDOK}}));
+  ASSERT_TRUE(
+      NextBoxes({{"close during a batch: stop?", 20, Exactly(kStopQuestion), IDYES},
+                 {"close during a batch: result", 180, Exactly(StoppedAtTheSecond(files)), IDOK}}));
   EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed after the result";
   Stop();
   EXPECT_EQ(0u, ExitCode());
@@ -451,6 +467,90 @@ TEST_F(BatchTest, CloseDuringBatch) {
             Joined(Flag(files.Encrypted(0)), Flag(files.Unchanged(1)), Flag(files.Unchanged(2))))
       << "first encrypted|second unchanged|third unchanged";
   EXPECT_TRUE(files.Alone()) << "the stopped file's temporary file was removed";
+}
+
+// Files made with another setting than the list's: the first one checked
+// offers the setting that opens it for the whole batch. No ends the batch with
+// every file as it was; Yes decrypts them all with it, and the list keeps the
+// user's choice.
+TEST_F(BatchTest, OtherSettingForTheBatch) {
+  const TFileSet files("offer", {"a.dat", "b.dat", "c.dat"}, 4000);
+  ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  ASSERT_TRUE(EncryptAll("encrypt with the second setting", files));
+  std::vector<std::string> sealed;
+  for (const std::string& name : files.Names) sealed.push_back(ReadFileBytes(WinPath(name)));
+  const std::string offer =
+      "Confirm|The first file opens with " + Item(1) + ". Decrypt all the files with that setting?";
+  for (const bool take : {false, true}) {
+    SCOPED_TRACE(take ? "Yes" : "No");
+    Window().Drop(files.Paths());
+    FillInPassword("pw-batch", 3);
+    Window().Click(IDC_DECRYPT);
+    ASSERT_TRUE(NextBox("question", 20, Exactly(BatchQuestion("decrypted", 3)), IDYES));
+    ASSERT_EQ(offer, Window().WaitBox(180000));
+    if (!take) TScreenCapture().SaveBmp(GuiPaths().Work + L"\\batch-other-setting.bmp");
+    Window().AnswerBox(take ? IDYES : IDNO);
+    if (take) {
+      ASSERT_TRUE(NextBox(
+          "result", 180,
+          Matching(
+              "^Result information\\|Decrypted: 3 of 3 files\\. Skipped: 0\\. Failed: 0\\.\\n"),
+          IDOK));
+    }
+    ASSERT_TRUE(WaitCommandEnd("the offer answered"));
+    for (size_t i = 0; i < 3; ++i) {
+      const std::string& expected = take ? files.Contents[i] : sealed[i];
+      EXPECT_TRUE(ReadFileBytes(WinPath(files.Names[i])) == expected)
+          << (take ? "decrypted: " : "as it was: ") << files.Names[i];
+    }
+    EXPECT_TRUE(files.Alone());
+    EXPECT_EQ(3, Window().Selected(IDC_ENCRYPTION)) << "the list keeps the user's choice";
+  }
+  Stop();
+  EXPECT_EQ("3", IniValues(GuiPaths().Ini, "Encryption")) << "the setting stored is the user's";
+}
+
+// Closing the window while a question of the batch is open is a No to it: the
+// box goes, no question whether to stop follows, every file is as it was, and
+// the window closes.
+TEST_F(BatchTest, CloseDuringAQuestion) {
+  for (const bool last : {false, true}) {
+    SCOPED_TRACE(last ? "the last question" : "the first question");
+    const TFileSet files(last ? "close-last" : "close-first", {"a.dat", "b.dat", "c.dat"}, 4000);
+    ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+    FillInPassword("pw-close", 1);
+    Window().Click(IDC_ENCRYPT);
+    ASSERT_EQ(BatchQuestion("encrypted", 3), Window().WaitBox(20000));
+    if (last) {
+      Window().AnswerBox(IDYES);
+      ASSERT_EQ(BatchFinalQuestion(3), Window().WaitBox(180000));
+    }
+    Window().Close();
+    EXPECT_TRUE(Program().WaitExit(20000)) << "the window closed; a box reads: " << Window().Box();
+    Stop();
+    EXPECT_EQ(0u, ExitCode());
+    for (size_t i = 0; i < 3; ++i) EXPECT_TRUE(files.Unchanged(i)) << files.Names[i];
+    EXPECT_TRUE(files.Alone()) << "no temporary file stayed";
+  }
+}
+
+// Esc while the batch runs asks whether to stop; Yes stops it as closing
+// would, and the window stays.
+TEST_F(BatchTest, EscStopsTheBatch) {
+  const TFileSet files("esc", {"a.dat", "b.dat", "c.dat"}, 3000000);
+  ASSERT_TRUE(EncryptUntilSecondFile(files, "Esc"));
+  EXPECT_EQ("0", Window().Focus()) << "the window itself takes the keys while it is busy";
+  Window().Key(VK_ESCAPE);
+  ASSERT_EQ(kStopWorkQuestion, Window().WaitBox(20000));
+  TScreenCapture().SaveBmp(GuiPaths().Work + L"\\esc-stop-question.bmp");
+  Window().AnswerBox(IDYES);
+  ASSERT_TRUE(NextBox("Esc: result", 180, Exactly(StoppedAtTheSecond(files)), IDOK));
+  ASSERT_TRUE(WaitCommandEnd("Esc"));
+  EXPECT_FALSE(Program().WaitExit(0)) << "the window stays";
+  EXPECT_EQ("1|1|1",
+            Joined(Flag(files.Encrypted(0)), Flag(files.Unchanged(1)), Flag(files.Unchanged(2))))
+      << "first encrypted|second unchanged|third unchanged";
+  EXPECT_TRUE(files.Alone());
 }
 
 // k of "File k of n" on the percentage's line; 0 for none.
@@ -514,6 +614,9 @@ TEST_F(BatchTest, ManyFilesAtOnce) {
 TEST_F(BatchTest, CloseWithManyFilesInHand) {
   const TFileSet files("stopmany", ManyNames(24), 3000000);
   ASSERT_TRUE(Start("en_US.UTF-8", files.Paths()));
+  // Four in hand, so that files are still to begin when the stop comes, however
+  // fast the machine runs them.
+  ASSERT_TRUE(Program().KeepToProcessors(4));
   FillInPassword("pw-stop", 1);
   Window().Click(IDC_ENCRYPT);
   ASSERT_TRUE(NextBoxes({{"close: question", 20, Exactly(BatchQuestion("encrypted", 24)), IDYES},

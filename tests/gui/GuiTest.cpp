@@ -27,6 +27,10 @@ const char kStopQuestion[] =
     "Confirm|The work is still going on. Would you like to stop it and close the window?\n\nThe "
     "file being worked on is left as it was; a file whose original is already being destroyed "
     "is finished first. No further file is started.";
+const char kStopWorkQuestion[] =
+    "Confirm|The work is still going on. Would you like to stop it?\n\nThe file being worked "
+    "on is left as it was; a file whose original is already being destroyed is finished first. "
+    "No further file is started.";
 
 namespace {
 

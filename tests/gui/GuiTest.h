@@ -49,6 +49,8 @@ extern const char kFinalQuestion[];
 extern const char kWrongPassword[];
 // Closing the window while a command runs.
 extern const char kStopQuestion[];
+// Esc while a command runs.
+extern const char kStopWorkQuestion[];
 // The report after a command ("encryption" or "decryption"): a regular expression.
 std::string SpeedReport(const std::string& command);
 // The warning before encrypting with a Blowfish item, in English.

@@ -1,7 +1,10 @@
 // A file that does not open with the setting chosen in the list: the window
-// tries the others, names the one that opens it, and decrypts with it on Yes,
-// selecting it in the list and keeping it as the setting.
+// tries the others, names the one that opens it, decrypts with it on Yes and
+// says so when done. The setting found is for that file: the list and the
+// stored setting keep the user's choice.
 #include <gtest/gtest.h>
+
+#include <regex>
 
 #include "GuiTest.h"
 #include "ScreenCapture.h"
@@ -32,12 +35,17 @@ TEST_F(OtherSettingTest, DecryptsWithTheSettingFoundOnYes) {
               offer);
     EXPECT_FALSE(FileExists(work)) << "nothing written while the question waits";
     Window().AnswerBox(IDYES);
-    ASSERT_TRUE(NextBox("result", 180, Matching(SpeedReport("decryption")), IDOK));
+    ASSERT_TRUE(
+        NextBox("result", 180,
+                Matching("^Information[|]Done! Speed for the decryption: .* MB / second[.] "
+                         "The file was decrypted with " +
+                         std::regex_replace(Item(made), std::regex("[()]"), "[$&]") + "[.]$"),
+                IDOK));
     ASSERT_TRUE(WaitCommandEnd("decrypt with the setting found"));
     EXPECT_EQ(original, ReadFileBytes(file)) << "decrypted with the setting found";
     EXPECT_FALSE(FileExists(work)) << "no temporary file after decryption";
-    EXPECT_EQ(made, Window().Selected(IDC_ENCRYPTION)) << "the setting found is selected";
+    EXPECT_EQ(chosen, Window().Selected(IDC_ENCRYPTION)) << "the list keeps the user's choice";
   }
   Stop();
-  EXPECT_EQ("4", IniValues(GuiPaths().Ini, "Encryption")) << "and kept as the setting";
+  EXPECT_EQ("2", IniValues(GuiPaths().Ini, "Encryption")) << "the last setting the user chose";
 }

@@ -162,6 +162,11 @@ void TWindowDriver::Close() {
   PostMessageW(main_, WM_CLOSE, 0, 0);
 }
 
+void TWindowDriver::Key(UINT virtualKey) {
+  PostMessageW(main_, WM_KEYDOWN, virtualKey, 1);
+  PostMessageW(main_, WM_KEYUP, virtualKey, LPARAM(0xC0000001));
+}
+
 bool TWindowDriver::Responds(DWORD timeoutMs) {
   DWORD_PTR result = 0;
   return SendMessageTimeoutW(main_, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs, &result) != 0;

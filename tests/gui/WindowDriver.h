@@ -52,6 +52,8 @@ class TWindowDriver {
 
   void MenuCommand(int id);
   void Close();
+  // A key pressed and let go with the main window in front (posted to it).
+  void Key(UINT virtualKey);
   // Whether the window handles a message within the time given.
   bool Responds(DWORD timeoutMs);
   // Waits until the control shows the text, or a text that begins with

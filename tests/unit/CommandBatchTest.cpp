@@ -137,6 +137,57 @@ TEST_F(CommandBatchTest, AStopBeginsNoFurtherFile) {
   }
 }
 
+// The first file checked may offer another setting than the requests'; the
+// one the user takes serves every later file, and no later file offers one.
+TEST_F(CommandBatchTest, OnlyTheFirstCheckedFileOffersAnotherSetting) {
+  // The front end of a window: the setting taken is the first file's.
+  struct TTakingUi : TRecordingBatchUi {
+    using TRecordingBatchUi::TRecordingBatchUi;
+    const TCipherItem* SettingTaken() override {
+      return Files[0] && !Files[0]->Found.empty() ? Files[0]->Found.front() : nullptr;
+    }
+  };
+  struct TCase {
+    const char* Name;
+    int Chosen;          // the requests' setting
+    int SecondMadeWith;  // the setting the second file was encrypted with
+    TCommandOutcome Second;
+  };
+  const TCase cases[] = {{"another setting opens them all", 2, kAes128, TCommandOutcome::Done},
+                         {"the chosen one opens the first", kAes128, 2, TCommandOutcome::Rejected}};
+  for (const auto& c : cases) {
+    Prepare(false);
+    {
+      folder.Put("plain", plain[1]);
+      TScriptedUi encrypting;
+      encrypting.Answers = {true, true};
+      ASSERT_EQ(RunCommand(TCommandKind::Encrypt, encrypting, SystemFileSystem(),
+                           CommandFixture::Request("plain", c.SecondMadeWith)),
+                TCommandOutcome::Done);
+      folder.Put(kNames[1], folder.Get("plain"));
+      std::filesystem::remove(folder.Native("plain"));
+    }
+    std::vector<TCommandRequest> requests = Requests();
+    for (auto& request : requests) {
+      request.CipherIndex = c.Chosen;
+      request.OfferOtherSettings = true;
+    }
+    TTakingUi ui(3);
+    const TBatchResult result =
+        RunBatch(TCommandKind::Decrypt, requests, ui, SystemFileSystem(), 2);
+    EXPECT_EQ(result.Outcomes[0], TCommandOutcome::Done) << c.Name;
+    EXPECT_EQ(result.Outcomes[1], c.Second) << c.Name;
+    EXPECT_EQ(result.Outcomes[2], TCommandOutcome::Done) << c.Name;
+    EXPECT_EQ(ui.Files[0]->Questions.size(), c.Chosen == kAes128 ? 1u : 2u)
+        << c.Name << ": the first file's offer";
+    for (std::size_t i = 1; i < 3; ++i)
+      EXPECT_EQ(ui.Files[i]->Questions.size(), 1u) << c.Name << ": file " << i << " offered";
+    EXPECT_EQ(folder.Get(kNames[0]), plain[0]) << c.Name;
+    EXPECT_EQ(folder.Get(kNames[2]), plain[2]) << c.Name;
+    EXPECT_EQ(folder.Names().size(), 3u) << c.Name;
+  }
+}
+
 // A file whose length no encryption gives is damaged whatever the password:
 // it is reported, and the next file is the first one checked.
 TEST_F(CommandBatchTest, AFirstFileOfImpossibleLengthSaysNothingOfThePassword) {
